@@ -1,0 +1,53 @@
+# Every folder under src/ becomes one library whose sources are the files found there, so a new
+# class needs no edit here. DeliveryStore's feature files belong to the store library wherever they sit.
+
+function(_tessarune_add target)
+    set(sources ${${target}_FILES})
+    set(compiled ${sources})
+    list(FILTER compiled INCLUDE REGEX "\\.cpp$")
+    if(compiled)
+        add_library(${target} STATIC ${sources})
+        target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries(${target} PUBLIC ${ARGN})
+    else()
+        add_library(${target} INTERFACE)
+        target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries(${target} INTERFACE ${ARGN})
+    endif()
+endfunction()
+
+macro(_tessarune_glob target folder)
+    file(GLOB_RECURSE ${target}_FILES CONFIGURE_DEPENDS
+        ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h ${PROJECT_SOURCE_DIR}/${folder}/*.qrc)
+endmacro()
+
+function(tessarune_platform name)
+    _tessarune_glob(tessarune_platform_${name} src/platform/${name})
+    _tessarune_add(tessarune_platform_${name} ${ARGN})
+endfunction()
+
+function(tessarune_module name)
+    _tessarune_glob(tessarune_${name} src/${name})
+    list(FILTER tessarune_${name}_FILES EXCLUDE REGEX "/DeliveryStore[^/]*\\.(cpp|h)$")
+    _tessarune_add(tessarune_${name} ${ARGN})
+endfunction()
+
+function(tessarune_store_module name)
+    file(GLOB_RECURSE tessarune_${name}_FILES CONFIGURE_DEPENDS
+        ${PROJECT_SOURCE_DIR}/src/store/*.cpp ${PROJECT_SOURCE_DIR}/src/store/*.h
+        ${PROJECT_SOURCE_DIR}/src/*/DeliveryStore*.cpp ${PROJECT_SOURCE_DIR}/src/*/DeliveryStore*.h)
+    list(REMOVE_DUPLICATES tessarune_${name}_FILES)
+    _tessarune_add(tessarune_${name} ${ARGN})
+endfunction()
+
+# One test executable per folder under tests/, sharing the runner in tests/common.
+function(tessarune_test_suite name)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.h)
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(tests_${name} ${sources})
+    target_link_libraries(tests_${name} PRIVATE tessarune_test_common ${ARGN})
+    gtest_discover_tests(tests_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES LABELS ${name} TIMEOUT 300)
+endfunction()

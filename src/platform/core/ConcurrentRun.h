@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QCoroFuture>
+#include <QCoroTask>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <type_traits>
+
+// Runs a function on a pool thread and resumes the awaiting coroutine on its own thread with the
+// result. The future is built in its own statement: GCC 12 destroys a capturing lambda twice when it
+// stands inside a co_await expression.
+template<typename Function>
+QCoro::Task<std::invoke_result_t<Function>> runOnPool(QThreadPool *pool, Function function)
+{
+    using Result = std::invoke_result_t<Function>;
+    QFuture<Result> future = QtConcurrent::run(pool, std::move(function));
+    if constexpr (std::is_void_v<Result>)
+        co_await future;
+    else
+        co_return co_await future;
+}
+
+// The shared concurrent executor, for blocking work that needs no ordering (database reads, indexing).
+template<typename Function>
+QCoro::Task<std::invoke_result_t<Function>> runConcurrently(Function function)
+{
+    return runOnPool(QThreadPool::globalInstance(), std::move(function));
+}

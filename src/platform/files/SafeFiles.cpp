@@ -1,0 +1,87 @@
+#include "SafeFiles.h"
+
+#include "platform/files/FileSystemError.h"
+#include "platform/files/PosixFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+
+void SafeFiles::createPrivateDirectory(const QString &path)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const std::optional<FileStatus> existing = PosixFiles::status(absolute);
+    if (existing) {
+        if (existing->kind == FileKind::symbolicLink)
+            throw FileSystemError(QStringLiteral("mkdir"), ELOOP, absolute);
+        if (existing->kind != FileKind::directory)
+            throw FileSystemError(QStringLiteral("mkdir"), ENOTDIR, absolute);
+        return;
+    }
+    const QString parent = QFileInfo(absolute).path();
+    if (parent != absolute)
+        createPrivateDirectory(parent);
+    try {
+        PosixFiles::makeDirectory(absolute, PosixFiles::currentDirectory, 0700);
+    } catch (const FileSystemError &error) {
+        if (error.errorNumber() != EEXIST)
+            throw;
+        createPrivateDirectory(absolute);
+    }
+}
+
+void SafeFiles::writeAtomically(const QString &path, const QByteArray &bytes, const QString &temporaryName)
+{
+    const QFileInfo target(path);
+    const FileDescriptor folder = PosixFiles::openDirectory(target.absolutePath());
+    // A temporary left by an earlier crash is ours to replace.
+    if (PosixFiles::status(temporaryName, folder.get()))
+        PosixFiles::unlink(temporaryName, folder.get());
+    try {
+        const FileDescriptor file = PosixFiles::createExclusive(temporaryName, folder.get(), 0600);
+        PosixFiles::writeAll(file.get(), bytes);
+        PosixFiles::synchronize(file.get());
+    } catch (const FileSystemError &) {
+        if (PosixFiles::status(temporaryName, folder.get()))
+            PosixFiles::unlink(temporaryName, folder.get());
+        throw;
+    }
+    PosixFiles::rename(temporaryName, target.fileName(), folder.get(), folder.get());
+    PosixFiles::synchronize(folder.get());
+}
+
+std::optional<QByteArray> SafeFiles::readFile(const QString &path)
+{
+    FileDescriptor file;
+    try {
+        file = PosixFiles::openForReading(path);
+    } catch (const FileSystemError &error) {
+        if (error.errorNumber() == ENOENT)
+            return std::nullopt;
+        throw;
+    }
+    const FileStatus status = PosixFiles::status(file.get());
+    if (status.kind != FileKind::regular)
+        throw FileSystemError(QStringLiteral("open"), EINVAL, path);
+    QByteArray bytes;
+    constexpr qint64 chunk = 1 << 20;
+    QByteArray buffer(chunk, Qt::Uninitialized);
+    qint64 offset = 0;
+    for (;;) {
+        const qint64 count = PosixFiles::readAt(file.get(), buffer.data(), chunk, offset);
+        if (count == 0)
+            break;
+        bytes.append(buffer.constData(), count);
+        offset += count;
+    }
+    return bytes;
+}
+
+std::optional<FileIdentity> SafeFiles::identity(const QString &path)
+{
+    const std::optional<FileStatus> status = PosixFiles::status(path);
+    if (!status)
+        return std::nullopt;
+    return status->identity;
+}

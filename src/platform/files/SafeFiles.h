@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/files/FileIdentity.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The file rules every local store follows: private folders and files, atomic replacement that survives
+// a crash, and no symbolic link ever followed on a trusted path.
+class SafeFiles
+{
+public:
+    // Creates the folder and any missing parents with mode 0700; an existing final folder keeps its
+    // mode. Throws FileSystemError (ELOOP) when the final component is a symbolic link.
+    static void createPrivateDirectory(const QString &path);
+
+    // Writes bytes to `temporaryName` beside the target (0600, exclusive, no links), fsyncs it, renames
+    // it over the target and fsyncs the folder. A crash leaves the old file or the new one, whole.
+    static void writeAtomically(const QString &path, const QByteArray &bytes, const QString &temporaryName);
+
+    // Reads a whole regular file without following a symbolic link; nothing when it does not exist.
+    static std::optional<QByteArray> readFile(const QString &path);
+
+    // Device and inode of the path itself (links not followed); nothing when it does not exist.
+    static std::optional<FileIdentity> identity(const QString &path);
+};

@@ -1,0 +1,54 @@
+#include "platform/bookmark/Bookmark.h"
+
+#include "common/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(BookmarkTest, ResolvesTheSameFolderAndNoticesAReplacement)
+{
+    QTemporaryDir root;
+    const QString folder = root.path() + QStringLiteral("/案件");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray data = Bookmark::create(folder);
+
+    const ResolvedBookmark fresh = Bookmark::resolve(data);
+    EXPECT_EQ(fresh.path, folder);
+    EXPECT_FALSE(fresh.isStale);
+    EXPECT_TRUE(Bookmark::startAccessing(folder));
+
+    // Same path, another folder: the bookmark no longer leads where the user chose.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(root.path() + QStringLiteral("/other")));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(Bookmark::resolve(data).isStale);
+
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    EXPECT_TRUE(Bookmark::resolve(data).isStale);
+}
+
+TEST(BookmarkTest, RefusesLinksFilesAndForeignBytes)
+{
+    QTemporaryDir root;
+    const QString folder = root.path() + QStringLiteral("/real");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::link(folder, root.path() + QStringLiteral("/link")));
+    writeTestFile(root.path() + QStringLiteral("/file"), "x");
+
+    auto caseOf = [](auto &&call) {
+        try {
+            call();
+        } catch (const BookmarkError &error) {
+            return error.errorCase();
+        }
+        ADD_FAILURE() << "no error";
+        return BookmarkError::Case::corrupt;
+    };
+    EXPECT_EQ(caseOf([&] { Bookmark::create(root.path() + QStringLiteral("/link")); }), BookmarkError::Case::symbolicLink);
+    EXPECT_EQ(caseOf([&] { Bookmark::create(root.path() + QStringLiteral("/file")); }), BookmarkError::Case::notAFolder);
+    EXPECT_EQ(caseOf([&] { Bookmark::create(root.path() + QStringLiteral("/none")); }), BookmarkError::Case::unreadable);
+    EXPECT_EQ(caseOf([] { Bookmark::resolve("garbage"); }), BookmarkError::Case::corrupt);
+}

@@ -1,0 +1,107 @@
+#include "platform/files/FileSystemError.h"
+#include "platform/files/PosixFiles.h"
+#include "platform/files/SafeFiles.h"
+#include "platform/files/Sha256.h"
+
+#include "common/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+static quint32 modeOf(const QString &path)
+{
+    return PosixFiles::status(path)->mode;
+}
+
+TEST(SafeFilesTest, CreatesPrivateFoldersAndRefusesALinkInTheirPlace)
+{
+    QTemporaryDir root;
+    const QString nested = root.path() + QStringLiteral("/a/b/泰萨伦");
+    SafeFiles::createPrivateDirectory(nested);
+    EXPECT_EQ(modeOf(nested), 0700u);
+    EXPECT_EQ(modeOf(root.path() + QStringLiteral("/a")), 0700u);
+
+    const QString link = root.path() + QStringLiteral("/link");
+    ASSERT_TRUE(QFile::link(nested, link));
+    try {
+        SafeFiles::createPrivateDirectory(link);
+        FAIL() << "a symbolic link was accepted as a folder";
+    } catch (const FileSystemError &error) {
+        EXPECT_EQ(error.errorNumber(), ELOOP);
+    }
+}
+
+TEST(SafeFilesTest, AtomicWriteReplacesWholeWithPrivateMode)
+{
+    QTemporaryDir root;
+    const QString target = root.path() + QStringLiteral("/tasks.json");
+    writeTestFile(target, "old");
+    // A temporary left behind by a crash between write and rename must not disturb the target.
+    writeTestFile(root.path() + QStringLiteral("/.tasks.json.tmp"), "half");
+    EXPECT_EQ(readTestFile(target), QByteArray("old"));
+
+    SafeFiles::writeAtomically(target, "new contents", QStringLiteral(".tasks.json.tmp"));
+    EXPECT_EQ(readTestFile(target), QByteArray("new contents"));
+    EXPECT_EQ(modeOf(target), 0600u);
+    EXPECT_FALSE(QFile::exists(root.path() + QStringLiteral("/.tasks.json.tmp")));
+}
+
+TEST(SafeFilesTest, AtomicWriteRefusesALinkedTemporaryName)
+{
+    QTemporaryDir root;
+    const QString outside = root.path() + QStringLiteral("/outside");
+    writeTestFile(outside, "keep");
+    QDir().mkpath(root.path() + QStringLiteral("/data"));
+    // A planted link at the temporary name is removed, never written through.
+    ASSERT_TRUE(QFile::link(outside, root.path() + QStringLiteral("/data/.t.tmp")));
+    SafeFiles::writeAtomically(root.path() + QStringLiteral("/data/t.json"), "x", QStringLiteral(".t.tmp"));
+    EXPECT_EQ(readTestFile(outside), QByteArray("keep"));
+    EXPECT_EQ(readTestFile(root.path() + QStringLiteral("/data/t.json")), QByteArray("x"));
+}
+
+TEST(SafeFilesTest, RenameNoReplaceNeverReplaces)
+{
+    QTemporaryDir root;
+    const QString from = root.path() + QStringLiteral("/from");
+    const QString to = root.path() + QStringLiteral("/to");
+    writeTestFile(from, "a");
+    writeTestFile(to, "b");
+    try {
+        PosixFiles::renameNoReplace(from, to);
+        FAIL() << "an existing file was replaced";
+    } catch (const FileSystemError &error) {
+        EXPECT_EQ(error.errorNumber(), EEXIST);
+    }
+    EXPECT_EQ(readTestFile(to), QByteArray("b"));
+    PosixFiles::renameNoReplace(from, root.path() + QStringLiteral("/free"));
+    EXPECT_EQ(readTestFile(root.path() + QStringLiteral("/free")), QByteArray("a"));
+}
+
+TEST(SafeFilesTest, ReadsAndIdentifiesWithoutFollowingLinks)
+{
+    QTemporaryDir root;
+    const QString file = root.path() + QStringLiteral("/f");
+    const QString link = root.path() + QStringLiteral("/l");
+    writeTestFile(file, "abc");
+    ASSERT_TRUE(QFile::link(file, link));
+    EXPECT_EQ(SafeFiles::readFile(file), std::optional<QByteArray>(QByteArray("abc")));
+    EXPECT_FALSE(SafeFiles::readFile(root.path() + QStringLiteral("/missing")).has_value());
+    EXPECT_THROW(SafeFiles::readFile(link), FileSystemError);
+    EXPECT_NE(SafeFiles::identity(file), SafeFiles::identity(link));
+}
+
+TEST(Sha256Test, HashesBytesAndFilesInChunks)
+{
+    EXPECT_EQ(Sha256::hex(Sha256::ofBytes("abc")),
+              QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    QTemporaryDir root;
+    const QByteArray large(3 * (1 << 20) + 17, 'x');
+    writeTestFile(root.path() + QStringLiteral("/large"), large);
+    EXPECT_EQ(Sha256::ofFile(root.path() + QStringLiteral("/large")), Sha256::ofBytes(large));
+}
