@@ -1,0 +1,13 @@
+#include "MessagesReadCursor.h"
+
+std::optional<MessagesReadCursor> MessagesReadCursor::latest(const QList<RawMessageRecord> &records)
+{
+    std::optional<MessagesReadCursor> best;
+    for (const RawMessageRecord &record : records) {
+        const MessagesReadCursor cursor{record.databaseDate, record.receivedAt, record.messageID};
+        if (!best || cursor.receivedAt > best->receivedAt
+            || (cursor.receivedAt == best->receivedAt && cursor.messageID > best->messageID))
+            best = cursor;
+    }
+    return best;
+}
