@@ -1,5 +1,7 @@
 #include "model/MessagesReadCursor.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 static RawMessageRecord record(qint64 id, qint64 secondsSinceEpoch)
