@@ -1,0 +1,191 @@
+#include "JsonReader.h"
+
+#include "platform/core/DateFormats.h"
+
+#include <limits>
+
+JsonReader::JsonReader(const QJsonValue &value, QString path)
+    : m_path(std::move(path))
+{
+    if (!value.isObject())
+        throw DecodingError(DecodingError::Case::typeMismatch, m_path);
+    m_object = value.toObject();
+}
+
+QString JsonReader::pathFor(const QString &key) const
+{
+    return m_path.isEmpty() ? key : m_path + QLatin1Char('.') + key;
+}
+
+QString JsonReader::pathForIndex(const QString &path, qsizetype index)
+{
+    return path + QStringLiteral("[%1]").arg(index);
+}
+
+QJsonValue JsonReader::required(const QString &key) const
+{
+    const auto found = m_object.constFind(key);
+    if (found == m_object.constEnd())
+        throw DecodingError(DecodingError::Case::keyNotFound, pathFor(key));
+    if (found->isNull())
+        throw DecodingError(DecodingError::Case::typeMismatch, pathFor(key));
+    return *found;
+}
+
+std::optional<QJsonValue> JsonReader::optional(const QString &key) const
+{
+    const auto found = m_object.constFind(key);
+    if (found == m_object.constEnd() || found->isNull())
+        return std::nullopt;
+    return *found;
+}
+
+QString JsonReader::stringValue(const QJsonValue &value, const QString &path)
+{
+    if (!value.isString())
+        throw DecodingError(DecodingError::Case::typeMismatch, path);
+    return value.toString();
+}
+
+qint64 JsonReader::int64Value(const QJsonValue &value, const QString &path)
+{
+    // Qt keeps a JSON integer literal as a 64-bit integer; toInteger() refuses a fraction or an
+    // out-of-range number by returning the fallback, so two different fallbacks tell it apart.
+    if (!value.isDouble())
+        throw DecodingError(DecodingError::Case::typeMismatch, path);
+    const qint64 first = value.toInteger(0);
+    if (first == 0 && value.toInteger(1) != 0)
+        throw DecodingError(DecodingError::Case::dataCorrupted, path,
+                            QStringLiteral("不是有效的整数：%1").arg(path));
+    return first;
+}
+
+QUuid JsonReader::uuidValue(const QJsonValue &value, const QString &path)
+{
+    const QString text = stringValue(value, path);
+    const QUuid uuid = text.size() == 36 ? QUuid::fromString(text) : QUuid();
+    if (uuid.isNull() && text != QLatin1String("00000000-0000-0000-0000-000000000000"))
+        throw DecodingError(DecodingError::Case::dataCorrupted, path,
+                            QStringLiteral("不是有效的 UUID：%1").arg(path));
+    return uuid;
+}
+
+QDateTime JsonReader::dateValue(const QJsonValue &value, const QString &path)
+{
+    const std::optional<QDateTime> date = DateFormats::parseIso8601(stringValue(value, path));
+    if (!date)
+        throw DecodingError(DecodingError::Case::dataCorrupted, path,
+                            QStringLiteral("日期不是 ISO 8601 整秒格式：%1").arg(path));
+    return *date;
+}
+
+QString JsonReader::string(const QString &key) const
+{
+    return stringValue(required(key), pathFor(key));
+}
+
+std::optional<QString> JsonReader::optionalString(const QString &key) const
+{
+    const std::optional<QJsonValue> value = optional(key);
+    if (!value)
+        return std::nullopt;
+    return stringValue(*value, pathFor(key));
+}
+
+qint64 JsonReader::int64(const QString &key) const
+{
+    return int64Value(required(key), pathFor(key));
+}
+
+std::optional<qint64> JsonReader::optionalInt64(const QString &key) const
+{
+    const std::optional<QJsonValue> value = optional(key);
+    if (!value)
+        return std::nullopt;
+    return int64Value(*value, pathFor(key));
+}
+
+int JsonReader::integer(const QString &key) const
+{
+    const qint64 value = int64(key);
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        throw DecodingError(DecodingError::Case::dataCorrupted, pathFor(key),
+                            QStringLiteral("整数超出范围：%1").arg(pathFor(key)));
+    return int(value);
+}
+
+std::optional<int> JsonReader::optionalInteger(const QString &key) const
+{
+    if (!optional(key))
+        return std::nullopt;
+    return integer(key);
+}
+
+bool JsonReader::boolean(const QString &key) const
+{
+    const QJsonValue value = required(key);
+    if (!value.isBool())
+        throw DecodingError(DecodingError::Case::typeMismatch, pathFor(key));
+    return value.toBool();
+}
+
+std::optional<bool> JsonReader::optionalBoolean(const QString &key) const
+{
+    if (!optional(key))
+        return std::nullopt;
+    return boolean(key);
+}
+
+QUuid JsonReader::uuid(const QString &key) const
+{
+    return uuidValue(required(key), pathFor(key));
+}
+
+std::optional<QUuid> JsonReader::optionalUuid(const QString &key) const
+{
+    const std::optional<QJsonValue> value = optional(key);
+    if (!value)
+        return std::nullopt;
+    return uuidValue(*value, pathFor(key));
+}
+
+QDateTime JsonReader::date(const QString &key) const
+{
+    return dateValue(required(key), pathFor(key));
+}
+
+std::optional<QDateTime> JsonReader::optionalDate(const QString &key) const
+{
+    const std::optional<QJsonValue> value = optional(key);
+    if (!value)
+        return std::nullopt;
+    return dateValue(*value, pathFor(key));
+}
+
+std::optional<QByteArray> JsonReader::optionalBase64(const QString &key) const
+{
+    const std::optional<QString> text = optionalString(key);
+    if (!text)
+        return std::nullopt;
+    const QByteArray::FromBase64Result decoded
+        = QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.toBase64() != text->toLatin1())
+        throw DecodingError(DecodingError::Case::dataCorrupted, pathFor(key),
+                            QStringLiteral("不是有效的 Base64 数据：%1").arg(pathFor(key)));
+    return decoded.decoded;
+}
+
+QStringList JsonReader::stringList(const QString &key) const
+{
+    return list(key, &JsonReader::stringValue);
+}
+
+std::optional<QStringList> JsonReader::optionalStringList(const QString &key) const
+{
+    return optionalList(key, &JsonReader::stringValue);
+}
+
+std::optional<QList<qint64>> JsonReader::optionalInt64List(const QString &key) const
+{
+    return optionalList(key, &JsonReader::int64Value);
+}
