@@ -1,0 +1,35 @@
+#pragma once
+
+#include "model/MessagesReadCursor.h"
+#include "model/RawMessageRecord.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The outcome of a successful access check: the database that was opened and whether it is readable.
+struct MessagesAccess {
+    QString databasePath {};
+    bool readable = false;
+
+    bool operator==(const MessagesAccess &) const = default;
+};
+
+// Read-only access to the court messages in the Messages database. Every operation runs off the
+// caller's thread and throws MessagesDataSourceError.
+class CourtMessageDataSource
+{
+public:
+    virtual ~CourtMessageDataSource() = default;
+
+    // Opens the database and verifies that it has the tables the queries need.
+    virtual QCoro::Task<MessagesAccess> checkAccess() = 0;
+    // The court messages strictly after the cursor (all of them without one), newest first; with a
+    // limit (1 to 500) only the newest that many.
+    virtual QCoro::Task<QList<RawMessageRecord>> fetchMessages(std::optional<int> limit,
+                                                               std::optional<MessagesReadCursor> after) = 0;
+    // The court messages among the given row IDs, newest first; IDs of 0 or below are ignored.
+    virtual QCoro::Task<QList<RawMessageRecord>> fetchMessages(QList<qint64> ids) = 0;
+};

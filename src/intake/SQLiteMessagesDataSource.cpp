@@ -1,0 +1,310 @@
+#include "SQLiteMessagesDataSource.h"
+
+#include "intake/MessagesDataSourceError.h"
+#include "platform/core/ConcurrentRun.h"
+#include "platform/core/DateFormats.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+using Case = MessagesDataSourceError::Case;
+
+constexpr int busyTimeoutMilliseconds = 1500;
+constexpr int smallestLimit = 1;
+constexpr int largestLimit = 500;
+constexpr qsizetype idsPerStatement = 400;
+
+// The five columns every message query selects, in the order rowRecord reads them.
+constexpr char selectedColumns[] = "SELECT\n"
+                                   "    m.ROWID,\n"
+                                   "    m.text,\n"
+                                   "    m.attributedBody,\n"
+                                   "    m.date,\n"
+                                   "    h.id\n"
+                                   "FROM message AS m\n"
+                                   "JOIN handle AS h ON m.handle_id = h.ROWID\n"
+                                   "WHERE\n";
+
+// The court sends as "12368"; the handle may carry a "+86" prefix, blanks or hyphens.
+constexpr char courtSender[] = "REPLACE(REPLACE(REPLACE(h.id, '+86', ''), ' ', ''), '-', '') = '12368'";
+
+// The row's date in seconds, whatever unit the database stored it in; the same thresholds as normalizedSeconds.
+constexpr char normalizedDate[] = "CASE\n"
+                                  "    WHEN ABS(m.date) >= 1000000000000000 THEN CAST(m.date AS REAL) / 1000000000.0\n"
+                                  "    WHEN ABS(m.date) >= 10000000000000 THEN CAST(m.date AS REAL) / 1000000.0\n"
+                                  "    WHEN ABS(m.date) >= 10000000000 THEN CAST(m.date AS REAL) / 1000.0\n"
+                                  "    ELSE CAST(m.date AS REAL)\n"
+                                  "END";
+
+constexpr char newestFirst[] = "\nORDER BY m.date DESC, m.ROWID DESC";
+
+struct ConnectionCloser {
+    void operator()(sqlite3 *connection) const { sqlite3_close(connection); }
+};
+using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
+
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+QString sqliteMessage(sqlite3 *connection)
+{
+    return QString::fromUtf8(sqlite3_errmsg(connection));
+}
+
+// Seconds, milliseconds, microseconds and nanoseconds are told apart by magnitude.
+double normalizedSeconds(qint64 value)
+{
+    const quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+    if (magnitude >= 1000000000000000ULL)
+        return double(value) / 1e9;
+    if (magnitude >= 10000000000000ULL)
+        return double(value) / 1e6;
+    if (magnitude >= 10000000000ULL)
+        return double(value) / 1e3;
+    return double(value);
+}
+
+MessagesDataSourceError openFailure(const QString &path, int code, const std::optional<QString> &sqliteText)
+{
+    if (QFileInfo::exists(path)) {
+        const int primaryCode = code & 0xff;
+        if (primaryCode == SQLITE_CANTOPEN || primaryCode == SQLITE_AUTH)
+            return MessagesDataSourceError(Case::permissionDenied, path);
+        return MessagesDataSourceError(Case::openFailed,
+                                       sqliteText.value_or(QStringLiteral("SQLite 无法打开文件")));
+    }
+    // Without full disk access the Messages folder looks empty, so a missing file there asks for access.
+    if (path.contains(QLatin1String("/Library/Messages/")))
+        return MessagesDataSourceError(Case::permissionDenied, path);
+    return MessagesDataSourceError(Case::databaseMissing, path);
+}
+
+// Opens the database read-only, runs the work on the connection and closes it on every path.
+template<typename Work>
+std::invoke_result_t<Work, sqlite3 *> withReadOnlyDatabase(const QString &path, Work work)
+{
+    sqlite3 *handle = nullptr;
+    const int code = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
+                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+    Connection connection(handle);
+    if (code != SQLITE_OK || !handle) {
+        const std::optional<QString> sqliteText = handle ? std::optional(sqliteMessage(handle)) : std::nullopt;
+        connection.reset();
+        throw openFailure(path, code, sqliteText);
+    }
+    sqlite3_busy_timeout(handle, busyTimeoutMilliseconds);
+    if (sqlite3_exec(handle, "PRAGMA query_only = ON", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw MessagesDataSourceError(Case::openFailed, sqliteMessage(handle));
+    return work(handle);
+}
+
+Statement prepare(sqlite3 *connection, const QByteArray &sql, int &code)
+{
+    sqlite3_stmt *statement = nullptr;
+    code = sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &statement, nullptr);
+    return Statement(statement);
+}
+
+MessagesAccess verifySchema(sqlite3 *connection, const QString &path)
+{
+    static const QByteArray sql = "SELECT 1\n"
+                                  "FROM sqlite_master\n"
+                                  "WHERE type = 'table' AND name IN ('message', 'handle')\n"
+                                  "GROUP BY type\n"
+                                  "HAVING COUNT(*) = 2";
+    int code = SQLITE_OK;
+    const Statement statement = prepare(connection, sql, code);
+    if (code != SQLITE_OK)
+        throw MessagesDataSourceError(Case::schemaUnsupported, sqliteMessage(connection));
+    const int step = sqlite3_step(statement.get());
+    if (step == SQLITE_ROW)
+        return MessagesAccess{.databasePath = path, .readable = true};
+    if (step == SQLITE_DONE)
+        throw MessagesDataSourceError(Case::schemaUnsupported, QStringLiteral("缺少 message 或 handle 表"));
+    // A busy or damaged file says nothing about the tables; report what SQLite said.
+    throw MessagesDataSourceError(Case::schemaUnsupported, sqliteMessage(connection));
+}
+
+RawMessageRecord rowRecord(sqlite3_stmt *statement)
+{
+    RawMessageRecord record;
+    record.messageID = sqlite3_column_int64(statement, 0);
+    if (sqlite3_column_type(statement, 1) != SQLITE_NULL) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 1));
+        record.text = QString::fromUtf8(text, sqlite3_column_bytes(statement, 1));
+    }
+    if (sqlite3_column_type(statement, 2) != SQLITE_NULL) {
+        const auto *bytes = static_cast<const char *>(sqlite3_column_blob(statement, 2));
+        const int byteCount = sqlite3_column_bytes(statement, 2);
+        if (byteCount > 0)
+            record.attributedBody = QByteArray(bytes, byteCount);
+    }
+    const qint64 date = sqlite3_column_int64(statement, 3);
+    record.databaseDate = date;
+    record.receivedAt = DateFormats::dateFromReferenceSeconds(normalizedSeconds(date));
+    if (sqlite3_column_type(statement, 4) == SQLITE_NULL) {
+        record.sender = QStringLiteral("12368");
+    } else {
+        const auto *sender = reinterpret_cast<const char *>(sqlite3_column_text(statement, 4));
+        record.sender = QString::fromUtf8(sender, sqlite3_column_bytes(statement, 4));
+    }
+    return record;
+}
+
+// Steps to the end; an error drops the rows read so far.
+QList<RawMessageRecord> readRows(sqlite3 *connection, sqlite3_stmt *statement)
+{
+    QList<RawMessageRecord> records;
+    for (;;) {
+        const int step = sqlite3_step(statement);
+        if (step == SQLITE_DONE)
+            return records;
+        if (step != SQLITE_ROW)
+            throw MessagesDataSourceError(Case::queryFailed, sqliteMessage(connection));
+        records.append(rowRecord(statement));
+    }
+}
+
+QList<RawMessageRecord> queryCourtMessages(sqlite3 *connection, std::optional<int> limit,
+                                           const std::optional<MessagesReadCursor> &after)
+{
+    int code = SQLITE_OK;
+    const Statement statement = prepare(connection, SQLiteMessagesDataSource::cursorStatement(after, limit), code);
+    if (code != SQLITE_OK) {
+        const QString message = sqliteMessage(connection);
+        throw MessagesDataSourceError(message.contains(QLatin1String("no such"), Qt::CaseInsensitive)
+                                          ? Case::schemaUnsupported
+                                          : Case::queryFailed,
+                                      message);
+    }
+    int nextParameter = 1;
+    if (after && after->databaseDate) {
+        sqlite3_bind_int64(statement.get(), 1, *after->databaseDate);
+        sqlite3_bind_int64(statement.get(), 2, after->messageID);
+        nextParameter = 3;
+    } else if (after) {
+        const double seconds = DateFormats::secondsSinceReferenceDate(after->receivedAt);
+        sqlite3_bind_double(statement.get(), 1, seconds);
+        sqlite3_bind_double(statement.get(), 2, seconds - 1.0);
+        sqlite3_bind_int64(statement.get(), 3, after->messageID);
+        nextParameter = 4;
+    }
+    if (limit)
+        sqlite3_bind_int(statement.get(), nextParameter, *limit);
+    return readRows(connection, statement.get());
+}
+
+QByteArray byIDStatement(qsizetype idCount)
+{
+    QByteArray placeholders;
+    for (qsizetype number = 1; number <= idCount; ++number) {
+        if (number > 1)
+            placeholders += ", ";
+        placeholders += '?' + QByteArray::number(number);
+    }
+    return QByteArray(selectedColumns) + "    m.ROWID IN (" + placeholders + ")\n    AND " + courtSender
+           + "\n    AND m.is_from_me = 0" + newestFirst;
+}
+
+QList<RawMessageRecord> queryMessagesByID(sqlite3 *connection, const QList<QList<qint64>> &chunks)
+{
+    QList<RawMessageRecord> records;
+    for (const QList<qint64> &chunk : chunks) {
+        int code = SQLITE_OK;
+        const Statement statement = prepare(connection, byIDStatement(chunk.size()), code);
+        if (code != SQLITE_OK)
+            throw MessagesDataSourceError(Case::queryFailed, sqliteMessage(connection));
+        for (qsizetype index = 0; index < chunk.size(); ++index)
+            sqlite3_bind_int64(statement.get(), int(index + 1), chunk[index]);
+        records += readRows(connection, statement.get());
+    }
+    std::sort(records.begin(), records.end(), [](const RawMessageRecord &left, const RawMessageRecord &right) {
+        if (left.receivedAt != right.receivedAt)
+            return left.receivedAt > right.receivedAt;
+        return left.messageID > right.messageID;
+    });
+    return records;
+}
+
+} // namespace
+
+SQLiteMessagesDataSource::SQLiteMessagesDataSource(QUrl databaseURL) : m_databaseURL(std::move(databaseURL)) {}
+
+QCoro::Task<MessagesAccess> SQLiteMessagesDataSource::checkAccess()
+{
+    const QString path = m_databaseURL.toLocalFile();
+    QCoro::Task<MessagesAccess> checking = runConcurrently([path] {
+        return withReadOnlyDatabase(path, [&path](sqlite3 *connection) { return verifySchema(connection, path); });
+    });
+    co_return co_await checking;
+}
+
+QCoro::Task<QList<RawMessageRecord>> SQLiteMessagesDataSource::fetchMessages(std::optional<int> limit,
+                                                                             std::optional<MessagesReadCursor> after)
+{
+    if (limit && (*limit < smallestLimit || *limit > largestLimit))
+        throw MessagesDataSourceError(Case::invalidLimit);
+    const QString path = m_databaseURL.toLocalFile();
+    QCoro::Task<QList<RawMessageRecord>> reading = runConcurrently([path, limit, after] {
+        return withReadOnlyDatabase(path, [&](sqlite3 *connection) {
+            return queryCourtMessages(connection, limit, after);
+        });
+    });
+    co_return co_await reading;
+}
+
+QCoro::Task<QList<RawMessageRecord>> SQLiteMessagesDataSource::fetchMessages(QList<qint64> ids)
+{
+    const QList<QList<qint64>> chunks = messageIDChunks(ids);
+    if (chunks.isEmpty())
+        co_return {};
+    const QString path = m_databaseURL.toLocalFile();
+    QCoro::Task<QList<RawMessageRecord>> reading = runConcurrently([path, chunks] {
+        return withReadOnlyDatabase(path, [&chunks](sqlite3 *connection) {
+            return queryMessagesByID(connection, chunks);
+        });
+    });
+    co_return co_await reading;
+}
+
+QByteArray SQLiteMessagesDataSource::cursorStatement(const std::optional<MessagesReadCursor> &after,
+                                                     std::optional<int> limit)
+{
+    QByteArray sql = QByteArray(selectedColumns) + "    " + courtSender + "\n    AND m.is_from_me = 0\n    ";
+    int nextParameter = 1;
+    if (after && after->databaseDate) {
+        sql += "AND (\n    m.date > ?1\n    OR (m.date = ?1 AND m.ROWID > ?2)\n)";
+        nextParameter = 3;
+    } else if (after) {
+        // Dates rebuilt from saved tasks lost their raw value; compare in seconds, with one second of slack
+        // for rows that come after the cursor's row.
+        sql += QByteArray("AND (\n    ") + normalizedDate + " > ?1\n    OR (" + normalizedDate
+               + " >= ?2 AND m.ROWID > ?3)\n)";
+        nextParameter = 4;
+    }
+    sql += newestFirst;
+    if (limit)
+        sql += "\nLIMIT ?" + QByteArray::number(nextParameter);
+    return sql;
+}
+
+QList<QList<qint64>> SQLiteMessagesDataSource::messageIDChunks(const QList<qint64> &ids)
+{
+    QList<qint64> kept;
+    std::copy_if(ids.cbegin(), ids.cend(), std::back_inserter(kept), [](qint64 id) { return id > 0; });
+    std::sort(kept.begin(), kept.end());
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    QList<QList<qint64>> chunks;
+    for (qsizetype start = 0; start < kept.size(); start += idsPerStatement)
+        chunks.append(kept.mid(start, idsPerStatement));
+    return chunks;
+}

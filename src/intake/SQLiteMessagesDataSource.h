@@ -1,0 +1,29 @@
+#pragma once
+
+#include "intake/CourtMessageDataSource.h"
+
+#include <QByteArray>
+#include <QUrl>
+
+// Reads the court messages from the Messages database with SQLite, strictly read-only. It keeps
+// no connection: every operation opens its own on a pool thread and closes it before returning.
+class SQLiteMessagesDataSource final : public CourtMessageDataSource
+{
+public:
+    explicit SQLiteMessagesDataSource(QUrl databaseURL);
+
+    QUrl databaseURL() const { return m_databaseURL; }
+
+    QCoro::Task<MessagesAccess> checkAccess() override;
+    QCoro::Task<QList<RawMessageRecord>> fetchMessages(std::optional<int> limit,
+                                                       std::optional<MessagesReadCursor> after) override;
+    QCoro::Task<QList<RawMessageRecord>> fetchMessages(QList<qint64> ids) override;
+
+    // The statement fetchMessages(limit, after) runs; its parameters are bound from the cursor and the limit.
+    static QByteArray cursorStatement(const std::optional<MessagesReadCursor> &after, std::optional<int> limit);
+    // The row IDs of a by-ID read, one list per statement: positive, unique, ascending, at most 400 each.
+    static QList<QList<qint64>> messageIDChunks(const QList<qint64> &ids);
+
+private:
+    QUrl m_databaseURL;
+};
