@@ -1,0 +1,369 @@
+#include "model/DeliveryTask.h"
+
+#include "common/TestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+// Failures print the task's JSON form.
+void PrintTo(const DeliveryTask &task, std::ostream *stream)
+{
+    *stream << DeliveryTask::encodeList({task}).constData();
+}
+
+namespace {
+
+constexpr qint64 pastedMessageID = -5010229573455851542;
+constexpr qint64 int64Max = std::numeric_limits<qint64>::max();
+constexpr qint64 int64Min = std::numeric_limits<qint64>::min();
+constexpr qint64 nanosecondDatabaseDate = 736123456789012345; // a Messages date in nanoseconds
+
+QDateTime utc(qint64 secondsSinceEpoch)
+{
+    return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, QTimeZone::utc());
+}
+
+QUuid uuid(const char *text)
+{
+    return QUuid::fromString(QLatin1String(text));
+}
+
+const char *minimalRecord = R"({
+    "auditNote": "",
+    "documents": [],
+    "id": "6F9619FF-8B86-D011-B42D-00C04FC964FF",
+    "manualReviewLocked": false,
+    "messageID": 42,
+    "receivedAt": "2024-05-06T07:08:09Z",
+    "sender": "12368",
+    "status": "readyToDownload"
+})";
+
+QByteArray minimalWith(const QString &key, const QJsonValue &value)
+{
+    QJsonObject object = QJsonDocument::fromJson(minimalRecord).object();
+    if (value.isUndefined())
+        object.remove(key);
+    else
+        object.insert(key, value);
+    return QJsonDocument(QJsonArray{object}).toJson();
+}
+
+DeliveryDocument document(const char *id, const char *name)
+{
+    return DeliveryDocument{.id = uuid(id),
+                            .name = QString::fromUtf8(name),
+                            .sha256 = QString(64, QLatin1Char('a')),
+                            .localPath = QStringLiteral("/data/DownloadStaging/") + QString::fromUtf8(name)};
+}
+
+DeliveryTask fullTask()
+{
+    const DeliveryDocument staged = document("{11111111-2222-3333-4444-555555555555}", "传票.pdf");
+    const DeliveryDocument bare{.id = uuid("{aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee}"), .name = QStringLiteral("b.pdf")};
+    return DeliveryTask{
+        .id = uuid("{0f0e0d0c-0b0a-0908-0706-050403020100}"),
+        .messageID = pastedMessageID,
+        .receivedAt = utc(1714979289),
+        .sender = QStringLiteral("12368"),
+        .courtName = QStringLiteral("北京市朝阳区人民法院"),
+        .caseNumber = QStringLiteral("（2024）京0105民初12345号"),
+        .partyNames = QStringList{QStringLiteral("张三"), QStringLiteral("某某有限公司")},
+        .originalURL = QStringLiteral("https://zxfw.court.gov.cn/zxfw/#/pagesAjkj/app/wssd/index?qdbh=a&sdbh=b&sdsin=c"),
+        .sourceMessageBody = QStringLiteral("【北京法院】\"引号\" \\ 反斜杠\n换行\t制表"),
+        .messageBody = QStringLiteral("正文"),
+        .messageDocumentTitle = QStringLiteral("开庭通知"),
+        .messageDocumentRescanDetectedAt = utc(1714979300),
+        .finalIgnoredAt = utc(0),
+        .multipartMessageIDs = QList<qint64>{int64Max, 1, nanosecondDatabaseDate, int64Min},
+        .mergedIntoMessageID = int64Max,
+        .status = DeliveryTaskStatus::completed,
+        .matchedCasePath = QStringLiteral("/Users/u/案件/（2024）京0105民初12345号 张三"),
+        .archiveDirectoryBookmarkData = QByteArray("\x00\xff\x10 bookmark", 12),
+        .matchBasis = CaseMatchBasis::caseNumberAndParty,
+        .matchedPartyNames = QStringList{QStringLiteral("张三")},
+        .reviewReason = QStringLiteral("12368 短信正文无法可靠解析"),
+        .documents = {staged, bare},
+        .archiveSourceDocuments = QList<DeliveryDocument>{staged},
+        .filedDocuments = QList<DeliveryDocument>{},
+        .archiveDirectoryRecords = QList<CaseArchiveDirectoryRecord>{
+            {.id = uuid("{99999999-8888-7777-6666-555555555555}"),
+             .directoryPath = QStringLiteral("/Users/u/案件/甲"),
+             .documents = {staged},
+             .filedAt = utc(1714980000),
+             .operation = CaseArchiveOperation::initialArchive},
+            {.id = uuid("{99999999-8888-7777-6666-555555555556}"),
+             .directoryPath = QStringLiteral("/Users/u/案件/乙"),
+             .operation = CaseArchiveOperation::correctiveRearchive}},
+        .auditNote = QStringLiteral("已归档 1 份文书"),
+        .manualReviewLocked = true,
+        .archiveFailureRetryable = false,
+        .archiveFailureCategory = CaseArchiveFailureCategory::targetSafety,
+        .archiveAuditComplete = false,
+        .pendingArchiveAuditEvents = QList<AuditEvent>{
+            {.id = uuid("{12345678-1234-1234-1234-123456789abc}"),
+             .occurredAt = utc(1714980001),
+             .kind = AuditEventKind::documentArchiveConflictPreserved,
+             .outcome = AuditOutcome::stopped,
+             .taskID = uuid("{0f0e0d0c-0b0a-0908-0706-050403020100}"),
+             .messageRowID = int64Min,
+             .caseNumber = QStringLiteral("（2024）京0105民初12345号"),
+             .documentName = QStringLiteral("传票.pdf"),
+             .matchCount = 2,
+             .matchBasis = CaseMatchBasis::manualArchiveDirectory,
+             .archiveOperation = CaseArchiveOperation::correctiveRearchive}},
+        .source = DeliveryTaskSource::pastedText,
+        .summons = QList<CourtSummonsInformation>{
+            {.id = staged.id,
+             .documentName = staged.name,
+             .sourcePDFPath = staged.localPath,
+             .textSource = SummonsTextSource::opticalCharacterRecognition,
+             .caseNumber = QStringLiteral("（2024）京0105民初12345号"),
+             .cause = QStringLiteral("合同纠纷"),
+             .summonedPerson = QStringLiteral("张三"),
+             .hearingPurpose = QStringLiteral("开庭"),
+             .startAt = utc(1717462800),
+             .venue = QStringLiteral("第一法庭"),
+             .courtName = QStringLiteral("北京市朝阳区人民法院"),
+             .judge = QStringLiteral("李四"),
+             .clerk = QStringLiteral("王五"),
+             .phone = QStringLiteral("010-12345678"),
+             .courtAddress = QStringLiteral("北京市朝阳区"),
+             .reviewReason = QStringLiteral("缺少开庭时间")}},
+        .hearingCalendarRecords = QList<HearingCalendarRecord>{
+            {.summonsID = staged.id,
+             .documentName = staged.name,
+             .status = HearingCalendarWriteStatus::alreadyExists,
+             .detail = QStringLiteral("日历中已有相同日程"),
+             .eventIdentifier = QStringLiteral("event-1"),
+             .calendarName = QStringLiteral("开庭"),
+             .calendarSource = QStringLiteral("iCloud"),
+             .processedAt = utc(1714980002)}},
+    };
+}
+
+QStringList topLevelKeys(const QByteArray &taskFile)
+{
+    // The file is an array of objects, so a task's own keys stand at the second indentation level.
+    static const QRegularExpression key(QStringLiteral("^        \"([A-Za-z0-9]+)\":"),
+                                        QRegularExpression::MultilineOption);
+    QStringList keys;
+    for (auto match = key.globalMatch(QString::fromUtf8(taskFile)); match.hasNext();)
+        keys.append(match.next().captured(1));
+    return keys;
+}
+
+DecodingError decodingErrorOf(const QByteArray &bytes)
+{
+    try {
+        DeliveryTask::decodeList(bytes);
+    } catch (const DecodingError &error) {
+        return error;
+    }
+    ADD_FAILURE() << "decoding succeeded: " << bytes.constData();
+    return DecodingError(DecodingError::Case::dataCorrupted, {});
+}
+
+} // namespace
+
+TEST(DeliveryTaskJsonTest, MinimalRecordReadsWithEverythingElseAbsentAndWritesTheEightKeysAgain)
+{
+    const QList<DeliveryTask> tasks = DeliveryTask::decodeList(QByteArray("[") + minimalRecord + "]");
+    ASSERT_EQ(tasks.size(), 1);
+    const DeliveryTask expected{.id = uuid("{6f9619ff-8b86-d011-b42d-00c04fc964ff}"),
+                                .messageID = 42,
+                                .receivedAt = utc(1714979289),
+                                .sender = QStringLiteral("12368"),
+                                .status = DeliveryTaskStatus::readyToDownload};
+    EXPECT_EQ(tasks.first(), expected);
+
+    const QByteArray written = DeliveryTask::encodeList(tasks);
+    EXPECT_EQ(topLevelKeys(written),
+              (QStringList{QStringLiteral("auditNote"), QStringLiteral("documents"), QStringLiteral("id"),
+                           QStringLiteral("manualReviewLocked"), QStringLiteral("messageID"),
+                           QStringLiteral("receivedAt"), QStringLiteral("sender"), QStringLiteral("status")}));
+    EXPECT_TRUE(written.contains("\"id\": \"6F9619FF-8B86-D011-B42D-00C04FC964FF\""));
+    EXPECT_FALSE(written.contains("null"));
+    EXPECT_EQ(DeliveryTask::encodeList(DeliveryTask::decodeList(written)), written);
+}
+
+TEST(DeliveryTaskJsonTest, FullTaskRoundTripsByteStableWithExactIntegersAndSortedKeys)
+{
+    const DeliveryTask task = fullTask();
+    const QByteArray written = DeliveryTask::encodeList({task});
+
+    const QStringList keys = topLevelKeys(written);
+    EXPECT_EQ(keys.size(), 34);
+    QStringList sorted = keys;
+    sorted.sort();
+    EXPECT_EQ(keys, sorted);
+
+    EXPECT_TRUE(written.contains("\"messageID\": -5010229573455851542,"));
+    EXPECT_TRUE(written.contains("9223372036854775807"));
+    EXPECT_TRUE(written.contains("-9223372036854775808"));
+    EXPECT_TRUE(written.contains("736123456789012345"));
+    EXPECT_TRUE(written.contains("\"archiveDirectoryBookmarkData\": \"AP8QIGJvb2ttYXJr\""));
+    EXPECT_TRUE(written.contains("\"receivedAt\": \"2024-05-06T07:08:09Z\""));
+    EXPECT_TRUE(written.contains("\"id\": \"0F0E0D0C-0B0A-0908-0706-050403020100\""));
+    EXPECT_FALSE(written.contains("null"));
+
+    const QList<DeliveryTask> read = DeliveryTask::decodeList(written);
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read.first(), task);
+    EXPECT_EQ(read.first().multipartMessageIDs, (QList<qint64>{int64Max, 1, nanosecondDatabaseDate, int64Min}));
+    EXPECT_EQ(DeliveryTask::encodeList(read), written);
+}
+
+TEST(DeliveryTaskJsonTest, ListOfTasksDecodesEqualFieldByField)
+{
+    DeliveryTask minimal{.id = QUuid::createUuid(), .messageID = 7, .receivedAt = utc(1700000000),
+                         .sender = QStringLiteral("12368")};
+    const QList<DeliveryTask> tasks{fullTask(), minimal, fullTask()};
+    EXPECT_EQ(DeliveryTask::decodeList(DeliveryTask::encodeList(tasks)), tasks);
+    EXPECT_EQ(DeliveryTask::decodeList(DeliveryTask::encodeList({})), QList<DeliveryTask>{});
+}
+
+TEST(DeliveryTaskJsonTest, NullReadsAsAbsentAndUnknownKeysAreIgnored)
+{
+    QJsonObject object = QJsonDocument::fromJson(minimalRecord).object();
+    object.insert(QStringLiteral("courtName"), QJsonValue::Null);
+    object.insert(QStringLiteral("summons"), QJsonValue::Null);
+    object.insert(QStringLiteral("futureField"), QJsonObject{{QStringLiteral("x"), 1}});
+    const QList<DeliveryTask> tasks = DeliveryTask::decodeList(QJsonDocument(QJsonArray{object}).toJson());
+    ASSERT_EQ(tasks.size(), 1);
+    EXPECT_FALSE(tasks.first().courtName.has_value());
+    EXPECT_FALSE(tasks.first().summons.has_value());
+    const QByteArray written = DeliveryTask::encodeList(tasks);
+    EXPECT_FALSE(written.contains("courtName"));
+    EXPECT_FALSE(written.contains("futureField"));
+}
+
+TEST(DeliveryTaskJsonTest, DateWithMillisecondsIsWrittenAsWholeSecond)
+{
+    DeliveryTask task{.id = QUuid::createUuid(), .receivedAt = utc(1714979289).addMSecs(999)};
+    const DeliveryTask read = DeliveryTask::decodeList(DeliveryTask::encodeList({task})).first();
+    EXPECT_EQ(read.receivedAt, utc(1714979289));
+}
+
+struct StatusRow {
+    const char *name;
+    const char *stored;
+    DeliveryTaskStatus status;
+};
+
+const StatusRow statusRows[] = {
+    {.name = "pendingReview", .stored = "pendingReview", .status = DeliveryTaskStatus::pendingReview},
+    {.name = "readyToDownload", .stored = "readyToDownload", .status = DeliveryTaskStatus::readyToDownload},
+    {.name = "downloaded", .stored = "downloaded", .status = DeliveryTaskStatus::downloaded},
+    {.name = "completed", .stored = "completed", .status = DeliveryTaskStatus::completed},
+    {.name = "ignored", .stored = "ignored", .status = DeliveryTaskStatus::ignored},
+    {.name = "legacyDiscovered", .stored = "discovered", .status = DeliveryTaskStatus::pendingReview},
+    {.name = "legacyParsed", .stored = "parsed", .status = DeliveryTaskStatus::pendingReview},
+    {.name = "legacyMatched", .stored = "matched", .status = DeliveryTaskStatus::pendingReview},
+    {.name = "legacyFailed", .stored = "failed", .status = DeliveryTaskStatus::pendingReview},
+};
+
+class DeliveryTaskStatusTest : public testing::TestWithParam<StatusRow> {};
+
+TEST_P(DeliveryTaskStatusTest, ReadsAndWritesTheCurrentRawValue)
+{
+    const StatusRow &row = GetParam();
+    const QList<DeliveryTask> tasks
+        = DeliveryTask::decodeList(minimalWith(QStringLiteral("status"), QString::fromUtf8(row.stored)));
+    ASSERT_EQ(tasks.size(), 1);
+    EXPECT_EQ(tasks.first().status, row.status);
+    EXPECT_TRUE(DeliveryTask::encodeList(tasks).contains("\"status\": \"" + rawValue(row.status).toUtf8() + "\""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DeliveryTaskStatusTest, testing::ValuesIn(statusRows),
+                         [](const testing::TestParamInfo<StatusRow> &info) { return info.param.name; });
+
+TEST(DeliveryTaskJsonTest, UnknownStatusFailsWithTheFixedDescription)
+{
+    const DecodingError error = decodingErrorOf(minimalWith(QStringLiteral("status"), QStringLiteral("archived")));
+    EXPECT_EQ(error.errorCase(), DecodingError::Case::dataCorrupted);
+    EXPECT_EQ(error.message(), QStringLiteral("未知送达任务状态：archived"));
+    EXPECT_EQ(error.codingPath(), QStringLiteral("[0].status"));
+    // Outside decoding only the five current values are statuses.
+    EXPECT_FALSE(fromRawValue<DeliveryTaskStatus>(QStringLiteral("matched")).has_value());
+}
+
+struct RejectRow {
+    const char *name;
+    const char *key;
+    QJsonValue value; // undefined: the key is removed
+    DecodingError::Case errorCase;
+    const char *codingPath;
+};
+
+const RejectRow rejectRows[] = {
+    {"missingId", "id", QJsonValue::Undefined, DecodingError::Case::keyNotFound, "[0].id"},
+    {"missingMessageID", "messageID", QJsonValue::Undefined, DecodingError::Case::keyNotFound, "[0].messageID"},
+    {"missingReceivedAt", "receivedAt", QJsonValue::Undefined, DecodingError::Case::keyNotFound, "[0].receivedAt"},
+    {"missingSender", "sender", QJsonValue::Undefined, DecodingError::Case::keyNotFound, "[0].sender"},
+    {"missingStatus", "status", QJsonValue::Undefined, DecodingError::Case::keyNotFound, "[0].status"},
+    {"missingDocuments", "documents", QJsonValue::Undefined, DecodingError::Case::keyNotFound, "[0].documents"},
+    {"missingAuditNote", "auditNote", QJsonValue::Undefined, DecodingError::Case::keyNotFound, "[0].auditNote"},
+    {"missingLock", "manualReviewLocked", QJsonValue::Undefined, DecodingError::Case::keyNotFound,
+     "[0].manualReviewLocked"},
+    {"nullRequiredSender", "sender", QJsonValue::Null, DecodingError::Case::typeMismatch, "[0].sender"},
+    {"fractionalSecondDate", "receivedAt", QStringLiteral("2024-05-06T07:08:09.500Z"),
+     DecodingError::Case::dataCorrupted, "[0].receivedAt"},
+    {"dateWithoutZone", "finalIgnoredAt", QStringLiteral("2024-05-06T07:08:09"), DecodingError::Case::dataCorrupted,
+     "[0].finalIgnoredAt"},
+    {"messageIDAsText", "messageID", QStringLiteral("42"), DecodingError::Case::typeMismatch, "[0].messageID"},
+    {"fractionalMessageID", "messageID", 1.5, DecodingError::Case::dataCorrupted, "[0].messageID"},
+    {"lockAsNumber", "manualReviewLocked", 0, DecodingError::Case::typeMismatch, "[0].manualReviewLocked"},
+    {"badUuid", "id", QStringLiteral("not-a-uuid"), DecodingError::Case::dataCorrupted, "[0].id"},
+    {"bracedUuid", "id", QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}"), DecodingError::Case::dataCorrupted,
+     "[0].id"},
+    {"unknownSource", "source", QStringLiteral("clipboard"), DecodingError::Case::dataCorrupted, "[0].source"},
+    {"unknownMatchBasis", "matchBasis", QStringLiteral("folder"), DecodingError::Case::dataCorrupted,
+     "[0].matchBasis"},
+    {"unknownFailureCategory", "archiveFailureCategory", QStringLiteral("disk"), DecodingError::Case::dataCorrupted,
+     "[0].archiveFailureCategory"},
+    {"badBase64", "archiveDirectoryBookmarkData", QStringLiteral("not base64!"), DecodingError::Case::dataCorrupted,
+     "[0].archiveDirectoryBookmarkData"},
+    {"documentWithoutName", "documents", QJsonArray{QJsonObject{{QStringLiteral("id"),
+                                                                 QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF")}}},
+     DecodingError::Case::keyNotFound, "[0].documents[0].name"},
+    {"recordWithoutOperation", "archiveDirectoryRecords",
+     QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF")},
+                            {QStringLiteral("directoryPath"), QStringLiteral("/a")},
+                            {QStringLiteral("documents"), QJsonArray{}}}},
+     DecodingError::Case::keyNotFound, "[0].archiveDirectoryRecords[0].operation"},
+    {"hearingRecordWithUnknownStatus", "hearingCalendarRecords",
+     QJsonArray{QJsonObject{{QStringLiteral("summonsID"), QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF")},
+                            {QStringLiteral("documentName"), QStringLiteral("a.pdf")},
+                            {QStringLiteral("status"), QStringLiteral("written")},
+                            {QStringLiteral("detail"), QStringLiteral("")},
+                            {QStringLiteral("processedAt"), QStringLiteral("2024-05-06T07:08:09Z")}}},
+     DecodingError::Case::dataCorrupted, "[0].hearingCalendarRecords[0].status"},
+};
+
+class DeliveryTaskRejectTest : public testing::TestWithParam<RejectRow> {};
+
+TEST_P(DeliveryTaskRejectTest, FailsNamingTheCodingPath)
+{
+    const RejectRow &row = GetParam();
+    const DecodingError error = decodingErrorOf(minimalWith(QString::fromUtf8(row.key), row.value));
+    EXPECT_EQ(error.errorCase(), row.errorCase);
+    EXPECT_EQ(error.codingPath(), QString::fromUtf8(row.codingPath));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DeliveryTaskRejectTest, testing::ValuesIn(rejectRows),
+                         [](const testing::TestParamInfo<RejectRow> &info) { return info.param.name; });
+
+TEST(DeliveryTaskJsonTest, FileThatIsNotAnArrayOfTasksFails)
+{
+    EXPECT_EQ(decodingErrorOf("{}").errorCase(), DecodingError::Case::typeMismatch);
+    EXPECT_EQ(decodingErrorOf("[1]").errorCase(), DecodingError::Case::typeMismatch);
+    EXPECT_EQ(decodingErrorOf("[").errorCase(), DecodingError::Case::dataCorrupted);
+    EXPECT_EQ(decodingErrorOf("").errorCase(), DecodingError::Case::dataCorrupted);
+}
