@@ -1,0 +1,172 @@
+// Reading court messages from a Messages-shaped database of 100 000 rows, next to the sqlite3
+// command-line tool running the same statement on the same file.
+
+#include "intake/SQLiteMessagesDataSource.h"
+#include "platform/core/DateFormats.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr qint64 messageCount = 100000;
+constexpr qint64 firstDate = 700000000000000000; // nanoseconds, as the Messages database stores them
+constexpr qint64 dateStep = 60000000000;         // one message a minute
+
+// Runs the sqlite3 tool on the file with the given input; returns the wall time in milliseconds.
+double runSqliteTool(const QString &path, const QByteArray &input, bool readOnly = true)
+{
+    QProcess tool;
+    tool.setStandardOutputFile(QProcess::nullDevice());
+    QStringList arguments;
+    if (readOnly)
+        arguments << QStringLiteral("-readonly");
+    arguments << path;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    tool.start(QStringLiteral("sqlite3"), arguments);
+    tool.write(input);
+    tool.closeWriteChannel();
+    if (!tool.waitForFinished(600000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        std::fprintf(stderr, "sqlite3 failed: %s\n", tool.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return double(elapsed.nsecsElapsed()) / 1e6;
+}
+
+// Nine in ten rows come from the court under three spellings of its number; the rest are another
+// sender's or the user's own, which the reader must skip.
+const QString &databasePath()
+{
+    static QTemporaryDir folder;
+    static const QString path = [] {
+        const QString generated = folder.filePath(QStringLiteral("chat.db"));
+        const QByteArray script
+            = "CREATE TABLE handle (ROWID INTEGER PRIMARY KEY, id TEXT);\n"
+              "INSERT INTO handle VALUES (1, '12368'), (2, '+8612368'), (3, '123-68'), (4, '+8613800138000');\n"
+              "CREATE TABLE message (ROWID INTEGER PRIMARY KEY, text TEXT, attributedBody BLOB, date INTEGER,\n"
+              "                      handle_id INTEGER, is_from_me INTEGER);\n"
+              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+            + QByteArray::number(messageCount)
+            + ")\n"
+              "INSERT INTO message SELECT i,\n"
+              "    '【某某市某某区人民法院】当事人您好，（2024）京0105民初' || i || '号案件的诉讼文书已送达，'\n"
+              "        || '请点击链接查收：https://sfpt.example.cn/sfsddz/' || hex(randomblob(12)),\n"
+              "    randomblob(600),\n"
+              "    " + QByteArray::number(firstDate) + " + i * " + QByteArray::number(dateStep) + ",\n"
+              "    CASE WHEN i % 10 = 0 THEN 4 ELSE 1 + i % 3 END,\n"
+              "    CASE WHEN i % 10 = 5 THEN 1 ELSE 0 END\n"
+              "FROM n;\n";
+        runSqliteTool(generated, script, false);
+        return generated;
+    }();
+    return path;
+}
+
+// The cursor sits halfway, at a court message, so half the court rows come after it.
+MessagesReadCursor middleCursor(bool withDatabaseDate)
+{
+    constexpr qint64 middleRow = messageCount / 2 + 1;
+    const qint64 date = firstDate + middleRow * dateStep;
+    MessagesReadCursor cursor{.receivedAt = DateFormats::dateFromReferenceSeconds(double(date) / 1e9),
+                              .messageID = middleRow};
+    if (withDatabaseDate)
+        cursor.databaseDate = date;
+    return cursor;
+}
+
+// The same statement for the sqlite3 tool, with the cursor's parameters set as the reader binds them.
+QByteArray toolInput(const std::optional<MessagesReadCursor> &after)
+{
+    QByteArray input;
+    if (after && after->databaseDate) {
+        input += ".parameter set ?1 " + QByteArray::number(*after->databaseDate) + "\n";
+        input += ".parameter set ?2 " + QByteArray::number(after->messageID) + "\n";
+    } else if (after) {
+        const double seconds = DateFormats::secondsSinceReferenceDate(after->receivedAt);
+        input += ".parameter set ?1 " + QByteArray::number(seconds, 'f', 3) + "\n";
+        input += ".parameter set ?2 " + QByteArray::number(seconds - 1.0, 'f', 3) + "\n";
+        input += ".parameter set ?3 " + QByteArray::number(after->messageID) + "\n";
+    }
+    return input + SQLiteMessagesDataSource::cursorStatement(after, std::nullopt) + ";\n";
+}
+
+// The best of three runs, so one slow process start does not stand for the tool.
+double bestToolTime(const QByteArray &input)
+{
+    double best = runSqliteTool(databasePath(), input);
+    for (int run = 0; run < 2; ++run)
+        best = std::min(best, runSqliteTool(databasePath(), input));
+    return best;
+}
+
+void readAfter(benchmark::State &state, const std::optional<MessagesReadCursor> &after)
+{
+    SQLiteMessagesDataSource source(QUrl::fromLocalFile(databasePath()));
+    qint64 read = 0;
+    for (auto _ : state) {
+        const QList<RawMessageRecord> records = QCoro::waitFor(source.fetchMessages(std::nullopt, after));
+        read += records.size();
+        benchmark::DoNotOptimize(records.constData());
+    }
+    state.counters["messages_per_second"] = benchmark::Counter(double(read), benchmark::Counter::kIsRate);
+    state.counters["messages_per_call"] = double(read) / double(std::max<qint64>(state.iterations(), 1));
+    state.counters["sqlite3_cli_ms"] = bestToolTime(toolInput(after));
+    state.counters["sqlite3_cli_start_ms"] = bestToolTime(QByteArrayLiteral("SELECT 1;\n"));
+}
+
+void BM_ReadAllCourtMessages(benchmark::State &state)
+{
+    readAfter(state, std::nullopt);
+}
+
+void BM_ReadAfterCursor(benchmark::State &state)
+{
+    readAfter(state, middleCursor(true));
+}
+
+void BM_ReadAfterRebuiltCursor(benchmark::State &state)
+{
+    readAfter(state, middleCursor(false));
+}
+
+void BM_ReadThousandByID(benchmark::State &state)
+{
+    SQLiteMessagesDataSource source(QUrl::fromLocalFile(databasePath()));
+    QList<qint64> ids;
+    for (qint64 id = 1; id <= messageCount; id += messageCount / 1000)
+        ids.append(id);
+    qint64 read = 0;
+    for (auto _ : state) {
+        const QList<RawMessageRecord> records = QCoro::waitFor(source.fetchMessages(ids));
+        read += records.size();
+        benchmark::DoNotOptimize(records.constData());
+    }
+    state.counters["messages_per_second"] = benchmark::Counter(double(read), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_ReadAllCourtMessages)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadAfterCursor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadAfterRebuiltCursor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadThousandByID)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv); // the reader resumes its callers through the event loop
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
