@@ -6,7 +6,9 @@
 
 // The outcome of writing one hearing into the calendar. Only `created` and `alreadyExists` mean the
 // hearing is in the calendar.
-enum class HearingCalendarWriteStatus { created, alreadyExists, needsReview, permissionRequired, calendarUnavailable, failed };
+enum class HearingCalendarWriteStatus {
+    created, alreadyExists, needsReview, permissionRequired, calendarUnavailable, failed,
+};
 
 inline QString rawValue(HearingCalendarWriteStatus status)
 {

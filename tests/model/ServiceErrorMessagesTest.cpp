@@ -3,6 +3,9 @@
 #include "model/CorrectiveRearchiveError.h"
 #include "model/CourtDownloadError.h"
 #include "model/DocumentFilingError.h"
+#include "model/ArchiveTaskDirectorySelectionError.h"
+#include "model/PastedMessageImportError.h"
+#include "model/ReviewTaskActionError.h"
 
 #include "common/TestSupport.h"
 
@@ -61,6 +64,17 @@ const MessageRow messageRows[] = {
      "存在多份同哈希暂存文书，无法唯一确认来源：b.pdf"},
     {"sourceStagingMissing", messageOf<ArchiveSourceResolutionError>(Source::taskStagingDirectoryMissing),
      "该事项的已归档暂存副本已被清理或不存在，不能安全重新归档。"},
+    {"reviewPersistenceFailed", messageOf<ReviewTaskActionError>(ReviewTaskActionError::Case::persistenceFailed),
+     "重新匹配已经完成，但未能保存到本地任务库。"},
+    {"reviewInvalidPartyNames", messageOf<ReviewTaskActionError>(ReviewTaskActionError::Case::invalidPartyNames),
+     "请输入完整的当事人姓名或单位名称，多个名称可用顿号分隔。"},
+    {"pastedEmptyText", messageOf<PastedMessageImportError>(PastedMessageImportError::Case::emptyText),
+     "请先粘贴完整的 12368 短信。"},
+    {"pastedNoNewInformation", messageOf<PastedMessageImportError>(PastedMessageImportError::Case::noNewInformation),
+     "没有从短信中识别到可用于补充的法院、案号、当事人或送达链接。"},
+    {"folderChoiceDirectoryNotAvailable",
+     messageOf<ArchiveTaskDirectorySelectionError>(ArchiveTaskDirectorySelectionError::Case::directoryNotAvailable),
+     "所选文件夹不存在、不是目录或无法访问；请重新选择本案目录。"},
 };
 
 class ServiceErrorMessageTest : public testing::TestWithParam<MessageRow> {};
