@@ -1,0 +1,53 @@
+#pragma once
+
+#include "model/DirectoryMeasurement.h"
+#include "model/StagingDirectoryRemovalSummary.h"
+
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+// The only destructive operations on the application's own data folder. Each first proves that the
+// folders it was given are the application's own ("泰萨伦" where expected, staging inside it, no symbolic
+// link on the way) and then works through directory descriptors, so a link planted later is not followed
+// either. Synchronous; throws LocalDataMaintenanceError for a refusal and FileSystemError otherwise.
+class LocalDataMaintenanceService
+{
+public:
+    // The live service: the default data folder and its "DownloadStaging" folder.
+    LocalDataMaintenanceService();
+    LocalDataMaintenanceService(QString applicationSupportRoot, QString stagingRoot);
+
+    static QString applicationFolderName() { return QStringLiteral("泰萨伦"); }
+    static QString stagingFolderName() { return QStringLiteral("DownloadStaging"); }
+    // The user's data folder plus "泰萨伦" (the temporary folder when there is none); not created here.
+    static QString defaultApplicationSupportRoot();
+
+    QString applicationSupportRoot() const { return m_applicationSupportRoot; }
+    QString stagingRoot() const { return m_stagingRoot; }
+
+    // Removes the staging folder of each task (named by its lower-case ID). Folders removed before a
+    // refusal or failure stay removed.
+    StagingDirectoryRemovalSummary removeStagingDirectories(const QSet<QUuid> &taskIDs) const;
+    // Removes the data folder with everything in it; a missing folder is nothing to do.
+    void removeAllLocalData() const;
+    // Creates the data folder again (0700), also tightening an existing one.
+    void recreateApplicationSupportRoot() const;
+
+    bool isExpectedApplicationSupportRoot(const QString &root) const;
+    bool isSafeStagingRoot() const;
+    // Whether the item itself is a link; throws FileSystemError when nothing is there.
+    static bool isSymbolicLink(const QString &path);
+    // Regular files below the folder and their sizes, hidden names skipped; a visible link refuses.
+    static DirectoryMeasurement measureDirectory(const QString &path);
+    // Equal to `folder` or below it, after removing "." and ".." (links are not resolved).
+    static bool isPath(const QString &path, const QString &folder);
+
+    static QString standardized(const QString &path);
+
+private:
+    void checkApplicationSupportRoot(const QString &root) const;
+
+    QString m_applicationSupportRoot;
+    QString m_stagingRoot;
+};

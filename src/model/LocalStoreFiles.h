@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The file steps the local JSON stores share: a private folder, private files, and whole-file
+// replacement that a crash can never leave half-written. Nothing here follows a symbolic link.
+// Throws FileSystemError.
+class LocalStoreFiles
+{
+public:
+    // Creates the folder with any missing parents (0700) and sets 0700 on it, also when it existed.
+    static void preparePrivateDirectory(const QString &folder);
+    // Sets 0600 on the file itself; a symbolic link in its place is refused.
+    static void setPrivateFileMode(const QString &path);
+    // "." + prefix + "-" + a new upper-case UUID + ".tmp": the temporary name of one save.
+    static QString temporaryName(const QString &prefix);
+    // Writes the bytes to `temporaryName` beside the file (0600, synchronised) and renames it over the
+    // file, then synchronises the folder. On failure the temporary file is removed and the old file stays.
+    static void replaceFile(const QString &path, const QByteArray &bytes, const QString &temporaryName);
+    static QString folderOf(const QString &path);
+};
