@@ -84,9 +84,11 @@ const QString summonsLabels[] = {
     QStringLiteral("传唤事由"), QStringLiteral("应到时间"), QStringLiteral("应到处所"),
 };
 
+// Compiled patterns are kept per thread: the recogniser reads on its own thread while other callers may
+// use these rules on theirs.
 const QRegularExpression &caseNumberPattern()
 {
-    static const QRegularExpression pattern = caseInsensitive(QStringLiteral(
+    thread_local const QRegularExpression pattern = caseInsensitive(QStringLiteral(
         "[（(]\\s*(\\d{4})\\s*[）)]\\s*([\\p{Han}])\\s*(\\d{3,4})\\s*([\\p{Han}]{1,4})\\s*(\\d{1,8})\\s*号"));
     return pattern;
 }
@@ -94,7 +96,7 @@ const QRegularExpression &caseNumberPattern()
 
 bool SummonsTextRules::looksLikeSummons(const QString &text)
 {
-    static const QRegularExpression blanks = TextRules::unicodeRegex(QStringLiteral("\\s+"));
+    thread_local const QRegularExpression blanks = TextRules::unicodeRegex(QStringLiteral("\\s+"));
     QString compact = text;
     compact.remove(blanks);
     return compact.contains(QStringLiteral("传票"))
@@ -126,8 +128,8 @@ QString SummonsTextRules::normalizedRecognizedText(const QString &text)
 
 QStringList SummonsTextRules::normalizedLines(const QString &text)
 {
-    static const QRegularExpression lineBreaks(QStringLiteral("[\\n\\x{0B}\\f\\r\\x{85}\\x{2028}\\x{2029}]"));
-    static const QRegularExpression blanks = TextRules::unicodeRegex(QStringLiteral("[\\t\\x{00A0} ]+"));
+    thread_local const QRegularExpression lineBreaks(QStringLiteral("[\\n\\x{0B}\\f\\r\\x{85}\\x{2028}\\x{2029}]"));
+    thread_local const QRegularExpression blanks = TextRules::unicodeRegex(QStringLiteral("[\\t\\x{00A0} ]+"));
     QStringList lines;
     for (QString line : text.split(lineBreaks)) {
         line.replace(blanks, QStringLiteral(" "));
@@ -165,7 +167,7 @@ std::optional<QString> SummonsTextRules::caseNumber(const QString &text)
 
 std::optional<QString> SummonsTextRules::courtName(const QStringList &lines)
 {
-    static const QRegularExpression pattern = caseInsensitive(
+    thread_local const QRegularExpression pattern = caseInsensitive(
         QStringLiteral("([\\p{Han}]{2,16}(?:人民法院|互联网法院|知识产权法院))"));
     std::optional<QString> shortest;
     int shortestLength = 0;
@@ -184,7 +186,7 @@ std::optional<QString> SummonsTextRules::courtName(const QStringList &lines)
 
 std::optional<QDateTime> SummonsTextRules::hearingDate(const QString &text, const QTimeZone &zone)
 {
-    static const QRegularExpression patterns[] = {
+    thread_local const QRegularExpression patterns[] = {
         caseInsensitive(QStringLiteral(
             "(\\d{4})\\s*年\\s*(\\d{1,2})\\s*月\\s*(\\d{1,2})\\s*日\\s*(\\d{1,2})\\s*(?::|：|时)\\s*(\\d{1,2})\\s*分?")),
         caseInsensitive(QStringLiteral("(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})\\s+(\\d{1,2}):(\\d{1,2})")),
@@ -256,8 +258,8 @@ std::optional<QString> SummonsTextRules::causeFallback(const QStringList &lines)
 
 std::optional<QString> SummonsTextRules::parenthesizedValue(const QString &documentName)
 {
-    static const QRegularExpression parenthesized = TextRules::unicodeRegex(QStringLiteral("[（(]([^（）()]{2,100})[）)]"));
-    static const QRegularExpression year = TextRules::unicodeRegex(QStringLiteral("^\\d{4}$"));
+    thread_local const QRegularExpression parenthesized = TextRules::unicodeRegex(QStringLiteral("[（(]([^（）()]{2,100})[）)]"));
+    thread_local const QRegularExpression year = TextRules::unicodeRegex(QStringLiteral("^\\d{4}$"));
     QString stem = documentName;
     const qsizetype dot = stem.lastIndexOf(QLatin1Char('.'));
     if (dot > 0)
