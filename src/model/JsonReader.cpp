@@ -169,7 +169,7 @@ std::optional<QByteArray> JsonReader::optionalBase64(const QString &key) const
         return std::nullopt;
     const QByteArray::FromBase64Result decoded
         = QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.toBase64() != text->toLatin1())
+    if (!decoded)
         throw DecodingError(DecodingError::Case::dataCorrupted, pathFor(key),
                             QStringLiteral("不是有效的 Base64 数据：%1").arg(pathFor(key)));
     return decoded.decoded;
