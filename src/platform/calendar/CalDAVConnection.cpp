@@ -1,0 +1,106 @@
+#include "CalDAVConnection.h"
+
+#include "platform/calendar/CalendarStoreError.h"
+
+#include <QCoroNetworkReply>
+#include <QHostAddress>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <memory>
+
+namespace {
+
+constexpr int maximumRedirects = 5;
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+bool isRedirect(int statusCode)
+{
+    return statusCode == 301 || statusCode == 302 || statusCode == 303 || statusCode == 307 || statusCode == 308;
+}
+
+} // namespace
+
+CalDAVConnection::CalDAVConnection(QUrl serverURL, QString userName, QString password, int timeoutMilliseconds)
+    : m_serverURL(std::move(serverURL))
+    , m_authorization("Basic " + (userName + QLatin1Char(':') + password).toUtf8().toBase64())
+    , m_timeoutMilliseconds(timeoutMilliseconds)
+{
+    m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+bool CalDAVConnection::isAcceptableServer(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    return url.scheme() == QLatin1String("http") && isLoopbackHost(url.host());
+}
+
+bool CalDAVConnection::isTrusted(const QUrl &url) const
+{
+    if (!isAcceptableServer(url) || url.scheme() != m_serverURL.scheme())
+        return false;
+    const QString host = url.host().toLower();
+    const QString serverHost = m_serverURL.host().toLower();
+    if (host == serverHost)
+        return true;
+    if (!QHostAddress(serverHost).isNull())
+        return false;
+    // caldav.example.com may send us to p07-caldav.example.com, never outside example.com.
+    const QStringList labels = serverHost.split(QLatin1Char('.'));
+    if (labels.size() < 3)
+        return false;
+    const QString parentDomain = labels.mid(1).join(QLatin1Char('.'));
+    return host.endsWith(QLatin1Char('.') + parentDomain);
+}
+
+QCoro::Task<CalDAVReply> CalDAVConnection::send(QByteArray method, QUrl url, QByteArray body, QList<Header> headers)
+{
+    for (int hop = 0;; ++hop) {
+        if (!isTrusted(url))
+            throw CalendarStoreError(CalendarStoreError::Case::untrustedLocation, url.toDisplayString(QUrl::RemoveUserInfo));
+        QNetworkRequest request(url);
+        request.setTransferTimeout(m_timeoutMilliseconds);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        request.setRawHeader("Authorization", m_authorization);
+        for (const Header &header : headers)
+            request.setRawHeader(header.first, header.second);
+
+        std::unique_ptr<QNetworkReply> reply(m_network.sendCustomRequest(request, method, body));
+        co_await reply.get();
+
+        const int statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (statusCode == 0)
+            throw CalendarStoreError(CalendarStoreError::Case::unreachable, reply->errorString());
+        if (statusCode == 401) {
+            if (m_onRejected)
+                m_onRejected();
+            throw CalendarStoreError(CalendarStoreError::Case::credentialsRejected);
+        }
+        const QByteArray location = reply->rawHeader("Location");
+        if (isRedirect(statusCode) && !location.isEmpty() && hop < maximumRedirects) {
+            url = url.resolved(QUrl::fromEncoded(location));
+            if (statusCode == 303) {
+                method = "GET";
+                body.clear();
+            }
+            continue;
+        }
+        co_return CalDAVReply {
+            .statusCode = statusCode,
+            .body = reply->readAll(),
+            .entityTag = reply->rawHeader("ETag"),
+            .url = url,
+        };
+    }
+}

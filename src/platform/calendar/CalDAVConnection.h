@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/calendar/CalDAVReply.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <utility>
+
+// HTTP to one CalDAV account. Credentials go only to the account's server and its sibling hosts
+// (iCloud hands out partition hosts under the same domain), over HTTPS; plain HTTP only on loopback.
+class CalDAVConnection
+{
+public:
+    using Header = std::pair<QByteArray, QByteArray>;
+
+    CalDAVConnection(QUrl serverURL, QString userName, QString password, int timeoutMilliseconds);
+    CalDAVConnection(const CalDAVConnection &) = delete;
+    CalDAVConnection &operator=(const CalDAVConnection &) = delete;
+
+    // Called when the server rejects the credentials, before the error is thrown.
+    void setRejectionHandler(std::function<void()> handler) { m_onRejected = std::move(handler); }
+
+    // Throws CalendarStoreError: untrustedLocation, unreachable (no HTTP answer) or credentialsRejected
+    // (401); any other status is the caller's to judge.
+    QCoro::Task<CalDAVReply> send(QByteArray method, QUrl url, QByteArray body = {}, QList<Header> headers = {});
+
+    QUrl serverURL() const { return m_serverURL; }
+    bool isTrusted(const QUrl &url) const;
+    // https, or http to a loopback host.
+    static bool isAcceptableServer(const QUrl &url);
+
+private:
+    QNetworkAccessManager m_network;
+    QUrl m_serverURL;
+    QByteArray m_authorization;
+    int m_timeoutMilliseconds;
+    std::function<void()> m_onRejected;
+};

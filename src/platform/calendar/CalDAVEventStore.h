@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/calendar/CalDAVAccount.h"
+#include "platform/calendar/CalDAVCalendar.h"
+#include "platform/calendar/CalDAVEvent.h"
+#include "platform/calendar/CalDAVSource.h"
+#include "platform/calendar/CalDAVStoreOptions.h"
+#include "platform/calendar/CalendarAuthorizationStatus.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class CalDAVConnection;
+class CalendarAccountPrompting;
+class CalendarCredentialStoring;
+
+// The calendar store: one CalDAV account (by default iCloud's), its calendars and events. Every call
+// runs on the main thread and throws CalendarStoreError.
+class CalDAVEventStore
+{
+public:
+    // `prompt` may be empty for a store that never asks for access.
+    CalDAVEventStore(std::shared_ptr<CalendarCredentialStoring> credentials,
+                     std::shared_ptr<CalendarAccountPrompting> prompt, CalDAVStoreOptions options = {});
+    ~CalDAVEventStore();
+    CalDAVEventStore(const CalDAVEventStore &) = delete;
+    CalDAVEventStore &operator=(const CalDAVEventStore &) = delete;
+
+    // As last established; reads no network.
+    CalendarAuthorizationStatus authorizationStatus() const;
+    // Asks for the account only while nothing is decided; a declined prompt is remembered. Returns
+    // whether full access holds. A wrong password is not granted; an unreachable server throws.
+    QCoro::Task<bool> requestFullAccessToEvents();
+
+    QCoro::Task<QList<CalDAVSource>> sources();
+    // The calendars that can hold events, in the server's order.
+    QCoro::Task<QList<CalDAVCalendar>> calendars();
+    // The first writable event calendar.
+    QCoro::Task<std::optional<CalDAVCalendar>> defaultCalendarForNewEvents();
+    QCoro::Task<std::optional<CalDAVCalendar>> calendarWithIdentifier(QString identifier);
+    // Creates an event calendar in the account and returns its identifier.
+    QCoro::Task<QString> createCalendar(QString title, CalDAVSource source, QColor color);
+
+    // Creates the event when it has no identifier, else replaces it only if it is unchanged on the
+    // server since it was read. Returns the event as stored, with its identifier.
+    QCoro::Task<CalDAVEvent> saveEvent(CalDAVEvent event);
+    // Events overlapping [start, end) in the given calendars, in the server's order.
+    QCoro::Task<QList<CalDAVEvent>> events(QDateTime start, QDateTime end, QList<CalDAVCalendar> calendars);
+    QCoro::Task<std::optional<CalDAVEvent>> eventWithIdentifier(QString identifier);
+
+    // "#RRGGBBAA", the form of the calendar-color property; reading also takes "#RRGGBB".
+    static QString colorText(const QColor &color);
+    static std::optional<QColor> colorFromText(const QString &text);
+
+private:
+    struct Session;
+
+    // The signed-in session; each call keeps its own reference, so a session replaced meanwhile
+    // stays alive until the calls using it are done.
+    QCoro::Task<std::shared_ptr<Session>> session();
+    QCoro::Task<std::shared_ptr<Session>> signIn(CalDAVAccount account);
+    std::shared_ptr<Session> newSession(const CalDAVAccount &account) const;
+    QCoro::Task<QList<CalDAVCalendar>> propfindCalendars(std::shared_ptr<Session> session, QUrl url, QByteArray depth);
+    CalDAVSource sourceFor(const Session &session) const;
+    static QString credentialKey(const CalDAVAccount &account);
+
+    std::shared_ptr<CalendarCredentialStoring> m_credentials;
+    std::shared_ptr<CalendarAccountPrompting> m_prompt;
+    CalDAVStoreOptions m_options;
+    std::shared_ptr<QSettings> m_settings;
+    std::shared_ptr<Session> m_session;
+};

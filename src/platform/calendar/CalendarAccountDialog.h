@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/calendar/CalDAVAccount.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+// The access prompt: asks for the calendar account and its app-specific password.
+class CalendarAccountDialog final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CalendarAccountDialog(const CalDAVAccount &suggested, QWidget *parent = nullptr);
+
+    CalDAVAccount account() const;
+
+private:
+    void updateAcceptButton();
+
+    QLineEdit *m_server;
+    QLineEdit *m_user;
+    QLineEdit *m_password;
+    QPushButton *m_allow = nullptr;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/calendar/CalDAVAccount.h"
+
+#include <QCoroTask>
+
+#include <optional>
+
+// Asks the user for the calendar account. No value means the user declined access.
+class CalendarAccountPrompting
+{
+public:
+    virtual ~CalendarAccountPrompting() = default;
+    // `suggested` carries the server and account name remembered from an earlier sign-in, never a password.
+    virtual QCoro::Task<std::optional<CalDAVAccount>> promptForAccount(CalDAVAccount suggested) = 0;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/calendar/CalDAVAccount.h"
+#include "platform/calendar/CalendarAuthorizationStatus.h"
+
+#include <QSettings>
+
+#include <optional>
+
+// The remembered account (server and name, never the password) and the authorisation it reached.
+class CalendarAccountSettings
+{
+public:
+    explicit CalendarAccountSettings(QSettings &settings);
+
+    CalendarAuthorizationStatus authorizationStatus() const;
+    // The server and account name; the password stays empty.
+    std::optional<CalDAVAccount> account() const;
+
+    void rememberAccount(const CalDAVAccount &account, CalendarAuthorizationStatus status);
+    void rememberDeclined();
+    // The credentials stopped working: access must be asked for again.
+    void forgetAuthorization();
+
+private:
+    QSettings &m_settings;
+};

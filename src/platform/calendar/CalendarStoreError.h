@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/core/ServiceError.h"
+
+// The one error of the calendar layer: the account, the keyring, the connection and the server's answers.
+class CalendarStoreError final : public ServiceError
+{
+public:
+    enum class Case {
+        notSignedIn,
+        credentialsRejected,
+        insecureServer,
+        untrustedLocation,
+        unreachable,
+        serverRefused,
+        invalidResponse,
+        keyringUnavailable,
+        notFound,
+    };
+
+    explicit CalendarStoreError(Case errorCase, QString detail = {});
+
+    Case errorCase() const { return m_case; }
+    QString detail() const { return m_detail; }
+
+    bool operator==(const CalendarStoreError &other) const
+    {
+        return m_case == other.m_case && m_detail == other.m_detail;
+    }
+
+    void raise() const override { throw *this; }
+    CalendarStoreError *clone() const override { return new CalendarStoreError(*this); }
+
+private:
+    static QString messageFor(Case errorCase, const QString &detail);
+
+    Case m_case;
+    QString m_detail;
+};

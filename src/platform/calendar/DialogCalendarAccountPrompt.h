@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/calendar/CalendarAccountPrompting.h"
+
+#include <QPointer>
+#include <QWidget>
+
+// Shows the account dialog, window-modal over `parent` when one is given.
+class DialogCalendarAccountPrompt final : public CalendarAccountPrompting
+{
+public:
+    explicit DialogCalendarAccountPrompt(QWidget *parent = nullptr);
+
+    QCoro::Task<std::optional<CalDAVAccount>> promptForAccount(CalDAVAccount suggested) override;
+
+private:
+    QPointer<QWidget> m_parent;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/calendar/CalendarCredentialStoring.h"
+
+#include <QHash>
+
+// Keeps passwords in this process only; for tests.
+class InMemoryCredentialStore final : public CalendarCredentialStoring
+{
+public:
+    QCoro::Task<> storePassword(QString account, QString password) override;
+    QCoro::Task<std::optional<QString>> readPassword(QString account) override;
+
+    // Makes every later call fail as a missing keyring would.
+    void setUnavailable(bool unavailable) { m_unavailable = unavailable; }
+    QHash<QString, QString> passwords() const { return m_passwords; }
+
+private:
+    QHash<QString, QString> m_passwords;
+    bool m_unavailable = false;
+};
