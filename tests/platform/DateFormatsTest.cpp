@@ -40,6 +40,8 @@ TEST(DateFormatsTest, WritesWholeSecondsInUtc)
 {
     const QDateTime date = QDateTime::fromMSecsSinceEpoch(1714979289999, DateFormats::shanghai());
     EXPECT_EQ(DateFormats::iso8601(date), QStringLiteral("2024-05-06T07:08:09Z"));
+    EXPECT_EQ(DateFormats::iso8601(QDateTime::fromMSecsSinceEpoch(-1500, QTimeZone::utc())),
+              QStringLiteral("1969-12-31T23:59:58Z"));
 }
 
 TEST(DateFormatsTest, ReferenceSecondsRoundTrip)

@@ -6,7 +6,10 @@
 
 QString DateFormats::iso8601(const QDateTime &date)
 {
-    const QDateTime whole = QDateTime::fromSecsSinceEpoch(date.toSecsSinceEpoch(), QTimeZone::utc());
+    // Floor, not truncation: a date before 1970 with a fraction must not move to the next second.
+    const qint64 milliseconds = date.toMSecsSinceEpoch();
+    const qint64 seconds = milliseconds / 1000 - (milliseconds % 1000 < 0 ? 1 : 0);
+    const QDateTime whole = QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
     return whole.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z');
 }
 
