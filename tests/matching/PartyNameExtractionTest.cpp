@@ -1,6 +1,6 @@
 #include "matching/PartyNameExtraction.h"
 
-#include "TestSupport.h"
+#include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
