@@ -1,11 +1,14 @@
 #include "LocalStoreFiles.h"
 
 #include "platform/files/DirectoryTree.h"
+#include "platform/files/FileSystemError.h"
 #include "platform/files/PosixFiles.h"
 #include "platform/files/SafeFiles.h"
 
 #include <QFileInfo>
 #include <QUuid>
+
+#include <cerrno>
 
 void LocalStoreFiles::preparePrivateDirectory(const QString &folder)
 {
@@ -17,6 +20,11 @@ void LocalStoreFiles::preparePrivateDirectory(const QString &folder)
 
 void LocalStoreFiles::setPrivateFileMode(const QString &path)
 {
+    const std::optional<FileStatus> status = PosixFiles::status(path);
+    if (!status)
+        throw FileSystemError(QStringLiteral("fchmodat"), ENOENT, path);
+    if (status->kind != FileKind::regular)
+        throw FileSystemError(QStringLiteral("fchmodat"), status->kind == FileKind::symbolicLink ? ELOOP : EINVAL, path);
     DirectoryTree::changeMode(path, 0600, PosixFiles::currentDirectory);
 }
 

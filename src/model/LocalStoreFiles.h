@@ -11,7 +11,7 @@ class LocalStoreFiles
 public:
     // Creates the folder with any missing parents (0700) and sets 0700 on it, also when it existed.
     static void preparePrivateDirectory(const QString &folder);
-    // Sets 0600 on the file itself; a symbolic link in its place is refused.
+    // Sets 0600 on the regular file itself; a symbolic link (ELOOP) or anything else (EINVAL) is refused.
     static void setPrivateFileMode(const QString &path);
     // "." + prefix + "-" + a new upper-case UUID + ".tmp": the temporary name of one save.
     static QString temporaryName(const QString &prefix);
