@@ -1,0 +1,110 @@
+#include "JSONDeliveryTaskStore.h"
+
+#include "model/DeliveryTaskStoreError.h"
+#include "model/JsonDocuments.h"
+#include "model/LocalDataMaintenanceService.h"
+#include "model/LocalStoreFiles.h"
+#include "platform/files/FileSystemError.h"
+#include "platform/files/PosixFiles.h"
+#include "platform/files/SafeFiles.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QJsonArray>
+
+#include <cerrno>
+
+JSONDeliveryTaskStore::JSONDeliveryTaskStore(std::optional<QString> fileURL)
+    : m_fileURL(fileURL.value_or(defaultFileURL()))
+{
+}
+
+QString JSONDeliveryTaskStore::defaultFileURL()
+{
+    return LocalDataMaintenanceService::defaultApplicationSupportRoot() + QLatin1Char('/') + fileName();
+}
+
+QCoro::Task<QList<DeliveryTask>> JSONDeliveryTaskStore::loadTasks()
+{
+    const QString path = m_fileURL;
+    return m_executor.run([path] { return loadBlocking(path); });
+}
+
+QCoro::Task<> JSONDeliveryTaskStore::save(QList<DeliveryTask> tasks)
+{
+    const QString path = m_fileURL;
+    return m_executor.run([path, tasks] { saveBlocking(path, tasks); });
+}
+
+void JSONDeliveryTaskStore::ensureDirectory(const QString &path)
+{
+    LocalStoreFiles::preparePrivateDirectory(LocalStoreFiles::folderOf(path));
+}
+
+void JSONDeliveryTaskStore::prepareStore(const QString &path)
+{
+    ensureDirectory(path);
+    if (!PosixFiles::status(path))
+        LocalStoreFiles::replaceFile(path, JsonDocuments::compact(QJsonArray()),
+                                     LocalStoreFiles::temporaryName(QStringLiteral("delivery-tasks")));
+    LocalStoreFiles::setPrivateFileMode(path);
+}
+
+QList<DeliveryTask> JSONDeliveryTaskStore::loadBlocking(const QString &path)
+{
+    prepareStore(path);
+    try {
+        const QByteArray bytes = SafeFiles::readFile(path).value_or(QByteArray());
+        if (bytes.isEmpty())
+            return {};
+        return DeliveryTask::decodeList(bytes);
+    } catch (const ServiceError &error) {
+        const std::optional<QString> aside = setAside(path);
+        if (!aside)
+            throw;
+        throw DeliveryTaskStoreError(DeliveryTaskStoreError::Case::unreadableFileSetAside, error.message(), *aside);
+    }
+}
+
+void JSONDeliveryTaskStore::saveBlocking(const QString &path, const QList<DeliveryTask> &tasks)
+{
+    ensureDirectory(path);
+    LocalStoreFiles::replaceFile(path, DeliveryTask::encodeList(tasks),
+                                 LocalStoreFiles::temporaryName(QStringLiteral("delivery-tasks")));
+}
+
+std::optional<QString> JSONDeliveryTaskStore::setAside(const QString &path)
+{
+    const QFileInfo file(path);
+    try {
+        const FileDescriptor folder = PosixFiles::openDirectory(file.absolutePath());
+        const std::optional<FileStatus> status = PosixFiles::status(file.fileName(), folder.get());
+        if (!status || status->kind != FileKind::regular)
+            return std::nullopt;
+        const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+        const QString stem = file.completeBaseName() + QStringLiteral(".unreadable-") + stamp;
+        for (int attempt = 1; attempt <= 100; ++attempt) {
+            const QString name = stem + (attempt == 1 ? QString() : QStringLiteral("-%1").arg(attempt))
+                                 + QStringLiteral(".json");
+            try {
+                // Never replaces: an earlier set-aside copy of the same second stays as it is.
+                PosixFiles::renameNoReplace(file.fileName(), name, folder.get(), folder.get());
+            } catch (const FileSystemError &error) {
+                if (error.errorNumber() == EEXIST)
+                    continue;
+                throw;
+            }
+            const QString asidePath = file.absolutePath() + QLatin1Char('/') + name;
+            // Already moved: a failure of these two steps must not hide where the file went.
+            try {
+                PosixFiles::synchronize(folder.get());
+                LocalStoreFiles::setPrivateFileMode(asidePath);
+            } catch (const FileSystemError &) {
+            }
+            return asidePath;
+        }
+    } catch (const FileSystemError &) {
+        // The file stays where it is; the read error is the one to report.
+    }
+    return std::nullopt;
+}
