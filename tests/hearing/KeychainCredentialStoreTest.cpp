@@ -1,0 +1,88 @@
+#include "AwaitTask.h"
+
+#include "common/TestSupport.h"
+#include "platform/calendar/KeychainCredentialStore.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/prctl.h>
+
+namespace {
+
+const char sessionVariable[] = "TESSARUNE_PRIVATE_KEYRING_SESSION";
+
+// Inside a private session bus: a keyring daemon unlocked with a throw-away password, then this
+// test program again, limited to the session test. Exit status 77 means the daemon never appeared.
+const char sessionScript[] = R"(
+printf '%s' "$TESSARUNE_KEYRING_UNLOCK" | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
+daemon=$!
+tries=0
+until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q true; do
+  tries=$((tries + 1))
+  if [ $tries -gt 200 ]; then kill $daemon; wait $daemon; exit 77; fi
+  sleep 0.05
+done
+TESSARUNE_PRIVATE_KEYRING_SESSION=1 "$0" --gtest_filter='KeychainCredentialStoreSession.*'
+status=$?
+kill $daemon
+wait $daemon
+exit $status
+)";
+
+TEST(KeychainCredentialStoreTest, StoresAndReadsThroughARealKeyringDaemon)
+{
+    for (const char *tool : {"dbus-run-session", "dbus-send", "gnome-keyring-daemon"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << "no keyring daemon can be started here: " << tool << " is missing";
+    }
+    QProcess session;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TESSARUNE_KEYRING_UNLOCK"), QUuid::createUuid().toString(QUuid::Id128));
+    session.setProcessEnvironment(environment);
+    session.setProcessChannelMode(QProcess::MergedChannels);
+    session.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    session.start(QStringLiteral("dbus-run-session"),
+                  {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), QString::fromLatin1(sessionScript),
+                   QCoreApplication::applicationFilePath()});
+    ASSERT_TRUE(session.waitForStarted(5000)) << session.errorString().toStdString();
+    if (!session.waitForFinished(60000)) {
+        session.kill();
+        session.waitForFinished(5000);
+        FAIL() << "the keyring session did not end";
+    }
+    const QByteArray output = session.readAll();
+    if (session.exitCode() == 77)
+        GTEST_SKIP() << "the keyring daemon did not start on the private bus";
+    EXPECT_EQ(session.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+TEST(KeychainCredentialStoreSession, StoresAndReadsThePassword)
+{
+    if (qgetenv(sessionVariable) != "1")
+        GTEST_SKIP() << "runs only on the private keyring bus that StoresAndReadsThroughARealKeyringDaemon starts";
+    KeychainCredentialStore store(QStringLiteral("Tessarune Calendar Test"));
+    const QString account = QStringLiteral("alice@caldav.example.com");
+    const QString password = QStringLiteral("abcd-efgh-ijkl-mnop");
+    EXPECT_EQ(awaitTask(store.readPassword(account)), std::nullopt);
+    awaitTask(store.storePassword(account, password));
+    EXPECT_EQ(awaitTask(store.readPassword(account)), password);
+    EXPECT_EQ(awaitTask(KeychainCredentialStore(QStringLiteral("Tessarune Calendar Test")).readPassword(account)), password);
+
+    // The keyring holds it; nothing under this process's home has it in the clear.
+    QDirIterator files(QDir::homePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        EXPECT_FALSE(readTestFile(path).contains(password.toUtf8())) << path.toStdString();
+    }
+}
+
+} // namespace
