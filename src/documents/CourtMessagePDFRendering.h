@@ -1,0 +1,21 @@
+#pragma once
+
+#include "documents/CourtDocumentDownloadResult.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// Lays a body-only court notice out as an A4 PDF and stages it like a fetched court PDF.
+class CourtMessagePDFRendering
+{
+public:
+    virtual ~CourtMessagePDFRendering() = default;
+    // One staged document; its name among the duplicates when the same file was staged before.
+    // Throws CourtDownloadError, and the stager's file-system errors.
+    virtual CourtDocumentDownloadResult render(QUuid taskID, qint64 messageRowID, QDateTime receivedAt, QString sender,
+                                               std::optional<QString> courtName, std::optional<QString> caseNumber,
+                                               QString documentTitle, QString messageBody) = 0;
+};

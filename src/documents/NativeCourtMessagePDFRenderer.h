@@ -1,0 +1,46 @@
+#pragma once
+
+#include "documents/CourtMessagePDFRendering.h"
+#include "documents/SecurePDFStager.h"
+
+#include <QTimeZone>
+
+// Draws the message with QPdfWriter: a header on every page (heading, title and page number, sender,
+// reception time, row ID, court and case number), the body in a rounded panel broken at any character,
+// and a footer saying the body was not rewritten.
+class NativeCourtMessagePDFRenderer final : public CourtMessagePDFRendering
+{
+public:
+    static constexpr int defaultMaximumPageCount = 200;
+
+    // `zone` only stamps a conflict name when staging.
+    explicit NativeCourtMessagePDFRenderer(SecurePDFStager stager = SecurePDFStager(),
+                                           QTimeZone zone = QTimeZone::systemTimeZone(),
+                                           int maximumPageCount = defaultMaximumPageCount);
+
+    CourtDocumentDownloadResult render(QUuid taskID, qint64 messageRowID, QDateTime receivedAt, QString sender,
+                                       std::optional<QString> courtName, std::optional<QString> caseNumber,
+                                       QString documentTitle, QString messageBody) override;
+
+    // The texts drawn on every page.
+    static QString heading();
+    static QString pageLabel(const QString &documentTitle, int pageNumber);
+    static QString messageLine(const QString &sender, const QDateTime &receivedAt, qint64 messageRowID);
+    static QString caseLine(const std::optional<QString> &courtName, const std::optional<QString> &caseNumber);
+    static QString footer();
+    // "yyyy年MM月dd日 HH:mm:ss" in Shanghai time.
+    static QString receptionTimeText(const QDateTime &receivedAt);
+
+    static QString pdfTitle(const QString &documentTitle);
+    static QString fileName(const QString &documentTitle);
+    static QString creator();
+
+private:
+    QByteArray renderedPDF(const QDateTime &receivedAt, qint64 messageRowID, const QString &sender,
+                           const std::optional<QString> &courtName, const std::optional<QString> &caseNumber,
+                           const QString &documentTitle, const QString &body) const;
+
+    SecurePDFStager m_stager;
+    QTimeZone m_zone;
+    int m_maximumPageCount;
+};
