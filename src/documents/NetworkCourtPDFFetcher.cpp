@@ -42,6 +42,13 @@ struct HopProgress {
     bool headChecked = false;
 };
 
+// Stops the transfer once the network layer has finished its own handling of the current signal;
+// aborting inside it would make the layer report the reply's error twice.
+void stopSoon(QNetworkReply *reply)
+{
+    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
 bool isRedirectStatus(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -135,7 +142,7 @@ QCoro::Task<NetworkCourtPDFFetcher::HopResult> NetworkCourtPDFFetcher::fetchHop(
     const auto fail = [replyObject, progress](CourtDownloadError error) {
         if (!progress->failure)
             progress->failure = std::move(error);
-        replyObject->abort();
+        stopSoon(replyObject);
     };
 
     const auto checkHead = [replyObject, progress, policy, maximumBytes, fail] {
@@ -152,7 +159,7 @@ QCoro::Task<NetworkCourtPDFFetcher::HopResult> NetworkCourtPDFFetcher::fetchHop(
             // Judged by the redirect rule once this hop has ended; its body is of no interest.
             const QUrl location = QUrl::fromEncoded(replyObject->rawHeader("Location"));
             progress->redirectTarget = replyObject->url().resolved(location);
-            replyObject->abort();
+            stopSoon(replyObject);
             return;
         }
         if (!policy.isTrustedDocumentURL(replyObject->url()))

@@ -23,6 +23,11 @@ struct ManifestRow {
     QList<CourtRemoteDocument> expected;
 };
 
+void PrintTo(const ManifestRow &row, std::ostream *stream)
+{
+    *stream << row.name;
+}
+
 const ManifestRow manifestRows[] = {
     {"stringCodeSingleObjectNameFromPath", R"({"code":"200","data":{"wjlj":"/files/b.pdf"}})",
      {document("b.pdf", "https://oss.court.example/files/b.pdf")}},
@@ -59,6 +64,11 @@ struct InvalidManifestRow {
     const char *name;
     const char *json;
 };
+
+void PrintTo(const InvalidManifestRow &row, std::ostream *stream)
+{
+    *stream << row.name;
+}
 
 const InvalidManifestRow invalidManifestRows[] = {
     {"notJson", "{code:200"},

@@ -18,6 +18,11 @@ struct LinkRow {
     LinkVerdict verdict;
 };
 
+void PrintTo(const LinkRow &row, std::ostream *stream)
+{
+    *stream << row.name;
+}
+
 const LinkRow linkRows[] = {
     {"messageLinkWithCapitalScheme",
      "HTTPS://zxfw.court.gov.cn/zxfw/#/pagesAjkj/app/wssd/index?qdbh=0123456789abcdef0123456789abcdef"
@@ -75,6 +80,11 @@ struct DocumentURLRow {
     const char *expected; // nullptr: untrustedDocumentURL
 };
 
+void PrintTo(const DocumentURLRow &row, std::ostream *stream)
+{
+    *stream << row.name;
+}
+
 const DocumentURLRow documentURLRows[] = {
     {"absolutePath", "/files/a.pdf", "https://oss.court.example/files/a.pdf"},
     {"relativePath", "files/a.pdf", "https://oss.court.example/files/a.pdf"},
@@ -112,6 +122,11 @@ struct FileNameRow {
     QString input;
     std::optional<QString> expected;
 };
+
+void PrintTo(const FileNameRow &row, std::ostream *stream)
+{
+    *stream << row.name;
+}
 
 QString repeated(const char *piece, int count)
 {

@@ -149,6 +149,11 @@ struct RedirectRow {
     const char *location;
 };
 
+void PrintTo(const RedirectRow &row, std::ostream *stream)
+{
+    *stream << row.name;
+}
+
 // Each is refused at the hop that leaves the storage host, after a first hop that stays on it.
 const RedirectRow refusedRedirectRows[] = {
     {"otherHost", "https://evil.example/a.pdf"},
@@ -257,6 +262,11 @@ struct TimeoutRow {
     std::chrono::milliseconds transferTimeout;
     TestHttpsServer::Response response;
 };
+
+void PrintTo(const TimeoutRow &row, std::ostream *stream)
+{
+    *stream << row.name;
+}
 
 const TimeoutRow timeoutRows[] = {
     {"silentAfterHead", 300ms, 30s, {.body = "%PDF-", .declaredLength = 100, .stallAfterHead = true}},

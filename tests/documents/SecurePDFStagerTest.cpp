@@ -173,6 +173,11 @@ struct PlantedLinkRow {
     bool targetIsFolder;
 };
 
+void PrintTo(const PlantedLinkRow &row, std::ostream *stream)
+{
+    *stream << row.name;
+}
+
 const PlantedLinkRow plantedLinkRows[] = {
     {"stagingRoot", "泰萨伦/DownloadStaging", "elsewhere", true},
     {"taskFolder", "泰萨伦/DownloadStaging/6f1c2e4a-0b3d-4c5e-9f60-718293a4b5c6", "elsewhere", true},
@@ -226,6 +231,11 @@ struct RefusedDataRow {
     const char *filename;
     CourtDownloadError::Case expected;
 };
+
+void PrintTo(const RefusedDataRow &row, std::ostream *stream)
+{
+    *stream << row.name;
+}
 
 QByteArray signatureAt(qsizetype offset)
 {
