@@ -13,6 +13,11 @@ struct StatusRow {
     const char *detail;
 };
 
+void PrintTo(const StatusRow &row, std::ostream *stream)
+{
+    *stream << row.name;
+}
+
 const StatusRow statusRows[] = {
     {"notDetermined", 0, false, ServiceConnectionState::Kind::notChecked, ""},
     {"restricted", 1, false, ServiceConnectionState::Kind::permissionRequired, "本机限制了日历访问，请检查系统管理或隐私设置"},

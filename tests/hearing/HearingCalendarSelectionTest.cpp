@@ -23,6 +23,11 @@ struct SelectionRow {
     HearingCalendarSelectionDecision expected;
 };
 
+void PrintTo(const SelectionRow &row, std::ostream *stream)
+{
+    *stream << row.name;
+}
+
 const SelectionRow selectionRows[] = {
     {.name = "noCandidateCreatesFirstPaletteColour",
      .candidates = {},

@@ -45,6 +45,11 @@ struct VerificationRow {
     const char *expectedDetail;
 };
 
+void PrintTo(const VerificationRow &row, std::ostream *stream)
+{
+    *stream << row.name;
+}
+
 const VerificationRow verificationRows[] = {
     {"otherCalendar", [](CalDAVEvent &e) { e.calendar->identifier += QStringLiteral("x/"); },
      HearingCalendarServiceError::Case::verificationFailed, "日历账户或名称不正确"},

@@ -41,9 +41,9 @@ class LiveHearingCalendarServiceTest : public testing::Test
 protected:
     void SetUp() override
     {
-        const QString failure = server.start();
-        if (!failure.isEmpty())
-            GTEST_SKIP() << "Radicale is not available: " << failure.toStdString();
+        if (!RadicaleServer::isInstalled())
+            GTEST_SKIP() << "radicale is not installed (scripts/install-deps installs it)";
+        ASSERT_EQ(server.start(), QString());
         settings = std::make_shared<QSettings>(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
         prompt = std::make_shared<FakeAccountPrompt>(
             CalDAVAccount {.serverURL = server.baseURL(), .userName = server.userName(), .password = server.password()});

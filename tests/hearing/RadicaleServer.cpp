@@ -31,6 +31,11 @@ RadicaleServer::~RadicaleServer()
     }
 }
 
+bool RadicaleServer::isInstalled()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("radicale")).isEmpty();
+}
+
 QString RadicaleServer::userFolder() const
 {
     return m_folder.filePath(QStringLiteral("storage/collection-root/") + m_userName);
@@ -51,19 +56,10 @@ QString RadicaleServer::start()
 {
     if (!m_folder.isValid())
         return QStringLiteral("no temporary folder");
-    QStringList command;
-    const QString radicale = QStandardPaths::findExecutable(QStringLiteral("radicale"));
-    if (!radicale.isEmpty())
-        command = {radicale};
-    else
-        command = {QStringLiteral("python3"), QStringLiteral("-m"), QStringLiteral("radicale")};
+    // The packaged launcher runs the system Python that has the radicale module, whatever python3
+    // comes first on PATH.
+    const QStringList command {QStandardPaths::findExecutable(QStringLiteral("radicale"))};
 
-    {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0))
-            return QStringLiteral("no free loopback port");
-        m_port = probe.serverPort();
-    }
     writeUsers();
     QDir().mkpath(userFolder());
     // First match wins: the principal and its own calendars are writable, "readonly-…" ones are not.
@@ -72,12 +68,31 @@ QString RadicaleServer::start()
         "[principal]\nuser: .+\ncollection: {user}\npermissions: RW\n"
         "[readonly]\nuser: .+\ncollection: {user}/readonly-[^/]*\npermissions: r\n"
         "[calendars]\nuser: .+\ncollection: {user}/[^/]+\npermissions: rw\n"));
+
+    // Tests run in parallel: another server may take the probed port first, so try a few.
+    QString failure;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        failure = startOnFreePort(command);
+        if (failure.isEmpty())
+            return {};
+    }
+    return failure;
+}
+
+QString RadicaleServer::startOnFreePort(const QStringList &command)
+{
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0))
+            return QStringLiteral("no free loopback port");
+        m_port = probe.serverPort();
+    }
     writeTestFile(m_folder.filePath(QStringLiteral("config")), QStringLiteral(
         "[server]\nhosts = 127.0.0.1:%1\n"
         "[auth]\ntype = htpasswd\nhtpasswd_filename = %2\nhtpasswd_encryption = plain\ndelay = 0\n"
         "[rights]\ntype = from_file\nfile = %3\n"
         "[storage]\nfilesystem_folder = %4\n"
-        "[logging]\nlevel = error\n")
+        "[logging]\nlevel = critical\n")
         .arg(m_port)
         .arg(m_folder.filePath(QStringLiteral("users")), m_folder.filePath(QStringLiteral("rights")),
              m_folder.filePath(QStringLiteral("storage")))
@@ -101,6 +116,8 @@ QString RadicaleServer::start()
             return {};
         QThread::msleep(50);
     }
+    m_process.kill();
+    m_process.waitForFinished(5000);
     return QStringLiteral("radicale did not answer");
 }
 

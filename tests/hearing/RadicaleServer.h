@@ -15,6 +15,7 @@ public:
     RadicaleServer(QString userName = QStringLiteral("alice"), QString password = QStringLiteral("secret"));
     ~RadicaleServer();
 
+    static bool isInstalled();
     // Empty when the server answers; else why it could not be started.
     QString start();
 
@@ -35,6 +36,7 @@ public:
 
 private:
     void writeUsers();
+    QString startOnFreePort(const QStringList &command);
 
     QTemporaryDir m_folder;
     QProcess m_process;
