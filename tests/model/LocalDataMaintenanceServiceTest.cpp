@@ -227,7 +227,7 @@ TEST_P(RefusedRootTest, RefusesRemovalAndRecreation)
     const QString given = QString::fromUtf8(GetParam().root);
     const QString refused = given.startsWith(QLatin1Char('/')) ? given : m_temporary.path() + QLatin1Char('/') + given;
     const LocalDataMaintenanceService maintenance(refused, refused + QStringLiteral("/DownloadStaging"));
-    EXPECT_FALSE(maintenance.isExpectedApplicationSupportRoot(refused) && !given.contains(QLatin1Char('.')));
+    EXPECT_FALSE(maintenance.isExpectedApplicationSupportRoot(refused));
     expectRefusal([&] { maintenance.removeAllLocalData(); }, Case::unsafeApplicationSupportRoot);
     expectRefusal([&] { maintenance.recreateApplicationSupportRoot(); }, Case::unsafeApplicationSupportRoot);
     EXPECT_TRUE(exists(root + QStringLiteral("/delivery-tasks-v1.json")));
