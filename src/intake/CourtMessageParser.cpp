@@ -73,18 +73,33 @@ bool containsArchiveMarker(const QString &text)
     return earliestArchiveMarker(text).has_value();
 }
 
+bool isControlOrFormat(char32_t scalar)
+{
+    const QChar::Category category = QChar::category(scalar);
+    return (category == QChar::Other_Control || category == QChar::Other_Format) && scalar != U'\t' && scalar != U'\n';
+}
+
 QString replacingControlCharacters(const QString &text)
 {
-    // toUcs4 also turns an unpaired surrogate into U+FFFD, so the patterns always see valid text.
+    // An unpaired surrogate becomes U+FFFD, so the patterns always see valid text.
     QString result;
     result.reserve(text.size());
-    for (const char32_t scalar : text.toUcs4()) {
-        const QChar::Category category = QChar::category(scalar);
-        const bool control = category == QChar::Other_Control || category == QChar::Other_Format;
-        if (control && scalar != U'\t' && scalar != U'\n')
-            result.append(QLatin1Char(' '));
-        else
-            result.append(QString::fromUcs4(&scalar, 1));
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const QChar unit = text[index];
+        if (unit.isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate()) {
+            const QChar low = text[index + 1];
+            ++index;
+            if (isControlOrFormat(QChar::surrogateToUcs4(unit, low))) {
+                result.append(QLatin1Char(' '));
+            } else {
+                result.append(unit);
+                result.append(low);
+            }
+        } else if (unit.isSurrogate()) {
+            result.append(QChar(QChar::ReplacementCharacter));
+        } else {
+            result.append(isControlOrFormat(unit.unicode()) ? QChar(QLatin1Char(' ')) : unit);
+        }
     }
     return result;
 }
@@ -352,7 +367,8 @@ CourtMessageParser::DecodedAttributedBody CourtMessageParser::decodeAttributedBo
             continue;
         }
         while (decoded) {
-            joined.append(QString::fromUcs4(&decoded->scalar, 1));
+            // Every accepted scalar lies in the Basic Multilingual Plane.
+            joined.append(QChar(static_cast<char16_t>(decoded->scalar)));
             position += decoded->byteCount;
             decoded = position < bytes.size() ? acceptedScalar(bytes, position) : std::nullopt;
         }

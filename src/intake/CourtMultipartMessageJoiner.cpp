@@ -156,7 +156,7 @@ QString CourtMultipartMessageJoiner::stripCourtPrefix(const QString &text, const
     QString stripped = TextRules::trimmed(text);
     if (courtName) {
         const QString prefix = QStringLiteral("【") + *courtName + QStringLiteral("】");
-        while (!prefix.isEmpty() && stripped.startsWith(prefix))
+        while (stripped.startsWith(prefix))
             stripped = TextRules::trimmed(stripped.mid(prefix.size()));
     } else {
         stripped.remove(anyCourtPrefixes);
