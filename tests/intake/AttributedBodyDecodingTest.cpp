@@ -6,9 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 // The stored rich-text body as the Messages application writes it: a typed stream that names its
 // classes in ASCII, holds the text as UTF-8 behind a length, and appends the attribute runs.
 namespace {
+
+// Failure messages name the table row instead of dumping its bytes.
+template <typename Row>
+    requires requires(const Row &row) { row.name; }
+void PrintTo(const Row &row, std::ostream *stream)
+{
+    *stream << row.name;
+}
 
 QString u(const char *utf8)
 {

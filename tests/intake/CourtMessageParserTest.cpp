@@ -7,9 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 #include <vector>
 
 namespace {
+
+// Failure messages name the table row instead of dumping its bytes.
+template <typename Row>
+    requires requires(const Row &row) { row.name; }
+void PrintTo(const Row &row, std::ostream *stream)
+{
+    *stream << row.name;
+}
 
 const QDateTime receivedAt = QDateTime(QDate(2024, 3, 1), QTime(9, 30), QTimeZone::utc());
 

@@ -4,9 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 namespace {
+
+// Failure messages name the table row instead of dumping its bytes.
+template <typename Row>
+    requires requires(const Row &row) { row.name; }
+void PrintTo(const Row &row, std::ostream *stream)
+{
+    *stream << row.name;
+}
 
 struct CaseNumberRow {
     const char *name;
