@@ -1,0 +1,357 @@
+#include "CaseDirectoryIndexer.h"
+
+#include "matching/CaseDirectoryIndexError.h"
+#include "matching/CaseNumberExtraction.h"
+#include "matching/PartyNameExtraction.h"
+#include "platform/core/ConcurrentRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+// File names with one of these words are court documents: they print the case number most reliably,
+// so they are read first.
+const QStringList courtDocumentWords = {
+    QStringLiteral("传票"), QStringLiteral("判决"), QStringLiteral("裁定"), QStringLiteral("调解"),
+    QStringLiteral("决定"), QStringLiteral("通知"), QStringLiteral("受理"), QStringLiteral("应诉"),
+    QStringLiteral("举证"), QStringLiteral("执行"), QStringLiteral("立案"), QStringLiteral("送达"),
+    QStringLiteral("起诉状"),
+};
+
+bool isCourtDocument(const QString &path)
+{
+    const QString fileName = QFileInfo(path).fileName();
+    return std::any_of(courtDocumentWords.cbegin(), courtDocumentWords.cend(),
+                       [&fileName](const QString &word) { return fileName.contains(word); });
+}
+
+bool hasPDFExtension(const QString &fileName)
+{
+    return QFileInfo(fileName).suffix().toLower() == QLatin1String("pdf");
+}
+
+QString standardizedPath(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+QString childPath(const QString &directoryPath, const QString &name)
+{
+    return directoryPath.endsWith(QLatin1Char('/')) ? directoryPath + name
+                                                    : directoryPath + QLatin1Char('/') + name;
+}
+
+std::filesystem::path fileSystemPath(const QString &path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// UTF-16 units mapped so that comparing them orders strings by code point: surrogates (U+D800…DFFF)
+// stand for code points above U+FFFF and must sort after U+E000…FFFF.
+char16_t codePointOrderKey(char16_t unit)
+{
+    if (unit >= 0xD800 && unit <= 0xDFFF)
+        return char16_t(unit + 0x2000);
+    if (unit >= 0xE000)
+        return char16_t(unit - 0x800);
+    return unit;
+}
+}
+
+struct CaseDirectoryIndexer::Walk {
+    QString rootPath {};
+    QHash<QString, CaseDirectoryBinding> bindings {};
+    QList<DirectorySeed> seeds {};
+    QStringList documents {};
+    int visitedDirectoryCount = 0;
+    std::optional<QString> failedPath {};
+};
+
+CaseDirectoryIndex CaseDirectoryIndexer::index(const QString &rootPath, const QList<CaseDirectoryBinding> &bindings,
+                                               const QDateTime &now) const
+{
+    const QString root = standardizedPath(rootPath);
+    const QFileInfo rootInfo(root);
+    if (!rootInfo.exists())
+        throw CaseDirectoryIndexError(CaseDirectoryIndexError::Case::rootDoesNotExist);
+    if (!rootInfo.isDir())
+        throw CaseDirectoryIndexError(CaseDirectoryIndexError::Case::rootIsNotDirectory);
+    if (!rootInfo.isReadable())
+        throw CaseDirectoryIndexError(CaseDirectoryIndexError::Case::permissionDenied, root);
+
+    Walk walk {.rootPath = root, .bindings = bindingsByPath(bindings)};
+    walkDirectory(walk, root, 0);
+    if (walk.failedPath)
+        throw CaseDirectoryIndexError(CaseDirectoryIndexError::Case::enumerationFailed, *walk.failedPath);
+
+    QHash<QString, DirectorySeed> seedsByPath;
+    QSet<QString> identityPaths;
+    for (const DirectorySeed &seed : std::as_const(walk.seeds)) {
+        seedsByPath.insert(seed.path, seed);
+        if (seed.hasIdentity())
+            identityPaths.insert(seed.path);
+    }
+
+    QHash<QString, QList<CaseNumberEvidence>> evidence;
+    for (const DirectorySeed &seed : std::as_const(walk.seeds)) {
+        QList<CaseNumberEvidence> &entries = evidence[seed.path];
+        for (const QString &caseNumber : seed.folderCaseNumbers)
+            entries.append({.caseNumber = caseNumber,
+                            .source = CaseNumberEvidenceSource::folderName,
+                            .sourceName = seed.folderName});
+        if (seed.binding) {
+            for (const QString &caseNumber : seed.binding->caseNumbers)
+                entries.append({.caseNumber = caseNumber, .source = CaseNumberEvidenceSource::userConfirmed});
+        }
+    }
+
+    QHash<QString, QStringList> pdfsByOwner;
+    for (const QString &document : std::as_const(walk.documents)) {
+        const std::optional<QString> owner = owningDirectory(document, root, seedsByPath, identityPaths);
+        if (!owner)
+            continue;
+        const QString fileName = QFileInfo(document).fileName();
+        QList<CaseNumberEvidence> &entries = evidence[*owner];
+        for (const QString &caseNumber : CaseNumberExtraction::caseNumbers(fileName))
+            entries.append({.caseNumber = caseNumber,
+                            .source = CaseNumberEvidenceSource::documentFileName,
+                            .sourceName = fileName});
+        if (hasPDFExtension(fileName))
+            pdfsByOwner[*owner].append(document);
+    }
+
+    int scannedDocumentCount = 0;
+    int ocrDocumentCount = 0;
+    if (maximumContentDocumentsPerDirectory >= 1 && documentEvidenceReader) {
+        QStringList owners = pdfsByOwner.keys();
+        std::sort(owners.begin(), owners.end(), pathLess);
+        for (const QString &owner : std::as_const(owners)) {
+            QStringList pdfs = pdfsByOwner.value(owner);
+            std::stable_sort(pdfs.begin(), pdfs.end(), documentReadOrder);
+            pdfs = pdfs.mid(0, maximumContentDocumentsPerDirectory);
+            for (const QString &pdf : std::as_const(pdfs)) {
+                const bool allowOCR = ocrDocumentCount < maximumOCRDocumentCount;
+                const DocumentEvidenceResult read = documentEvidenceReader->readEvidence(pdf, allowOCR);
+                ++scannedDocumentCount;
+                if (read.usedOCR)
+                    ++ocrDocumentCount;
+                evidence[owner].append(read.evidence);
+            }
+        }
+    }
+
+    QList<CaseCandidate> candidates;
+    for (const DirectorySeed &seed : std::as_const(walk.seeds)) {
+        if (std::optional<CaseCandidate> candidate = makeCandidate(seed, evidence))
+            candidates.append(std::move(*candidate));
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const CaseCandidate &first, const CaseCandidate &second) {
+                         return pathLess(first.path, second.path);
+                     });
+
+    const auto hasDocumentEvidence = [](const CaseCandidate &candidate) {
+        return !candidate.documentCaseNumberEvidence().isEmpty();
+    };
+    const int documentEvidenceDirectoryCount =
+        int(std::count_if(candidates.cbegin(), candidates.cend(), hasDocumentEvidence));
+
+    return CaseDirectoryIndex{
+        .rootPath = root,
+        .candidates = std::move(candidates),
+        .scannedDirectoryCount = walk.visitedDirectoryCount,
+        .scannedDocumentCount = scannedDocumentCount,
+        .ocrDocumentCount = ocrDocumentCount,
+        .documentEvidenceDirectoryCount = documentEvidenceDirectoryCount,
+        .indexedAt = now,
+    };
+}
+
+QCoro::Task<CaseDirectoryIndex> CaseDirectoryIndexer::indexConcurrently(QString rootPath,
+                                                                        QList<CaseDirectoryBinding> bindings,
+                                                                        QDateTime now) const
+{
+    // Copied before the first suspension: the caller's indexer may be gone when the run ends.
+    auto run = [indexer = *this, rootPath = std::move(rootPath), bindings = std::move(bindings),
+                now = std::move(now)] { return indexer.index(rootPath, bindings, now); };
+    QCoro::Task<CaseDirectoryIndex> indexing = runConcurrently(std::move(run));
+    co_return co_await std::move(indexing);
+}
+
+void CaseDirectoryIndexer::walkDirectory(Walk &walk, const QString &directoryPath, int level) const
+{
+    std::error_code error;
+    std::filesystem::directory_iterator iterator(fileSystemPath(directoryPath), error);
+    if (error) {
+        if (level == 0)
+            throw CaseDirectoryIndexError(CaseDirectoryIndexError::Case::permissionDenied, directoryPath);
+        walk.failedPath = directoryPath;
+        return;
+    }
+    QList<std::pair<QString, std::filesystem::directory_entry>> items;
+    for (const std::filesystem::directory_iterator end; iterator != end;) {
+        items.append({QFile::decodeName(QByteArray::fromStdString(iterator->path().filename().native())),
+                      *iterator});
+        iterator.increment(error);
+        if (error) {
+            walk.failedPath = directoryPath;
+            return;
+        }
+    }
+    // The file system's order is arbitrary; a fixed order keeps the evidence order reproducible.
+    std::sort(items.begin(), items.end(),
+              [](const auto &first, const auto &second) { return pathLess(first.first, second.first); });
+
+    const int itemLevel = level + 1;
+    for (const auto &[name, entry] : std::as_const(items)) {
+        if (name.startsWith(QLatin1Char('.')))
+            continue;
+        const QString itemPath = childPath(directoryPath, name);
+        const std::filesystem::file_status status = entry.symlink_status(error);
+        if (error)
+            throw CaseDirectoryIndexError(CaseDirectoryIndexError::Case::permissionDenied, itemPath);
+        if (std::filesystem::is_symlink(status))
+            continue;
+        if (std::filesystem::is_directory(status)) {
+            if (QFileInfo(itemPath).isBundle())
+                continue;
+            if (itemLevel <= maximumDepth) {
+                ++walk.visitedDirectoryCount;
+                DirectorySeed seed {
+                    .path = itemPath,
+                    .folderName = name,
+                    .folderCaseNumbers = CaseNumberExtraction::caseNumbers(name),
+                    .folderPartyNames = PartyNameExtraction::partyNamesFromCaseFolderName(name),
+                };
+                if (const auto binding = walk.bindings.constFind(itemPath); binding != walk.bindings.cend())
+                    seed.binding = *binding;
+                walk.seeds.append(std::move(seed));
+            }
+            if (itemLevel < maximumDocumentDepth) {
+                walkDirectory(walk, itemPath, itemLevel);
+                if (walk.failedPath)
+                    return;
+            }
+        } else if (std::filesystem::is_regular_file(status) && itemLevel <= maximumDocumentDepth) {
+            if (hasPDFExtension(name) || !CaseNumberExtraction::caseNumbers(name).isEmpty())
+                walk.documents.append(itemPath);
+        }
+    }
+}
+
+QHash<QString, CaseDirectoryBinding> CaseDirectoryIndexer::bindingsByPath(const QList<CaseDirectoryBinding> &bindings)
+{
+    QHash<QString, CaseDirectoryBinding> byPath;
+    for (const CaseDirectoryBinding &binding : bindings) {
+        const auto stored = byPath.find(binding.directoryPath);
+        if (stored == byPath.end())
+            byPath.insert(binding.directoryPath, binding);
+        else
+            *stored = stored->merged(binding);
+    }
+    return byPath;
+}
+
+std::optional<QString> CaseDirectoryIndexer::owningDirectory(const QString &documentPath, const QString &rootPath,
+                                                             const QHash<QString, DirectorySeed> &seeds,
+                                                             const QSet<QString> &identityPaths)
+{
+    std::optional<QString> remembered;
+    QString current = QFileInfo(documentPath).path();
+    while (true) {
+        if (current == rootPath || current == QLatin1String("/"))
+            return remembered;
+        if (const auto seed = seeds.constFind(current); seed != seeds.cend()) {
+            if (identityPaths.contains(current))
+                return current;
+            if (!remembered && !PartyNameExtraction::isCategoryOrYearFolderName(seed->folderName))
+                remembered = current;
+        }
+        const QString parent = QFileInfo(current).path();
+        if (parent == current)
+            return remembered;
+        current = parent;
+    }
+}
+
+bool CaseDirectoryIndexer::documentReadOrder(const QString &firstPath, const QString &secondPath)
+{
+    const bool firstIsCourtDocument = isCourtDocument(firstPath);
+    if (firstIsCourtDocument != isCourtDocument(secondPath))
+        return firstIsCourtDocument;
+    return pathLess(firstPath, secondPath);
+}
+
+std::optional<CaseCandidate> CaseDirectoryIndexer::makeCandidate(
+    const DirectorySeed &seed, const QHash<QString, QList<CaseNumberEvidence>> &evidence)
+{
+    const QList<CaseNumberEvidence> entries = deduplicatedEvidence(evidence.value(seed.path));
+    QStringList evidenceNumbers;
+    for (const CaseNumberEvidence &entry : entries)
+        evidenceNumbers.append(entry.caseNumber);
+    const QStringList caseNumbers = uniqueCaseNumbers(evidenceNumbers);
+    const QStringList partyNames = PartyNameExtraction::uniquePartyNames(
+        seed.folderPartyNames + (seed.binding ? seed.binding->partyNames : QStringList()));
+    if (caseNumbers.isEmpty() && partyNames.isEmpty() && !seed.binding)
+        return std::nullopt;
+    return CaseCandidate{
+        .id = QUuid::createUuid(),
+        .folderName = seed.folderName,
+        .path = seed.path,
+        .caseNumbers = caseNumbers,
+        .caseNumberEvidence = entries,
+        .partyNames = partyNames,
+        .isUserConfirmed = seed.binding.has_value(),
+    };
+}
+
+QList<CaseNumberEvidence> CaseDirectoryIndexer::deduplicatedEvidence(const QList<CaseNumberEvidence> &evidence)
+{
+    QList<CaseNumberEvidence> result;
+    QSet<QString> keys;
+    for (const CaseNumberEvidence &entry : evidence) {
+        const QStringList found = CaseNumberExtraction::caseNumbers(entry.caseNumber);
+        if (found.isEmpty())
+            continue;
+        const QString key = CaseNumberExtraction::normalizedCaseNumber(found.first()) + QLatin1Char('|')
+            + rawValue(entry.source) + QLatin1Char('|') + entry.sourceName.value_or(QString());
+        if (keys.contains(key))
+            continue;
+        keys.insert(key);
+        CaseNumberEvidence kept = entry;
+        kept.caseNumber = found.first();
+        result.append(std::move(kept));
+    }
+    return result;
+}
+
+QStringList CaseDirectoryIndexer::uniqueCaseNumbers(const QStringList &texts)
+{
+    QStringList result;
+    QSet<QString> seen;
+    for (const QString &text : texts) {
+        const QStringList found = CaseNumberExtraction::caseNumbers(text);
+        if (found.isEmpty())
+            continue;
+        const QString key = CaseNumberExtraction::normalizedCaseNumber(found.first());
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        result.append(found.first());
+    }
+    return result;
+}
+
+bool CaseDirectoryIndexer::pathLess(const QString &first, const QString &second)
+{
+    return std::lexicographical_compare(first.cbegin(), first.cend(), second.cbegin(), second.cend(),
+                                        [](QChar left, QChar right) {
+                                            return codePointOrderKey(left.unicode())
+                                                < codePointOrderKey(right.unicode());
+                                        });
+}

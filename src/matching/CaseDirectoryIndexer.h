@@ -1,0 +1,80 @@
+#pragma once
+
+#include "matching/CaseDirectoryDocumentEvidenceReading.h"
+#include "matching/LocalCaseDirectoryDocumentEvidenceReader.h"
+#include "model/CaseCandidate.h"
+#include "model/CaseDirectoryBinding.h"
+#include "model/CaseDirectoryIndex.h"
+#include "model/CaseNumberEvidence.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+// Walks a case root and turns its folders into case candidates: case numbers and party names from
+// folder names, the user's bindings, and case numbers from documents (file names, PDF text and, within
+// a budget, text recognition of scans). A value of limits that only reads the file system; a copy may
+// run on any thread.
+class CaseDirectoryIndexer
+{
+public:
+    // Deepest folder level that can become a candidate (a direct child of the root is level 1).
+    int maximumDepth = 4;
+    // Deepest level at which files are collected; folders at this level are not entered.
+    int maximumDocumentDepth = 6;
+    int maximumContentDocumentsPerDirectory = 8;
+    int maximumOCRDocumentCount = 30;
+    std::shared_ptr<const CaseDirectoryDocumentEvidenceReading> documentEvidenceReader =
+        std::make_shared<const LocalCaseDirectoryDocumentEvidenceReader>();
+
+    // Indexes the folder; blocks for as long as the walk and the document reads take. Symbolic links,
+    // hidden items and packages are neither read nor entered. Throws CaseDirectoryIndexError.
+    CaseDirectoryIndex index(const QString &rootPath, const QList<CaseDirectoryBinding> &bindings,
+                             const QDateTime &now) const;
+    // The same run on the shared pool, on a copy of this indexer, so the caller's thread stays free.
+    QCoro::Task<CaseDirectoryIndex> indexConcurrently(QString rootPath, QList<CaseDirectoryBinding> bindings,
+                                                      QDateTime now) const;
+
+    // Bindings keyed by their stored path; later bindings of one path are merged into the earlier.
+    static QHash<QString, CaseDirectoryBinding> bindingsByPath(const QList<CaseDirectoryBinding> &bindings);
+    // Court documents (summons, judgments, notices, …) first, then by path.
+    static bool documentReadOrder(const QString &firstPath, const QString &secondPath);
+    // Entries with a recognisable number, each number in canonical form, once per number, source and
+    // source name.
+    static QList<CaseNumberEvidence> deduplicatedEvidence(const QList<CaseNumberEvidence> &evidence);
+    // The first case number of each text, once each.
+    static QStringList uniqueCaseNumbers(const QStringList &texts);
+    // Plain string order by Unicode code points, as paths are ordered here.
+    static bool pathLess(const QString &first, const QString &second);
+
+private:
+    // One folder at a candidate level.
+    struct DirectorySeed {
+        QString path {};
+        QString folderName {};
+        QStringList folderCaseNumbers {};
+        QStringList folderPartyNames {};
+        std::optional<CaseDirectoryBinding> binding {};
+
+        bool hasIdentity() const
+        {
+            return !folderCaseNumbers.isEmpty() || !folderPartyNames.isEmpty() || binding.has_value();
+        }
+    };
+
+    struct Walk;
+
+    void walkDirectory(Walk &walk, const QString &directoryPath, int level) const;
+    static std::optional<QString> owningDirectory(const QString &documentPath, const QString &rootPath,
+                                                  const QHash<QString, DirectorySeed> &seeds,
+                                                  const QSet<QString> &identityPaths);
+    static std::optional<CaseCandidate> makeCandidate(const DirectorySeed &seed,
+                                                      const QHash<QString, QList<CaseNumberEvidence>> &evidence);
+};

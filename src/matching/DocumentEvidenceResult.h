@@ -1,0 +1,14 @@
+#pragma once
+
+#include "model/CaseNumberEvidence.h"
+
+#include <QList>
+
+// What reading one document produced: its case-number evidence and whether text recognition ran and
+// gave text (counted against the indexing run's recognition budget even when it found no number).
+struct DocumentEvidenceResult {
+    QList<CaseNumberEvidence> evidence {};
+    bool usedOCR = false;
+
+    bool operator==(const DocumentEvidenceResult &) const = default;
+};
