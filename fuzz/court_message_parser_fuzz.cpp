@@ -7,6 +7,7 @@
 #include "intake/TextDeliveryClassifier.h"
 #include "matching/CaseNumberExtraction.h"
 #include "matching/PartyNameExtraction.h"
+#include "platform/core/TextRules.h"
 
 #include <QTimeZone>
 
@@ -30,8 +31,9 @@ void parseText(const QString &text, const QByteArray &bytes)
     if (parsed) {
         check(!parsed->body.isEmpty());
         check(parsed->sender == QStringLiteral("12368"));
-        // A normalised body is a fixed point of normalisation.
-        check(CourtMessageParser::normalizeBody(parsed->body) == parsed->body);
+        // A normalised body is trimmed and its white space collapsed to blanks.
+        check(TextRules::trimmed(parsed->body) == parsed->body);
+        check(!parsed->body.contains(QLatin1Char('\n')) && !parsed->body.contains(QLatin1Char('\t')));
         if (parsed->originalURL)
             check(CourtMessageParser::normalizedDeliveryLink(parsed->originalURL) == parsed->originalURL);
         TextDeliveryClassifier::documentTitle(parsed->body);

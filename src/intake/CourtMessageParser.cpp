@@ -4,7 +4,6 @@
 #include "platform/core/TextRules.h"
 
 #include <array>
-#include <utility>
 
 // \p{sc=Han} is the Han script alone: PCRE2's \p{Han} would also take 、。【】 and similar marks.
 
