@@ -1,0 +1,301 @@
+#pragma once
+
+#include "documents/StagedPDFMergeState.h"
+#include "matching/CaseDirectoryIndexer.h"
+#include "intake/CourtMultipartMessageAssembly.h"
+#include "model/AppSafetySettings.h"
+#include "model/AuditEvent.h"
+#include "model/CaseArchiveState.h"
+#include "model/CaseCandidate.h"
+#include "model/CaseDirectoryIndex.h"
+#include "model/CourtDownloadState.h"
+#include "model/DeliveryAutomationSummary.h"
+#include "model/DeliveryBatchProgress.h"
+#include "model/DeliveryProcessingScope.h"
+#include "model/DeliverySyncState.h"
+#include "model/DeliveryTask.h"
+#include "model/IgnoredMessageDocumentRescanState.h"
+#include "model/LocalDataMaintenanceService.h"
+#include "model/MessageBodyLoadState.h"
+#include "model/MessagesReadCursor.h"
+#include "model/ParsedCourtMessage.h"
+#include "model/RawMessageRecord.h"
+#include "model/ServiceConnectionState.h"
+#include "store/CaseRootBookmarkStore.h"
+#include "store/DeliveryStoreServices.h"
+#include "store/DeliverySyncBatch.h"
+#include "store/TaskReconciliation.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+// The one object that owns the application's state: the task list, every per-task operation state,
+// the busy flags and the connection states. It lives on the main thread; every operation runs there
+// and every change is announced by `changed()`, after which views read the state again. Operations
+// that wait never hold a task across the wait: they find it again by id and change the list as it
+// stands then, through one commit path.
+//
+// Each feature's operations live in that feature's folder as DeliveryStore<Feature>.cpp.
+class DeliveryStore final : public QObject
+{
+    Q_OBJECT
+
+public:
+    using TaskChange = std::function<void(DeliveryTask &)>;
+    using TaskListChange = std::function<void(QList<DeliveryTask> &)>;
+
+    // Construction and live wiring (store/DeliveryStoreFactory.cpp). Touches no file.
+    DeliveryStore(QList<DeliveryTask> initialTasks, AppSafetySettings settings, DeliveryStoreServices services,
+                  bool loadPersistedTasks, QObject *parent = nullptr);
+    ~DeliveryStore() override;
+    static std::unique_ptr<DeliveryStore> live();
+    static std::shared_ptr<CourtMessageDataSource> defaultMessagesDataSource();
+    static std::shared_ptr<CourtDocumentDownloadServicing> defaultDocumentDownloader();
+    static std::shared_ptr<CourtMessagePDFRendering> defaultMessagePDFRenderer();
+    static std::shared_ptr<CaseDocumentArchiving> defaultCaseDocumentArchiver();
+    static std::shared_ptr<ArchiveSourceResolving> defaultArchiveSourceResolver();
+    static LocalDataMaintenanceService defaultLocalDataMaintenance();
+    static CaseDirectoryIndexer defaultCaseDirectoryIndexer();
+    // The zone of the store's Gregorian calendar for merge, archive and re-archive stamps.
+    static QTimeZone shanghaiCalendar();
+
+    // Published state (store/DeliveryStore.cpp).
+    const QList<DeliveryTask> &tasks() const { return m_tasks; }
+    std::optional<DeliveryTask> task(const QUuid &taskID) const;
+    std::optional<QUuid> selectedTaskID() const { return m_selectedTaskID; }
+    void setSelectedTaskID(std::optional<QUuid> taskID);
+    const AppSafetySettings &settings() const { return m_settings; }
+    ServiceConnectionState messagesConnectionState() const { return m_messagesConnectionState; }
+    ServiceConnectionState caseDirectoryConnectionState() const { return m_caseDirectoryConnectionState; }
+    ServiceConnectionState auditConnectionState() const { return m_auditConnectionState; }
+    ServiceConnectionState calendarConnectionState() const { return m_calendarConnectionState; }
+    bool isRefreshingPendingArchives() const { return m_isRefreshingPendingArchives; }
+    std::optional<QString> pendingArchiveRefreshMessage() const { return m_pendingArchiveRefreshMessage; }
+    int indexedCaseCount() const { return m_indexedCaseCount; }
+    QString auditFilePath() const { return m_auditFilePath; }
+    DeliverySyncState syncState() const { return m_syncState; }
+    const QHash<QUuid, CourtDownloadState> &downloadStates() const { return m_downloadStates; }
+    const QHash<QUuid, StagedPDFMergeState> &stagedPDFMergeStates() const { return m_stagedPDFMergeStates; }
+    const QHash<QUuid, CaseArchiveState> &archiveStates() const { return m_archiveStates; }
+    const QHash<QUuid, CaseArchiveState> &rearchiveStates() const { return m_rearchiveStates; }
+    bool isProcessingDeliveries() const { return m_isProcessingDeliveries; }
+    std::optional<DeliveryAutomationSummary> lastAutomationSummary() const { return m_lastAutomationSummary; }
+    std::optional<DeliveryBatchProgress> batchProgress() const { return m_batchProgress; }
+    std::optional<QUuid> activeDownloadTaskID() const { return m_activeDownloadTaskID; }
+    std::optional<QUuid> activeArchiveTaskID() const { return m_activeArchiveTaskID; }
+    bool isManagingLocalData() const { return m_isManagingLocalData; }
+    std::optional<QString> localDataMaintenanceMessage() const { return m_localDataMaintenanceMessage; }
+    bool isScanningArchivedSummons() const { return m_isScanningArchivedSummons; }
+    std::optional<QString> archivedSummonsScanMessage() const { return m_archivedSummonsScanMessage; }
+    IgnoredMessageDocumentRescanState ignoredMessageDocumentRescanState() const
+    {
+        return m_ignoredMessageDocumentRescanState;
+    }
+    bool isRescanningIgnoredMessageDocuments() const { return m_isRescanningIgnoredMessageDocuments; }
+    const QHash<QUuid, MessageBodyLoadState> &messageBodyStates() const { return m_messageBodyStates; }
+    bool loadPersistedTasks() const { return m_loadPersistedTasks; }
+    const QList<CaseCandidate> &caseCandidates() const { return m_caseCandidates; }
+    std::optional<QString> caseRootURL() const { return m_caseRootURL; }
+    std::optional<MessagesReadCursor> messagesCursor() const { return m_messagesCursor; }
+    std::optional<DeliveryProcessingScope> activeProcessingScope() const { return m_activeProcessingScope; }
+    bool hasProcessingTask() const { return m_processingStop.has_value(); }
+    bool didPrepareLocalServices() const { return m_didPrepareLocalServices; }
+
+    // Derived lists, guards and path tests (store/DeliveryStoreGuards.cpp).
+    QList<DeliveryTask> activeTasks() const;
+    QList<DeliveryTask> pendingReviewTasks() const;
+    QList<DeliveryTask> pendingArchiveTasks() const;
+    QList<DeliveryTask> completedTasks() const;
+    QList<DeliveryTask> preliminarilyIgnoredTasks() const;
+    QList<DeliveryTask> finallyIgnoredTasks() const;
+    QList<DeliveryTask> archivableTasks() const;
+    CourtDownloadState downloadState(const QUuid &taskID) const;
+    StagedPDFMergeState mergeState(const QUuid &taskID) const;
+    CaseArchiveState archiveState(const QUuid &taskID) const;
+    CaseArchiveState rearchiveState(const QUuid &taskID) const;
+    bool canDownload(const DeliveryTask &task) const;
+    bool canArchive(const DeliveryTask &task) const;
+    bool canManageLocalData() const;
+    bool canArchiveAutomatically(const DeliveryTask &task) const;
+    std::optional<CaseCandidate> resolvedCaseCandidate(const DeliveryTask &task) const;
+    bool hasAuthorizedUniqueArchiveDirectory(const DeliveryTask &task) const;
+    bool isTaskCompleted(const QUuid &taskID) const;
+    // Asks the running processing run to stop at its next check.
+    void cancelProcessing();
+    enum class ActiveTaskFlag { download, archive };
+    // Releases the flag only while it still names this task.
+    void clearActiveTaskID(ActiveTaskFlag flag, const QUuid &taskID);
+    // Strictly below the root once both are standardised and their symbolic links resolved.
+    static bool isURL(const QString &path, const QString &root);
+
+    // Persistence and audit (store/DeliveryStorePersistence.cpp). Neither throws; failures are published.
+    QCoro::Task<> persistTasks();
+    QCoro::Task<bool> appendAudit(AuditEvent event);
+    QCoro::Task<bool> appendAuditEventIfAbsent(AuditEvent event);
+    static AuditEvent makeAuditEvent(AuditEventKind kind, AuditOutcome outcome);
+    static AuditEvent makeTaskAuditEvent(AuditEventKind kind, AuditOutcome outcome, const DeliveryTask &task);
+
+    // Local-data actions (store/DeliveryStoreLocalData.cpp).
+    QCoro::Task<> cleanUpArchivedStagingCopies();
+    QCoro::Task<> clearLocalRecords();
+
+    // Start-up preparation and restoring interrupted work (store/DeliveryStoreStartup.cpp,
+    // store/DeliveryStoreRestore.cpp).
+    QCoro::Task<> prepareLocalServicesIfNeeded();
+    struct TaskMigration {
+        QList<DeliveryTask> tasks {};
+        QList<DeliveryTask> repairedTasks {};
+        QList<DeliveryTask> ignoredTasks {};
+    };
+    static TaskMigration migrateLoadedTasks(const QList<DeliveryTask> &tasks);
+    void restoreInterruptedWork(const QList<AuditEvent> &auditEvents);
+    // Whether the task file could not be read at start-up: nothing replaces it until it is set aside.
+    bool isTaskFileProtected() const { return m_taskFileLoadFailure.has_value(); }
+
+    // Calendar connection (hearing/DeliveryStoreCalendarConnection.cpp).
+    void refreshCalendarConnectionState();
+
+    // Messages connection check (intake/DeliveryStoreMessagesConnection.cpp).
+    QCoro::Task<> checkMessagesConnection();
+
+    // Sync batches and case-match decisions (intake/DeliveryStoreSyncDecisions.cpp). Pure.
+    static DeliverySyncBatch makeSyncBatch(const QList<RawMessageRecord> &records,
+                                           const QList<CaseCandidate> &candidates, bool caseRootReady,
+                                           const QSet<qint64> &knownMessageIDs, bool autoIgnoreWithoutLink);
+    static void applyCaseMatchDecision(DeliveryTask &task, const QList<CaseCandidate> &candidates,
+                                       bool caseRootReady, bool autoIgnoreWithoutLink);
+    static DeliveryTask reevaluateCaseMatch(DeliveryTask task, const QList<CaseCandidate> &candidates,
+                                            bool caseRootReady);
+    struct ReindexOutcome {
+        QList<DeliveryTask> tasks {};
+        int changedCount = 0;
+    };
+    static ReindexOutcome reevaluateAfterReindex(const QList<DeliveryTask> &tasks,
+                                                 const QList<CaseCandidate> &candidates);
+    static QString matchBasisLabel(std::optional<CaseMatchBasis> basis);
+
+    // Re-reading known messages (intake/DeliveryStoreReconcile.cpp). Pure.
+    static TaskReconciliation reconcileExistingTasks(const QList<DeliveryTask> &tasks,
+                                                     const QList<RawMessageRecord> &records,
+                                                     const QList<CaseCandidate> &candidates, bool caseRootReady);
+    struct Backfill {
+        DeliveryTask task {};
+        bool leftReview = false;
+    };
+    static Backfill backfillTask(const DeliveryTask &task, const QHash<qint64, ParsedCourtMessage> &parsed,
+                                 const QList<CaseCandidate> &candidates, bool caseRootReady);
+
+    // Message synchronisation (intake/DeliveryStoreSync.cpp).
+    QCoro::Task<> synchronizeMessages(DeliveryProcessingScope scope);
+    static std::optional<MessagesReadCursor> fallbackMessagesCursor(const QList<DeliveryTask> &tasks);
+
+    // Processing run (intake/DeliveryStoreProcessing.cpp).
+    void startProcessing(DeliveryProcessingScope scope);
+    QCoro::Task<> runProcessing(DeliveryProcessingScope scope, std::stop_token stopToken);
+
+    // Full message bodies (intake/DeliveryStoreMessageBody.cpp).
+    MessageBodyLoadState messageBodyState(const QUuid &taskID) const;
+    QList<qint64> displayedMessageRowIDs(const QUuid &taskID) const;
+    QCoro::Task<> loadMessageBody(QUuid taskID, bool forceReload);
+    // Throws ReviewTaskActionError or the task store's error.
+    QCoro::Task<QUuid> joinMultipartSegments(CourtMultipartMessageAssembly assembly, QUuid openedTaskID);
+
+    // Case root and re-indexing (matching/DeliveryStoreCaseRoot.cpp).
+    QCoro::Task<> chooseCaseRoot(QString folderPath, bool savingBookmark);
+    QCoro::Task<> rematchWithCurrentIndex();
+    static QString indexSummaryMessage(const CaseDirectoryIndex &index);
+
+    // Manual review, final ignore, resume and re-matching (matching/DeliveryStoreReview.cpp). The
+    // asynchronous actions throw ReviewTaskActionError.
+    void moveToManualReview(const QUuid &taskID, const QString &reason);
+    QCoro::Task<DeliveryTask> finalIgnore(QUuid taskID);
+    QCoro::Task<DeliveryTask> resumeFromManualReview(QUuid taskID);
+    QCoro::Task<DeliveryTask> rematchReviewTask(QUuid taskID);
+    QList<CaseCandidate> caseCandidates(const DeliveryTask &task) const;
+
+    // Download workflow (documents/DeliveryStoreDownload.cpp): returns once the task's download, its
+    // summons step and any automatic archive are over; records refusals and failures, never throws.
+    QCoro::Task<> download(QUuid taskID);
+
+Q_SIGNALS:
+    // Any published value changed; views read the state again.
+    void changed();
+
+private:
+    friend class DeliveryStoreTestAccess;
+
+    // The one commit path (store/DeliveryStorePersistence.cpp). Each finds the task by id in the list
+    // as it stands now, applies only the operation's own change and saves the current list.
+    QCoro::Task<bool> updateTask(QUuid taskID, TaskChange change);
+    QCoro::Task<> updateTasks(TaskListChange change);
+    // For the actions that publish only what was saved: the change is applied to the current list and
+    // saved; after the save it is applied again to the list as it stands then and published, so work
+    // done meanwhile is kept. Returns the save's error message, with nothing published.
+    QCoro::Task<std::optional<QString>> commitTasksAfterSave(TaskListChange change);
+    void applyToCurrentTasks(const TaskListChange &change);
+    qsizetype indexOfTask(const QUuid &taskID) const;
+    static void sortNewestFirst(QList<DeliveryTask> &tasks);
+    void publish();
+    // Refuses while the unreadable task file is kept: returns the failure text to show.
+    std::optional<QString> taskFileProtectionFailure() const;
+    // The processing task: the run, then the handle is released.
+    QCoro::Task<> runProcessingTask(DeliveryProcessingScope scope, std::stop_token stopToken);
+
+    // Published state.
+    QList<DeliveryTask> m_tasks;
+    std::optional<QUuid> m_selectedTaskID;
+    AppSafetySettings m_settings;
+    ServiceConnectionState m_messagesConnectionState;
+    ServiceConnectionState m_caseDirectoryConnectionState;
+    ServiceConnectionState m_auditConnectionState;
+    ServiceConnectionState m_calendarConnectionState;
+    bool m_isRefreshingPendingArchives = false;
+    std::optional<QString> m_pendingArchiveRefreshMessage;
+    int m_indexedCaseCount = 0;
+    QString m_auditFilePath;
+    DeliverySyncState m_syncState;
+    QHash<QUuid, CourtDownloadState> m_downloadStates;
+    QHash<QUuid, StagedPDFMergeState> m_stagedPDFMergeStates;
+    QHash<QUuid, CaseArchiveState> m_archiveStates;
+    QHash<QUuid, CaseArchiveState> m_rearchiveStates;
+    bool m_isProcessingDeliveries = false;
+    std::optional<DeliveryAutomationSummary> m_lastAutomationSummary;
+    std::optional<DeliveryBatchProgress> m_batchProgress;
+    std::optional<QUuid> m_activeDownloadTaskID;
+    std::optional<QUuid> m_activeArchiveTaskID;
+    bool m_isManagingLocalData = false;
+    std::optional<QString> m_localDataMaintenanceMessage;
+    bool m_isScanningArchivedSummons = false;
+    std::optional<QString> m_archivedSummonsScanMessage;
+    IgnoredMessageDocumentRescanState m_ignoredMessageDocumentRescanState;
+    bool m_isRescanningIgnoredMessageDocuments = false;
+    QHash<QUuid, MessageBodyLoadState> m_messageBodyStates;
+    QHash<QUuid, QList<qint64>> m_displayedMessageRowIDs;
+
+    // Services, held for the store's lifetime.
+    DeliveryStoreServices m_services;
+    bool m_loadPersistedTasks = true;
+
+    // Plain state.
+    QList<CaseCandidate> m_caseCandidates;
+    std::optional<QString> m_caseRootURL;
+    bool m_didPrepareLocalServices = false;
+    std::optional<std::stop_source> m_processingStop; // present while a processing task exists
+    std::optional<MessagesReadCursor> m_messagesCursor;
+    std::optional<DeliveryProcessingScope> m_activeProcessingScope;
+    // The start-up load failure of the task file, kept while that file must not be replaced.
+    std::optional<QString> m_taskFileLoadFailure;
+    // The per-task step of a processing run; the download workflow unless a test replaces it.
+    std::function<QCoro::Task<>(QUuid)> m_processingDownloadStep;
+};

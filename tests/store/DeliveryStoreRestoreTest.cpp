@@ -1,0 +1,138 @@
+#include "AwaitTask.h"
+#include "StoreTestSupport.h"
+
+#include "model/JSONLAuditStore.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString interruptedDownload = QStringLiteral(
+    "上次下载未完成。新版会等待法院页面最多60秒并兼容 JSON 响应，可点击“重新安全下载”。");
+const QString retryableArchive = QStringLiteral("上次归档未完成。案件目录和暂存文件仍会重新校验，可点击“重新归档”。");
+const QString cutShortArchive = QStringLiteral(
+    "上次归档可能在处理中断。暂存源仍保留；重新归档会先核验并复用同哈希副本，不会覆盖既有文件。");
+
+struct RestoreRow {
+    const char *name;
+    DeliveryTaskStatus status;
+    std::function<void(DeliveryTask &)> prepare;
+    std::vector<AuditEventKind> history;
+    std::optional<CourtDownloadState> download;
+    std::optional<CaseArchiveState> archive;
+    bool rearchive = false;
+};
+
+AuditEvent pendingEvent(CaseArchiveOperation operation)
+{
+    AuditEvent event = DeliveryStore::makeAuditEvent(AuditEventKind::documentArchived, AuditOutcome::succeeded);
+    event.archiveOperation = operation;
+    return event;
+}
+
+const RestoreRow restoreRows[] = {
+    {"retryCutShortAfterFailure", DeliveryTaskStatus::readyToDownload, [](DeliveryTask &) {},
+     {AuditEventKind::downloadPlanned, AuditEventKind::documentDownloadFailed, AuditEventKind::downloadPlanned},
+     std::nullopt, std::nullopt},
+    {"lastDownloadFailed", DeliveryTaskStatus::readyToDownload, [](DeliveryTask &) {},
+     {AuditEventKind::downloadPlanned, AuditEventKind::documentDownloadFailed, AuditEventKind::summonsRecognized},
+     CourtDownloadState::failed(interruptedDownload, true), std::nullopt},
+    {"downloadedIgnoresDownloadHistory", DeliveryTaskStatus::downloaded, [](DeliveryTask &) {},
+     {AuditEventKind::documentDownloadFailed}, std::nullopt, std::nullopt},
+    {"categoryDecidesBeforeFlag", DeliveryTaskStatus::downloaded,
+     [](DeliveryTask &t) {
+         t.archiveFailureCategory = CaseArchiveFailureCategory::sourceSafety;
+         t.archiveFailureRetryable = true;
+     },
+     {}, std::nullopt,
+     CaseArchiveState::failed(
+         QStringLiteral("上次归档未通过暂存文书安全校验，自动重试已停止；请转入人工处理。"), false)},
+    {"targetSafetyOfOwnFolder", DeliveryTaskStatus::downloaded,
+     [](DeliveryTask &t) {
+         t.archiveFailureCategory = CaseArchiveFailureCategory::targetSafety;
+         t.matchBasis = CaseMatchBasis::manualArchiveDirectory;
+     },
+     {}, std::nullopt,
+     CaseArchiveState::failed(QStringLiteral("上次归档未通过所选本案目录的安全校验；请重新选择本案目录。"), false)},
+    {"targetSafetyUnderCaseRoot", DeliveryTaskStatus::downloaded,
+     [](DeliveryTask &t) { t.archiveFailureCategory = CaseArchiveFailureCategory::targetSafety; }, {}, std::nullopt,
+     CaseArchiveState::failed(
+         QStringLiteral("上次归档未通过案件目录安全校验；重新选择并索引案件根目录后可再次判断。"), false)},
+    {"flagNotRetryable", DeliveryTaskStatus::downloaded, [](DeliveryTask &t) { t.archiveFailureRetryable = false; },
+     {AuditEventKind::documentArchived}, std::nullopt,
+     CaseArchiveState::failed(QStringLiteral("上次归档未通过安全校验，自动重试已停止；请转入人工处理。"), false)},
+    {"archiveEndedWell", DeliveryTaskStatus::downloaded, [](DeliveryTask &) {},
+     {AuditEventKind::archivePlanned, AuditEventKind::documentArchived}, std::nullopt, std::nullopt},
+    {"archiveCutShort", DeliveryTaskStatus::downloaded, [](DeliveryTask &) {}, {AuditEventKind::archivePlanned},
+     std::nullopt, CaseArchiveState::failed(cutShortArchive, true)},
+    {"archiveFailedLast", DeliveryTaskStatus::downloaded, [](DeliveryTask &) {},
+     {AuditEventKind::archivePlanned, AuditEventKind::documentArchiveFailed}, std::nullopt,
+     CaseArchiveState::failed(retryableArchive, true)},
+    {"completedWithoutFlag", DeliveryTaskStatus::completed, [](DeliveryTask &) {}, {}, std::nullopt, std::nullopt},
+    {"completedWithPendingEvents", DeliveryTaskStatus::completed,
+     [](DeliveryTask &t) {
+         t.archiveAuditComplete = false;
+         t.pendingArchiveAuditEvents = QList<AuditEvent>{pendingEvent(CaseArchiveOperation::initialArchive),
+                                                         pendingEvent(CaseArchiveOperation::initialArchive)};
+     },
+     {}, std::nullopt,
+     CaseArchiveState::failed(QStringLiteral("文书已归档，待补写本地审计；此操作只补日志，不会再次复制文件。"), true)},
+    {"completedRearchivePending", DeliveryTaskStatus::completed,
+     [](DeliveryTask &t) {
+         t.archiveAuditComplete = false;
+         t.pendingArchiveAuditEvents = QList<AuditEvent>{pendingEvent(CaseArchiveOperation::correctiveRearchive)};
+     },
+     {}, std::nullopt,
+     CaseArchiveState::failed(QStringLiteral("文书已归档，待补写本地审计；此操作只补日志，不会再次复制文件。"), true),
+     true},
+    {"completedNothingToBackfill", DeliveryTaskStatus::completed, [](DeliveryTask &t) { t.archiveAuditComplete = false; },
+     {}, std::nullopt,
+     CaseArchiveState::failed(QStringLiteral("文书已归档，但旧任务没有可准确补写的审计事件；请人工检查审计日志。"),
+                              false)},
+    {"reviewTaskGetsNothing", DeliveryTaskStatus::pendingReview, [](DeliveryTask &) {},
+     {AuditEventKind::documentDownloadFailed, AuditEventKind::archivePlanned}, std::nullopt, std::nullopt},
+};
+
+class RestoreInterruptedWorkTest : public testing::TestWithParam<RestoreRow> {};
+
+// The history is written to a real audit log, with events of another task and without a task between
+// them, and read back before the store restores from it.
+TEST_P(RestoreInterruptedWorkTest, RebuildsTheStateThePreviousRunEndedWith)
+{
+    const RestoreRow &row = GetParam();
+    StoreFolders folders;
+    DeliveryTask task = makeTask(1, row.status);
+    row.prepare(task);
+    DeliveryTask bystander = makeTask(2, DeliveryTaskStatus::readyToDownload);
+
+    JSONLAuditStore audit(folders.auditFile());
+    for (AuditEventKind kind : row.history) {
+        AuditEvent event = DeliveryStore::makeTaskAuditEvent(kind, AuditOutcome::succeeded, task);
+        awaitTask(audit.append(event));
+        AuditEvent unrelated = DeliveryStore::makeTaskAuditEvent(AuditEventKind::documentDownloadFailed,
+                                                                 AuditOutcome::failed, bystander);
+        unrelated.taskID.reset();
+        awaitTask(audit.append(unrelated));
+    }
+    const auto store = folders.makeStore({task, bystander});
+    store->restoreInterruptedWork(awaitTask(audit.loadEvents()));
+
+    EXPECT_EQ(store->downloadStates().contains(task.id), row.download.has_value());
+    if (row.download) {
+        EXPECT_EQ(store->downloadState(task.id), *row.download);
+    }
+    EXPECT_EQ(store->archiveStates().contains(task.id), row.archive.has_value());
+    if (row.archive) {
+        EXPECT_EQ(store->archiveState(task.id), *row.archive);
+    }
+    EXPECT_EQ(store->rearchiveStates().contains(task.id), row.rearchive);
+    if (row.rearchive) {
+        EXPECT_EQ(store->rearchiveState(task.id), *row.archive);
+    }
+    EXPECT_FALSE(store->downloadStates().contains(bystander.id));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RestoreInterruptedWorkTest, testing::ValuesIn(restoreRows),
+                         [](const testing::TestParamInfo<RestoreRow> &info) { return info.param.name; });
+
+} // namespace
