@@ -1,0 +1,258 @@
+#include "CaseDocumentArchiver.h"
+
+#include "archive/ArchivePaths.h"
+#include "documents/CourtLinkPolicy.h"
+#include "documents/DocumentFiling.h"
+#include "documents/SecurePDFStager.h"
+#include "model/CaseDocumentArchiveError.h"
+#include "platform/files/FileDescriptor.h"
+#include "platform/files/FileSystemError.h"
+#include "platform/files/PosixFiles.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+#include <cerrno>
+#include <exception>
+
+namespace {
+using Error = CaseDocumentArchiveError;
+
+constexpr qint64 headerByteCount = 1024;
+
+bool hasPDFHeader(int descriptor)
+{
+    QByteArray header(headerByteCount, Qt::Uninitialized);
+    header.truncate(PosixFiles::readAt(descriptor, header.data(), headerByteCount, 0));
+    return header.contains("%PDF-");
+}
+}
+
+CaseDocumentArchiver::CaseDocumentArchiver(std::optional<QString> stagingRootPath,
+                                           PlanningCallback beforePlanningDocument, CheckpointHook checkpointHook)
+    : m_stagingRootPath(stagingRootPath.value_or(SecurePDFStager::defaultRootPath()))
+    , m_beforePlanningDocument(std::move(beforePlanningDocument))
+    , m_checkpointHook(checkpointHook)
+    , m_files(std::move(checkpointHook))
+{
+}
+
+QCoro::Task<CaseArchiveRunResult> CaseDocumentArchiver::archive(QUuid taskID, QList<DeliveryDocument> documents,
+                                                                QString authorizedRoot, QString targetDirectory,
+                                                                QDateTime stampDate, QTimeZone zone)
+{
+    return m_executor.run([this, taskID, documents, authorizedRoot, targetDirectory, stampDate, zone] {
+        return archiveBlocking(taskID, documents, authorizedRoot, targetDirectory, stampDate, zone);
+    });
+}
+
+QCoro::Task<> CaseDocumentArchiver::rollbackCreatedFiles(QList<CaseArchiveCreatedFile> createdFiles)
+{
+    return m_executor.run([this, createdFiles] { rollbackCreatedFilesBlocking(createdFiles); });
+}
+
+void CaseDocumentArchiver::rollbackCreatedFilesBlocking(const QList<CaseArchiveCreatedFile> &createdFiles) const
+{
+    if (createdFiles.isEmpty())
+        return;
+    m_files.rollbackCreatedFiles(createdFiles);
+}
+
+QString CaseDocumentArchiver::conflictName(const QString &fileName, const QDateTime &stampDate,
+                                           const QTimeZone &zone, qint64 attempt)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const bool hasExtension = dot > 0 && dot < fileName.size() - 1;
+    QString name = (hasExtension ? fileName.left(dot) : fileName) + QLatin1Char('-')
+        + DocumentFiling::conflictStamp(stampDate, zone);
+    if (attempt > 1)
+        name += QLatin1Char('-') + QString::number(attempt);
+    if (hasExtension)
+        name += fileName.mid(dot);
+    return name;
+}
+
+void CaseDocumentArchiver::checkStagingFolder(const QString &path)
+{
+    if (!QFileInfo(path).isDir())
+        throw Error(Error::Case::unsafeStagingRoot);
+    const std::optional<FileStatus> status = PosixFiles::status(path);
+    if (!status)
+        throw FileSystemError(QStringLiteral("fstatat"), ENOENT, path);
+    if (status->kind == FileKind::symbolicLink)
+        throw Error(Error::Case::unsafeTarget);
+}
+
+ValidatedArchiveDocument CaseDocumentArchiver::validateStagedDocument(const DeliveryDocument &document,
+                                                                      const QString &taskStagingDirectory)
+{
+    const QString &name = document.name;
+    if (!document.localPath)
+        throw Error(Error::Case::sourcePathMissing, name);
+    if (CourtLinkPolicy::sanitizedPDFFilename(name) != name)
+        throw Error(Error::Case::unsafeFilename, name);
+    const QString source = ArchivePaths::standardized(*document.localPath);
+    if (ArchivePaths::parentOf(source) != taskStagingDirectory || ArchivePaths::lastComponent(source) != name)
+        throw Error(Error::Case::sourceOutsideTaskStaging, name);
+
+    const std::optional<FileStatus> status = PosixFiles::status(source);
+    if (!status)
+        throw Error(Error::Case::sourceMissing, name);
+    if (status->kind == FileKind::symbolicLink)
+        throw Error(Error::Case::unsafeSource, name);
+    if (status->kind != FileKind::regular)
+        throw Error(Error::Case::sourceIsNotRegularFile, name);
+    if (status->size > maximumByteCount)
+        throw Error(Error::Case::sourceTooLarge, name);
+    {
+        const FileDescriptor file = PosixFiles::openForReading(source);
+        if (!hasPDFHeader(file.get()))
+            throw Error(Error::Case::sourceIsNotPDF, name);
+    }
+    if (!document.sha256)
+        throw Error(Error::Case::sourceHashMissing, name);
+    const QString digest = DocumentFiling::sha256(source);
+    if (digest != document.sha256->toLower())
+        throw Error(Error::Case::sourceHashMismatch, name);
+    return {.document = document, .filename = name, .sourcePath = source, .sha256 = digest};
+}
+
+void CaseDocumentArchiver::reverifySource(const ValidatedArchiveDocument &source)
+{
+    const QString &name = source.document.name;
+    FileDescriptor file;
+    try {
+        file = PosixFiles::openForReading(source.sourcePath);
+    } catch (const FileSystemError &error) {
+        if (error.errorNumber() == ENOENT)
+            throw Error(Error::Case::sourceMissing, name);
+        throw Error(Error::Case::unsafeSource, name);
+    }
+    FileStatus status;
+    try {
+        status = PosixFiles::status(file.get());
+    } catch (const FileSystemError &) {
+        throw Error(Error::Case::copyVerificationFailed, source.filename);
+    }
+    if (status.kind != FileKind::regular)
+        throw Error(Error::Case::sourceIsNotRegularFile, name);
+    if (status.size > maximumByteCount)
+        throw Error(Error::Case::sourceTooLarge, name);
+    if (CaseFolderFileOperations::sha256OfDescriptor(file.get()) != source.sha256)
+        throw Error(Error::Case::sourceHashMismatch, name);
+}
+
+SecureArchiveDestinationDecision CaseDocumentArchiver::decideDestination(
+    const ValidatedArchiveDocument &document, int directory, const ArchiveTargetAuthorization &authorization,
+    const QDateTime &stampDate, const QTimeZone &zone) const
+{
+    using Kind = SecureArchiveDestinationDecision::Kind;
+    const auto pathOf = [&](const QString &name) {
+        return ArchivePaths::standardized(authorization.targetDirectory + QLatin1Char('/') + name);
+    };
+
+    const std::optional<QString> own = m_files.inspectDestination(document.filename, directory, authorization);
+    if (!own)
+        return {.kind = Kind::available, .destinationPath = pathOf(document.filename)};
+    if (*own == document.sha256)
+        return {.kind = Kind::duplicate, .destinationPath = pathOf(document.filename)};
+    // Only the document's own name and its conflict names are compared: an identical file elsewhere in
+    // the folder is not looked for.
+    for (qint64 attempt = 1;; ++attempt) {
+        const QString name = conflictName(document.filename, stampDate, zone, attempt);
+        const std::optional<QString> existing = m_files.inspectDestination(name, directory, authorization);
+        if (!existing)
+            return {.kind = Kind::conflict, .destinationPath = pathOf(name)};
+        if (*existing == document.sha256)
+            return {.kind = Kind::duplicate, .destinationPath = pathOf(name)};
+    }
+}
+
+CaseArchiveRunResult CaseDocumentArchiver::archiveBlocking(const QUuid &taskID,
+                                                           const QList<DeliveryDocument> &documents,
+                                                           const QString &authorizedRoot,
+                                                           const QString &targetDirectory,
+                                                           const QDateTime &stampDate, const QTimeZone &zone) const
+{
+    if (documents.isEmpty())
+        throw Error(Error::Case::emptyDocumentList);
+    const QString stagingRoot = ArchivePaths::standardized(m_stagingRootPath);
+    const QString taskStaging = ArchivePaths::standardized(
+        stagingRoot + QLatin1Char('/') + taskID.toString(QUuid::WithoutBraces).toLower());
+    checkStagingFolder(stagingRoot);
+    checkStagingFolder(taskStaging);
+    const ArchiveTargetAuthorization authorization = m_files.authorizeTarget(
+        ArchivePaths::standardized(authorizedRoot), ArchivePaths::standardized(targetDirectory), stagingRoot);
+
+    QList<ValidatedArchiveDocument> validated;
+    validated.reserve(documents.size());
+    for (const DeliveryDocument &document : documents)
+        validated.append(validateStagedDocument(document, taskStaging));
+
+    CaseArchiveRunResult result;
+    try {
+        if (m_checkpointHook)
+            m_checkpointHook(CaseDocumentArchiveCheckpoint::initialValidationCompleted());
+        archiveDocuments(validated, authorization, stampDate, zone, result);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        // Throws rollbackFailed in place of the run's error when a created file cannot be removed.
+        m_files.rollbackCreatedFiles(result.createdFiles);
+        std::rethrow_exception(failure);
+    }
+    return result;
+}
+
+void CaseDocumentArchiver::archiveDocuments(const QList<ValidatedArchiveDocument> &documents,
+                                            const ArchiveTargetAuthorization &authorization,
+                                            const QDateTime &stampDate, const QTimeZone &zone,
+                                            CaseArchiveRunResult &result) const
+{
+    using Kind = SecureArchiveDestinationDecision::Kind;
+    for (int index = 0; index < documents.size(); ++index) {
+        const ValidatedArchiveDocument &document = documents.at(index);
+        if (m_checkpointHook)
+            m_checkpointHook(
+                CaseDocumentArchiveCheckpoint::beforeDocumentWrite(index, QUrl::fromLocalFile(document.sourcePath)));
+        if (m_beforePlanningDocument)
+            m_beforePlanningDocument(index, document.sourcePath);
+
+        m_files.reverifyAuthorization(authorization);
+        reverifySource(document);
+        m_files.reverifyAuthorization(authorization);
+        m_files.reverifyAuthorization(authorization);
+
+        SecureArchiveDestinationDecision decision;
+        {
+            const FileDescriptor folder = m_files.openTargetDirectory(authorization);
+            decision = decideDestination(document, folder.get(), authorization, stampDate, zone);
+        }
+        m_files.reverifyAuthorization(authorization);
+
+        const QString filename = ArchivePaths::lastComponent(decision.destinationPath);
+        CaseArchiveDocumentAction action = CaseArchiveDocumentAction::archived;
+        switch (decision.kind) {
+        case Kind::available:
+        case Kind::conflict:
+            result.createdFiles.append(m_files.copyIntoDestination(document.sourcePath, decision.destinationPath,
+                                                                   document.sha256, authorization, index));
+            if (decision.kind == Kind::conflict) {
+                result.conflictFilenames.append(filename);
+                action = CaseArchiveDocumentAction::conflictPreserved;
+            }
+            break;
+        case Kind::duplicate:
+            if (m_files.rehashExistingDestination(decision.destinationPath, authorization) != document.sha256)
+                throw Error(Error::Case::copyVerificationFailed, filename);
+            m_files.reverifyAuthorization(authorization);
+            result.duplicateFilenames.append(filename);
+            action = CaseArchiveDocumentAction::deduplicated;
+            break;
+        }
+        result.documentActions.insert(document.document.id, action);
+        result.filedDocuments.append(DeliveryDocument{.id = document.document.id,
+                                                      .name = filename,
+                                                      .sha256 = document.sha256,
+                                                      .localPath = decision.destinationPath});
+    }
+}

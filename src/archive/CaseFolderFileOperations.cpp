@@ -1,0 +1,534 @@
+#include "CaseFolderFileOperations.h"
+
+#include "archive/ArchivePaths.h"
+#include "model/CaseDocumentArchiveError.h"
+#include "platform/files/ExclusiveFile.h"
+#include "platform/files/FileDescriptor.h"
+#include "platform/files/FileSystemError.h"
+#include "platform/files/PosixFiles.h"
+#include "platform/files/Sha256.h"
+
+#include <QUrl>
+#include <QUuid>
+
+#include <cerrno>
+#include <exception>
+
+namespace {
+using Error = CaseDocumentArchiveError;
+
+const QString caseFolderName = QStringLiteral("案件目录");
+
+// lstat; nothing when the call fails for any reason.
+std::optional<FileStatus> statusOrNothing(const QString &path, int directory = PosixFiles::currentDirectory)
+{
+    try {
+        return PosixFiles::status(path, directory);
+    } catch (const FileSystemError &) {
+        return std::nullopt;
+    }
+}
+
+bool isRealDirectory(const std::optional<FileStatus> &status)
+{
+    return status && status->kind == FileKind::directory;
+}
+}
+
+CaseFolderFileOperations::CaseFolderFileOperations(CheckpointHook checkpointHook)
+    : m_checkpointHook(std::move(checkpointHook))
+{
+}
+
+void CaseFolderFileOperations::checkpoint(const CaseDocumentArchiveCheckpoint &point) const
+{
+    if (m_checkpointHook)
+        m_checkpointHook(point);
+}
+
+QString CaseFolderFileOperations::temporaryName()
+{
+    return QStringLiteral(".tessarune-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toLower()
+        + QStringLiteral(".tmp");
+}
+
+QString CaseFolderFileOperations::captureName()
+{
+    return QStringLiteral(".tessarune-delete-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toLower()
+        + QStringLiteral(".tmp");
+}
+
+bool CaseFolderFileOperations::isContained(const QString &child, const QString &parent)
+{
+    return ArchivePaths::isContained(child, parent);
+}
+
+ArchiveDirectoryMetadata CaseFolderFileOperations::realDirectory(const QString &path) const
+{
+    const std::optional<FileStatus> status = statusOrNothing(path);
+    if (!isRealDirectory(status))
+        throw Error(Error::Case::unsafeTarget);
+    return {.resolvedPath = ArchivePaths::resolved(path), .identity = status->identity};
+}
+
+ArchiveTargetAuthorization CaseFolderFileOperations::authorizeTarget(const QString &authorizedRoot,
+                                                                     const QString &targetDirectory,
+                                                                     const QString &stagingRoot) const
+{
+    const QString root = ArchivePaths::standardized(authorizedRoot);
+    const QString target = ArchivePaths::standardized(targetDirectory);
+    const QString staging = ArchivePaths::standardized(stagingRoot);
+
+    const ArchiveDirectoryMetadata rootMetadata = realDirectory(root);
+
+    std::optional<FileStatus> targetStatus;
+    try {
+        targetStatus = PosixFiles::status(target);
+    } catch (const FileSystemError &) {
+        throw Error(Error::Case::targetMissing);
+    }
+    if (!targetStatus)
+        throw Error(Error::Case::targetMissing);
+    if (targetStatus->kind == FileKind::symbolicLink)
+        throw Error(Error::Case::unsafeTarget);
+    if (targetStatus->kind != FileKind::directory)
+        throw Error(Error::Case::targetIsNotDirectory);
+    const QString targetResolved = ArchivePaths::resolved(target);
+    const QString stagingResolved = ArchivePaths::resolved(staging);
+
+    if (!isContained(target, root) || !isContained(targetResolved, rootMetadata.resolvedPath)
+        || isContained(target, staging) || isContained(targetResolved, stagingResolved))
+        throw Error(Error::Case::unsafeTarget);
+
+    return {.authorizedRoot = root,
+            .authorizedRootResolved = rootMetadata.resolvedPath,
+            .authorizedRootIdentity = rootMetadata.identity,
+            .targetDirectory = target,
+            .targetDirectoryResolved = targetResolved,
+            .targetIdentity = targetStatus->identity,
+            .stagingRoot = staging,
+            .stagingRootResolved = stagingResolved};
+}
+
+void CaseFolderFileOperations::reverifyAuthorization(const ArchiveTargetAuthorization &authorization) const
+{
+    const ArchiveDirectoryMetadata root = realDirectory(authorization.authorizedRoot);
+    const ArchiveDirectoryMetadata target = realDirectory(authorization.targetDirectory);
+    if (root.identity != authorization.authorizedRootIdentity || target.identity != authorization.targetIdentity
+        || root.resolvedPath != authorization.authorizedRootResolved
+        || target.resolvedPath != authorization.targetDirectoryResolved)
+        throw Error(Error::Case::unsafeTarget);
+    if (!isContained(authorization.targetDirectory, authorization.authorizedRoot)
+        || !isContained(target.resolvedPath, root.resolvedPath))
+        throw Error(Error::Case::unsafeTarget);
+    if (isContained(authorization.targetDirectory, authorization.stagingRoot)
+        || isContained(target.resolvedPath, authorization.stagingRootResolved))
+        throw Error(Error::Case::unsafeTarget);
+}
+
+void CaseFolderFileOperations::verifyDirectoryDescriptor(int directory, const ArchiveFileIdentity &identity) const
+{
+    FileStatus status;
+    try {
+        status = PosixFiles::status(directory);
+    } catch (const FileSystemError &) {
+        throw Error(Error::Case::copyVerificationFailed, caseFolderName);
+    }
+    if (status.kind != FileKind::directory || status.identity != identity)
+        throw Error(Error::Case::unsafeTarget);
+}
+
+FileDescriptor CaseFolderFileOperations::openTargetDirectory(const ArchiveTargetAuthorization &authorization) const
+{
+    reverifyAuthorization(authorization);
+    FileDescriptor folder;
+    try {
+        folder = PosixFiles::openDirectory(authorization.targetDirectory);
+    } catch (const FileSystemError &) {
+        throw Error(Error::Case::unsafeTarget);
+    }
+    // The descriptor closes itself if a check below throws.
+    verifyDirectoryDescriptor(folder.get(), authorization.targetIdentity);
+    reverifyAuthorization(authorization);
+    return folder;
+}
+
+void CaseFolderFileOperations::checkDestinationParent(const QString &destination,
+                                                      const QString &targetDirectory) const
+{
+    const QString standard = ArchivePaths::standardized(destination);
+    if (ArchivePaths::parentOf(standard) != ArchivePaths::standardized(targetDirectory)
+        || !ArchivePaths::isPlainName(ArchivePaths::lastComponent(standard)))
+        throw Error(Error::Case::unsafeTarget);
+}
+
+QString CaseFolderFileOperations::sha256OfDescriptor(int descriptor)
+{
+    return Sha256::hex(Sha256::ofDescriptor(descriptor));
+}
+
+QString CaseFolderFileOperations::hashRegularFile(const QString &name, int directory,
+                                                  const ArchiveFileIdentity &identity) const
+{
+    FileDescriptor file;
+    try {
+        file = PosixFiles::openForReading(name, directory);
+    } catch (const FileSystemError &error) {
+        if (error.errorNumber() == ELOOP)
+            throw Error(Error::Case::unsafeTarget);
+        throw Error(Error::Case::copyVerificationFailed, name);
+    }
+    FileStatus status;
+    try {
+        status = PosixFiles::status(file.get());
+    } catch (const FileSystemError &) {
+        throw Error(Error::Case::copyVerificationFailed, name);
+    }
+    if (status.kind != FileKind::regular || status.identity != identity)
+        throw Error(Error::Case::copyVerificationFailed, name);
+    return sha256OfDescriptor(file.get());
+}
+
+std::optional<QString> CaseFolderFileOperations::inspectDestination(
+    const QString &filename, int directory, const ArchiveTargetAuthorization &authorization) const
+{
+    verifyDirectoryDescriptor(directory, authorization.targetIdentity);
+    std::optional<FileStatus> first;
+    try {
+        first = PosixFiles::status(filename, directory);
+    } catch (const FileSystemError &) {
+        throw Error(Error::Case::copyVerificationFailed, filename);
+    }
+    if (!first)
+        return std::nullopt;
+    if (first->kind != FileKind::regular)
+        throw Error(Error::Case::unsafeTarget);
+
+    checkpoint(CaseDocumentArchiveCheckpoint::beforeExistingDestinationOpen(filename));
+    const QString digest = hashRegularFile(filename, directory, first->identity);
+    checkpoint(CaseDocumentArchiveCheckpoint::afterExistingDestinationHash(filename));
+
+    verifyDirectoryDescriptor(directory, authorization.targetIdentity);
+    reverifyAuthorization(authorization);
+    std::optional<FileStatus> second;
+    try {
+        second = PosixFiles::status(filename, directory);
+    } catch (const FileSystemError &) {
+        throw Error(Error::Case::copyVerificationFailed, filename);
+    }
+    if (!second)
+        throw Error(Error::Case::copyVerificationFailed, filename);
+    if (second->kind != FileKind::regular || second->identity != first->identity)
+        throw Error(Error::Case::unsafeTarget);
+    return digest;
+}
+
+QString CaseFolderFileOperations::rehashExistingDestination(const QString &destination,
+                                                            const ArchiveTargetAuthorization &authorization) const
+{
+    checkDestinationParent(destination, authorization.targetDirectory);
+    const QString name = ArchivePaths::lastComponent(ArchivePaths::standardized(destination));
+    reverifyAuthorization(authorization);
+    const FileDescriptor folder = openTargetDirectory(authorization);
+
+    const auto regularStatus = [&]() {
+        std::optional<FileStatus> status;
+        try {
+            status = PosixFiles::status(name, folder.get());
+        } catch (const FileSystemError &) {
+            throw Error(Error::Case::copyVerificationFailed, name);
+        }
+        if (!status)
+            throw Error(Error::Case::copyVerificationFailed, name);
+        if (status->kind != FileKind::regular)
+            throw Error(Error::Case::unsafeTarget);
+        return *status;
+    };
+
+    const FileStatus first = regularStatus();
+    const QString digest = hashRegularFile(name, folder.get(), first.identity);
+    reverifyAuthorization(authorization);
+    verifyDirectoryDescriptor(folder.get(), authorization.targetIdentity);
+    if (regularStatus().identity != first.identity)
+        throw Error(Error::Case::unsafeTarget);
+    return digest;
+}
+
+void CaseFolderFileOperations::copyBytes(const QString &source, int destination, const QString &filename) const
+{
+    const QString sourceName = ArchivePaths::lastComponent(source);
+    FileDescriptor input;
+    try {
+        input = PosixFiles::openForReading(source);
+    } catch (const FileSystemError &) {
+        throw Error(Error::Case::unsafeSource, sourceName);
+    }
+    FileStatus status;
+    try {
+        status = PosixFiles::status(input.get());
+    } catch (const FileSystemError &) {
+        throw Error(Error::Case::copyVerificationFailed, filename);
+    }
+    if (status.kind != FileKind::regular)
+        throw Error(Error::Case::sourceIsNotRegularFile, sourceName);
+
+    QByteArray buffer(bufferSize, Qt::Uninitialized);
+    qint64 offset = 0;
+    try {
+        for (;;) {
+            const qint64 count = PosixFiles::readAt(input.get(), buffer.data(), bufferSize, offset);
+            if (count == 0)
+                break;
+            // writeAll continues after partial writes and repeats calls interrupted by a signal.
+            PosixFiles::writeAll(destination, QByteArray::fromRawData(buffer.constData(), count));
+            offset += count;
+        }
+    } catch (const FileSystemError &) {
+        throw Error(Error::Case::copyVerificationFailed, filename);
+    }
+}
+
+void CaseFolderFileOperations::requireFreeName(const QString &name, int directory) const
+{
+    std::optional<FileStatus> status;
+    try {
+        status = PosixFiles::status(name, directory);
+    } catch (const FileSystemError &) {
+        throw Error(Error::Case::copyVerificationFailed, name);
+    }
+    if (!status)
+        return;
+    if (status->kind == FileKind::symbolicLink)
+        throw Error(Error::Case::unsafeTarget);
+    throw Error(Error::Case::destinationBecameOccupied, name);
+}
+
+void CaseFolderFileOperations::moveIntoPlace(const QString &temporary, const QString &name, int directory) const
+{
+    try {
+        PosixFiles::renameNoReplace(temporary, name, directory, directory);
+    } catch (const FileSystemError &error) {
+        if (error.errorNumber() == EEXIST)
+            throw Error(Error::Case::destinationBecameOccupied, name);
+        throw Error(Error::Case::copyVerificationFailed, name);
+    }
+}
+
+CaseArchiveCreatedFile CaseFolderFileOperations::copyIntoDestination(const QString &source,
+                                                                     const QString &destination,
+                                                                     const QString &sha256,
+                                                                     const ArchiveTargetAuthorization &authorization,
+                                                                     int index) const
+{
+    checkDestinationParent(destination, authorization.targetDirectory);
+    const QString destinationPath = ArchivePaths::standardized(destination);
+    const QString name = ArchivePaths::lastComponent(destinationPath);
+    reverifyAuthorization(authorization);
+    const FileDescriptor folder = openTargetDirectory(authorization);
+    requireFreeName(name, folder.get());
+
+    const QString temporary = temporaryName();
+    FileDescriptor file;
+    try {
+        file = ExclusiveFile::createForReadWrite(temporary, folder.get(), 0600);
+    } catch (const FileSystemError &) {
+        throw Error(Error::Case::copyVerificationFailed, name);
+    }
+    ArchiveFileIdentity fileIdentity;
+    try {
+        fileIdentity = PosixFiles::status(file.get()).identity;
+    } catch (const FileSystemError &) {
+        // Without its identity the temporary file cannot be proven ours, so it stays.
+        throw Error(Error::Case::rollbackFailed, name);
+    }
+
+    // Removes what this copy made under `createdName` and throws the step's error, or rollbackFailed
+    // when the removal itself failed.
+    const auto undo = [&](const QString &createdName, const std::optional<QString> &digest) {
+        const std::exception_ptr failure = std::current_exception();
+        file.reset();
+        try {
+            safeUnlink(createdName, folder.get(), fileIdentity, digest, authorization.targetIdentity);
+        } catch (...) {
+            throw Error(Error::Case::rollbackFailed, name);
+        }
+        std::rethrow_exception(failure);
+    };
+
+    try {
+        copyBytes(source, file.get(), name);
+        try {
+            PosixFiles::synchronize(file.get());
+        } catch (const FileSystemError &) {
+            throw Error(Error::Case::copyVerificationFailed, name);
+        }
+        if (sha256OfDescriptor(file.get()) != sha256)
+            throw Error(Error::Case::copyVerificationFailed, name);
+        checkpoint(CaseDocumentArchiveCheckpoint::temporaryCopyCompleted(index, QUrl::fromLocalFile(destinationPath)));
+        reverifyAuthorization(authorization);
+        verifyDirectoryDescriptor(folder.get(), authorization.targetIdentity);
+        requireFreeName(name, folder.get());
+        moveIntoPlace(temporary, name, folder.get());
+    } catch (...) {
+        undo(temporary, std::nullopt);
+    }
+
+    try {
+        try {
+            PosixFiles::synchronize(folder.get());
+        } catch (const FileSystemError &) {
+            throw Error(Error::Case::copyVerificationFailed, name);
+        }
+        checkpoint(CaseDocumentArchiveCheckpoint::finalMoveCompleted(index, QUrl::fromLocalFile(destinationPath)));
+        const std::optional<FileStatus> moved = statusOrNothing(name, folder.get());
+        if (!moved || moved->kind != FileKind::regular || moved->identity != fileIdentity)
+            throw Error(Error::Case::copyVerificationFailed, name);
+        reverifyAuthorization(authorization);
+        verifyDirectoryDescriptor(folder.get(), authorization.targetIdentity);
+        if (hashRegularFile(name, folder.get(), fileIdentity) != sha256)
+            throw Error(Error::Case::copyVerificationFailed, name);
+        reverifyAuthorization(authorization);
+    } catch (...) {
+        undo(name, sha256);
+    }
+
+    return {.path = destinationPath,
+            .sha256 = sha256,
+            .authorizedRootPath = authorization.authorizedRoot,
+            .authorizedRootResolvedPath = authorization.authorizedRootResolved,
+            .authorizedRootDeviceID = authorization.authorizedRootIdentity.device,
+            .authorizedRootFileID = authorization.authorizedRootIdentity.inode,
+            .parentDirectoryPath = authorization.targetDirectory,
+            .parentDirectoryResolvedPath = authorization.targetDirectoryResolved,
+            .parentDirectoryDeviceID = authorization.targetIdentity.device,
+            .parentDirectoryFileID = authorization.targetIdentity.inode,
+            .fileDeviceID = fileIdentity.device,
+            .fileID = fileIdentity.inode};
+}
+
+void CaseFolderFileOperations::safeUnlink(const QString &filename, int directory,
+                                          const ArchiveFileIdentity &fileIdentity,
+                                          const std::optional<QString> &sha256,
+                                          const ArchiveFileIdentity &directoryIdentity) const
+{
+    verifyDirectoryDescriptor(directory, directoryIdentity);
+    std::optional<FileStatus> status;
+    try {
+        status = PosixFiles::status(filename, directory);
+    } catch (const FileSystemError &) {
+        throw Error(Error::Case::copyVerificationFailed, filename);
+    }
+    if (!status)
+        return;
+    if (status->kind != FileKind::regular || status->identity != fileIdentity)
+        throw Error(Error::Case::rollbackFailed, filename);
+    if (sha256 && hashRegularFile(filename, directory, fileIdentity) != *sha256)
+        throw Error(Error::Case::rollbackFailed, filename);
+
+    checkpoint(CaseDocumentArchiveCheckpoint::beforeSafeUnlinkCapture(filename));
+    verifyDirectoryDescriptor(directory, directoryIdentity);
+
+    // The file is taken away under a name nobody else uses before it is checked again and removed, so
+    // a file put in its place after the checks above is never the one removed.
+    const QString capture = captureName();
+    try {
+        PosixFiles::renameNoReplace(filename, capture, directory, directory);
+    } catch (const FileSystemError &error) {
+        if (error.errorNumber() == ENOENT)
+            return;
+        throw Error(Error::Case::rollbackFailed, filename);
+    }
+    try {
+        removeCapture(capture, directory, fileIdentity, sha256);
+    } catch (...) {
+        try {
+            PosixFiles::renameNoReplace(capture, filename, directory, directory);
+            PosixFiles::synchronize(directory);
+        } catch (const FileSystemError &) {
+            // The error below is the same whether or not the file could be put back.
+        }
+        throw Error(Error::Case::rollbackFailed, filename);
+    }
+    try {
+        PosixFiles::synchronize(directory);
+    } catch (const FileSystemError &) {
+        throw Error(Error::Case::rollbackFailed, filename);
+    }
+}
+
+void CaseFolderFileOperations::removeCapture(const QString &capture, int directory,
+                                             const ArchiveFileIdentity &fileIdentity,
+                                             const std::optional<QString> &sha256) const
+{
+    PosixFiles::synchronize(directory);
+    const std::optional<FileStatus> captured = PosixFiles::status(capture, directory);
+    if (!captured || captured->kind != FileKind::regular || captured->identity != fileIdentity)
+        throw Error(Error::Case::rollbackFailed, capture);
+    if (sha256 && hashRegularFile(capture, directory, fileIdentity) != *sha256)
+        throw Error(Error::Case::rollbackFailed, capture);
+    PosixFiles::unlink(capture, directory);
+}
+
+void CaseFolderFileOperations::checkRecordedFolders(const CaseArchiveCreatedFile &createdFile, const QString &root,
+                                                    const QString &parent) const
+{
+    const ArchiveDirectoryMetadata rootNow = realDirectory(root);
+    const ArchiveDirectoryMetadata parentNow = realDirectory(parent);
+    const bool matches = rootNow.identity == ArchiveFileIdentity{createdFile.authorizedRootDeviceID,
+                                                                 createdFile.authorizedRootFileID}
+        && parentNow.identity == ArchiveFileIdentity{createdFile.parentDirectoryDeviceID, createdFile.parentDirectoryFileID}
+        && rootNow.resolvedPath == ArchivePaths::standardized(createdFile.authorizedRootResolvedPath)
+        && parentNow.resolvedPath == ArchivePaths::standardized(createdFile.parentDirectoryResolvedPath)
+        && isContained(parent, root) && isContained(parentNow.resolvedPath, rootNow.resolvedPath);
+    if (!matches)
+        throw Error(Error::Case::unsafeTarget);
+}
+
+void CaseFolderFileOperations::rollbackCreatedFile(const CaseArchiveCreatedFile &createdFile) const
+{
+    const QString filePath = ArchivePaths::standardized(createdFile.path);
+    const QString name = ArchivePaths::lastComponent(filePath);
+    try {
+        const QString parent = ArchivePaths::standardized(createdFile.parentDirectoryPath);
+        const QString root = ArchivePaths::standardized(createdFile.authorizedRootPath);
+        if (ArchivePaths::parentOf(filePath) != parent || !ArchivePaths::isPlainName(name))
+            throw Error(Error::Case::unsafeTarget);
+        checkRecordedFolders(createdFile, root, parent);
+
+        const ArchiveFileIdentity parentIdentity{createdFile.parentDirectoryDeviceID,
+                                                 createdFile.parentDirectoryFileID};
+        FileDescriptor folder;
+        try {
+            folder = PosixFiles::openDirectory(parent);
+        } catch (const FileSystemError &) {
+            throw Error(Error::Case::unsafeTarget);
+        }
+        verifyDirectoryDescriptor(folder.get(), parentIdentity);
+        if (!PosixFiles::status(name, folder.get()))
+            return; // already gone: nothing of ours is left to remove
+        checkRecordedFolders(createdFile, root, parent);
+        safeUnlink(name, folder.get(), ArchiveFileIdentity{createdFile.fileDeviceID, createdFile.fileID},
+                   createdFile.sha256, parentIdentity);
+    } catch (const Error &error) {
+        if (error.errorCase() == Error::Case::rollbackFailed)
+            throw;
+        throw Error(Error::Case::rollbackFailed, name);
+    } catch (...) {
+        throw Error(Error::Case::rollbackFailed, name);
+    }
+}
+
+void CaseFolderFileOperations::rollbackCreatedFiles(const QList<CaseArchiveCreatedFile> &createdFiles) const
+{
+    std::optional<Error> firstFailure;
+    for (auto createdFile = createdFiles.crbegin(); createdFile != createdFiles.crend(); ++createdFile) {
+        try {
+            rollbackCreatedFile(*createdFile);
+        } catch (const Error &error) {
+            if (!firstFailure)
+                firstFailure = error;
+        }
+    }
+    if (firstFailure)
+        throw *firstFailure;
+}
