@@ -1,0 +1,121 @@
+#include "store/DeliveryStore.h"
+
+#include <QPointer>
+
+namespace {
+
+// A download run started and the archive is judged by the task's states at the end.
+bool hasFailed(const DeliveryStore &store, const QUuid &taskID)
+{
+    return store.downloadState(taskID).kind == CourtDownloadState::Kind::failed
+           || store.archiveState(taskID).kind == CaseArchiveState::Kind::failed;
+}
+
+} // namespace
+
+void DeliveryStore::startProcessing(DeliveryProcessingScope scope)
+{
+    if (m_processingStop || m_isProcessingDeliveries || m_isScanningArchivedSummons)
+        return;
+    m_processingStop.emplace();
+    const std::stop_token stopToken = m_processingStop->get_token();
+    publish();
+    // The run outlives this call; its frame is released when it ends.
+    runProcessingTask(scope, stopToken);
+}
+
+QCoro::Task<> DeliveryStore::runProcessingTask(DeliveryProcessingScope scope, std::stop_token stopToken)
+{
+    const QPointer<DeliveryStore> self(this);
+    co_await runProcessing(scope, stopToken);
+    if (!self)
+        co_return;
+    m_processingStop.reset();
+    publish();
+}
+
+QCoro::Task<> DeliveryStore::runProcessing(DeliveryProcessingScope scope, std::stop_token stopToken)
+{
+    if (m_activeArchiveTaskID || m_caseDirectoryConnectionState.kind == ServiceConnectionState::Kind::checking
+        || m_isScanningArchivedSummons) {
+        m_syncState = DeliverySyncState::failed(
+            QStringLiteral("正在归档或重新索引案件目录，完成前不会启动新的送达处理。"));
+        publish();
+        co_return;
+    }
+    if (m_isProcessingDeliveries)
+        co_return;
+    m_isProcessingDeliveries = true;
+    m_activeProcessingScope = scope;
+    m_lastAutomationSummary.reset();
+    m_batchProgress.reset();
+    publish();
+
+    QSet<QUuid> knownTaskIDs;
+    for (const DeliveryTask &task : std::as_const(m_tasks))
+        knownTaskIDs.insert(task.id);
+
+    co_await synchronizeMessages(scope);
+
+    const auto end = [this] {
+        m_isProcessingDeliveries = false;
+        m_activeProcessingScope.reset();
+        publish();
+    };
+    if (m_syncState.kind != DeliverySyncState::Kind::succeeded) {
+        end();
+        co_return;
+    }
+    const DeliverySyncSummary syncSummary = m_syncState.summary;
+    if (stopToken.stop_requested()) {
+        m_lastAutomationSummary = DeliveryAutomationSummary{.sync = syncSummary, .wasCancelled = true};
+        end();
+        co_return;
+    }
+
+    QList<QUuid> chosen;
+    for (const DeliveryTask &task : std::as_const(m_tasks)) {
+        if (!canDownload(task))
+            continue;
+        if (scope == DeliveryProcessingScope::newMessages && knownTaskIDs.contains(task.id))
+            continue;
+        chosen.append(task.id);
+    }
+    m_batchProgress = DeliveryBatchProgress{.totalCount = int(chosen.size())};
+    publish();
+
+    QList<QUuid> attempted;
+    for (const QUuid &taskID : std::as_const(chosen)) {
+        if (stopToken.stop_requested())
+            break;
+        if (m_batchProgress) {
+            const std::optional<DeliveryTask> current = task(taskID);
+            m_batchProgress->currentCaseNumber = current ? current->caseNumber : std::nullopt;
+            publish();
+        }
+        attempted.append(taskID);
+        QCoro::Task<> step = m_processingDownloadStep(taskID);
+        co_await step;
+        if (m_batchProgress) {
+            ++m_batchProgress->completedCount;
+            if (isTaskCompleted(taskID))
+                ++m_batchProgress->archivedCount;
+            else if (hasFailed(*this, taskID))
+                ++m_batchProgress->failedCount;
+            m_batchProgress->currentCaseNumber.reset();
+            publish();
+        }
+    }
+
+    DeliveryAutomationSummary summary{.sync = syncSummary,
+                                      .attemptedDownloadCount = int(attempted.size()),
+                                      .wasCancelled = stopToken.stop_requested()};
+    for (const QUuid &taskID : std::as_const(attempted)) {
+        if (isTaskCompleted(taskID))
+            ++summary.archivedCount;
+        if (hasFailed(*this, taskID))
+            ++summary.failedProcessingCount;
+    }
+    m_lastAutomationSummary = summary;
+    end();
+}

@@ -1,0 +1,182 @@
+#include "store/DeliveryStore.h"
+
+#include "intake/CourtMessageDataSource.h"
+#include "intake/MessagesDataSourceError.h"
+#include "model/DeliveryTaskPersisting.h"
+#include "model/MessagesSyncCursorPersisting.h"
+#include "store/ErrorDescription.h"
+
+namespace {
+
+// The tasks read again with their messages, followed by the new tasks that are not in the list yet.
+// Pure, so it can be applied again to the list as it stands after the saves.
+DeliveryStore::TaskListChange syncChange(QList<RawMessageRecord> records, QList<CaseCandidate> candidates,
+                                         bool caseRootReady, QList<DeliveryTask> importedTasks)
+{
+    return [=](QList<DeliveryTask> &tasks) {
+        tasks = DeliveryStore::reconcileExistingTasks(tasks, records, candidates, caseRootReady).tasks;
+        QSet<qint64> known;
+        for (const DeliveryTask &task : std::as_const(tasks))
+            known.insert(task.messageID);
+        for (const DeliveryTask &task : importedTasks) {
+            if (!known.contains(task.messageID))
+                tasks.append(task);
+        }
+    };
+}
+
+AuditEvent syncTaskEvent(const DeliveryTask &task, AuditEventKind kind, AuditOutcome outcome)
+{
+    AuditEvent event = DeliveryStore::makeTaskAuditEvent(kind, outcome, task);
+    event.matchCount = task.matchedCasePath ? 1 : 0;
+    event.matchBasis = task.matchBasis;
+    return event;
+}
+
+} // namespace
+
+std::optional<MessagesReadCursor> DeliveryStore::fallbackMessagesCursor(const QList<DeliveryTask> &tasks)
+{
+    QList<RawMessageRecord> records;
+    for (const DeliveryTask &task : tasks) {
+        if (task.source != DeliveryTaskSource::pastedText)
+            records.append(
+                RawMessageRecord{.messageID = task.messageID, .receivedAt = task.receivedAt, .sender = task.sender});
+    }
+    return MessagesReadCursor::latest(records);
+}
+
+QCoro::Task<> DeliveryStore::synchronizeMessages(DeliveryProcessingScope scope)
+{
+    if (m_activeArchiveTaskID || m_caseDirectoryConnectionState.kind == ServiceConnectionState::Kind::checking
+        || m_isScanningArchivedSummons) {
+        m_syncState = DeliverySyncState::failed(
+            QStringLiteral("正在归档或重新索引案件目录，完成前不会刷新或覆盖本地任务。"));
+        publish();
+        co_return;
+    }
+    if (m_syncState.kind == DeliverySyncState::Kind::syncing)
+        co_return;
+    // The unreadable task file still holds the user's history; a sync would save a new list over it.
+    if (const std::optional<QString> refusal = taskFileProtectionFailure()) {
+        m_syncState = DeliverySyncState::failed(*refusal);
+        publish();
+        co_return;
+    }
+    m_syncState = DeliverySyncState::syncing();
+    m_messagesConnectionState = ServiceConnectionState::checking();
+    publish();
+
+    std::optional<MessagesDataSourceError> sourceError;
+    std::optional<QString> otherError;
+    DeliverySyncBatch batch;
+    QList<QUuid> resolved;
+    DeliverySyncSummary summary;
+    try {
+        const MessagesAccess access = co_await m_services.messagesDataSource->checkAccess();
+        m_settings.messagesAccessEnabled = access.readable;
+        m_messagesConnectionState = ServiceConnectionState::available(QStringLiteral("只读同步连接正常"));
+        publish();
+
+        std::optional<MessagesReadCursor> cursor;
+        if (scope == DeliveryProcessingScope::newMessages)
+            cursor = m_messagesCursor ? m_messagesCursor : fallbackMessagesCursor(m_tasks);
+        const QList<RawMessageRecord> fetched = co_await m_services.messagesDataSource->fetchMessages(std::nullopt,
+                                                                                                      cursor);
+
+        const bool caseRootReady = m_settings.caseDirectoryAccessEnabled;
+        const TaskReconciliation reconciliation =
+            reconcileExistingTasks(m_tasks, fetched, m_caseCandidates, caseRootReady);
+        resolved = reconciliation.resolvedTaskIDs;
+        QSet<qint64> known;
+        for (const DeliveryTask &task : std::as_const(m_tasks))
+            known.insert(task.messageID);
+        batch = makeSyncBatch(fetched, m_caseCandidates, m_settings.caseDirectoryAccessEnabled, known, true);
+
+        summary = batch.summary;
+        summary.scope = scope;
+        summary.resolvedReviewCount = 0;
+        for (const QUuid &id : std::as_const(resolved)) {
+            const auto found = std::find_if(reconciliation.tasks.cbegin(), reconciliation.tasks.cend(),
+                                            [&](const DeliveryTask &task) { return task.id == id; });
+            if (found != reconciliation.tasks.cend() && found->status == DeliveryTaskStatus::ignored)
+                ++summary.ignoredCount;
+            else
+                ++summary.resolvedReviewCount;
+        }
+
+        const TaskListChange change =
+            syncChange(fetched, m_caseCandidates, caseRootReady, batch.importedTasks);
+        QList<DeliveryTask> updated = m_tasks;
+        change(updated);
+        sortNewestFirst(updated);
+        if (m_loadPersistedTasks) {
+            co_await m_services.taskStore->save(updated);
+            if (const std::optional<MessagesReadCursor> newest = MessagesReadCursor::latest(fetched)) {
+                co_await m_services.messagesCursorStore->save(*newest);
+                m_messagesCursor = newest;
+            }
+        }
+        // Operations that ran during the waits changed the list as it stands now: keep their work.
+        applyToCurrentTasks(change);
+        if (!batch.importedTasks.isEmpty())
+            m_selectedTaskID = batch.importedTasks.first().id;
+        publish();
+        if (m_loadPersistedTasks && m_tasks != updated)
+            co_await persistTasks();
+    } catch (const MessagesDataSourceError &error) {
+        sourceError = error;
+    } catch (const std::exception &error) {
+        otherError = localizedDescription(error);
+    }
+
+    if (sourceError || otherError) {
+        if (sourceError) {
+            m_settings.messagesAccessEnabled = false;
+            m_messagesConnectionState = sourceError->errorCase() == MessagesDataSourceError::Case::permissionDenied
+                                            ? ServiceConnectionState::permissionRequired(sourceError->message())
+                                            : ServiceConnectionState::failed(sourceError->message());
+            m_syncState = DeliverySyncState::failed(sourceError->message());
+        } else {
+            m_syncState = DeliverySyncState::failed(*otherError);
+        }
+        publish();
+        co_await appendAudit(makeAuditEvent(AuditEventKind::messagesSynchronized, AuditOutcome::failed));
+        co_return;
+    }
+
+    for (const DeliveryTask &task : std::as_const(batch.importedTasks)) {
+        const std::optional<DeliveryTask> current = this->task(task.id);
+        const DeliveryTask &recorded = current ? *current : task;
+        switch (recorded.status) {
+        case DeliveryTaskStatus::pendingReview:
+            co_await appendAudit(syncTaskEvent(recorded, AuditEventKind::manualReviewRequired, AuditOutcome::stopped));
+            break;
+        case DeliveryTaskStatus::ignored:
+            co_await appendAudit(syncTaskEvent(recorded, AuditEventKind::deliveryIgnored, AuditOutcome::stopped));
+            break;
+        case DeliveryTaskStatus::readyToDownload:
+            co_await appendAudit(syncTaskEvent(recorded, AuditEventKind::caseMatchEvaluated, AuditOutcome::succeeded));
+            break;
+        case DeliveryTaskStatus::downloaded:
+        case DeliveryTaskStatus::completed:
+            co_await appendAudit(syncTaskEvent(recorded, AuditEventKind::caseMatchEvaluated, AuditOutcome::stopped));
+            break;
+        }
+    }
+    for (const QUuid &id : std::as_const(resolved)) {
+        const std::optional<DeliveryTask> current = task(id);
+        if (!current)
+            continue;
+        const bool ignored = current->status == DeliveryTaskStatus::ignored;
+        co_await appendAudit(syncTaskEvent(*current,
+                                           ignored ? AuditEventKind::deliveryIgnored : AuditEventKind::caseMatchEvaluated,
+                                           ignored ? AuditOutcome::stopped : AuditOutcome::succeeded));
+    }
+    AuditEvent finished = makeAuditEvent(AuditEventKind::messagesSynchronized, AuditOutcome::succeeded);
+    finished.matchCount = summary.importedCount;
+    co_await appendAudit(finished);
+
+    m_syncState = DeliverySyncState::succeeded(summary, QDateTime::currentDateTimeUtc());
+    publish();
+}

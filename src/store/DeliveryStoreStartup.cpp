@@ -1,0 +1,187 @@
+#include "DeliveryStore.h"
+
+#include "intake/CourtMessageParser.h"
+#include "model/AuditStoreError.h"
+#include "model/DeliveryTaskPersisting.h"
+#include "model/DeliveryTaskStoreError.h"
+#include "model/JSONLAuditStore.h"
+#include "model/MessagesSyncCursorPersisting.h"
+#include "platform/bookmark/Bookmark.h"
+#include "store/ErrorDescription.h"
+
+namespace {
+
+const QString unparseableReason = QStringLiteral("12368 短信正文无法可靠解析");
+
+} // namespace
+
+DeliveryStore::TaskMigration DeliveryStore::migrateLoadedTasks(const QList<DeliveryTask> &tasks)
+{
+    TaskMigration migration;
+    migration.tasks.reserve(tasks.size());
+    for (DeliveryTask task : tasks) {
+        if (task.originalURL) {
+            const std::optional<QString> normalized = CourtMessageParser::normalizedDeliveryLink(task.originalURL);
+            if (normalized && *normalized != *task.originalURL) {
+                task.originalURL = normalized;
+                migration.repairedTasks.append(task);
+            }
+        }
+        const bool setAsideAsIgnored = task.status == DeliveryTaskStatus::pendingReview
+                                       && task.source != DeliveryTaskSource::pastedText && !task.hasDocumentSource()
+                                       && !task.manualReviewLocked && task.reviewReason != unparseableReason;
+        if (setAsideAsIgnored) {
+            task.status = DeliveryTaskStatus::ignored;
+            task.reviewReason = QStringLiteral("短信原文中未识别到可用的法院送达链接");
+            task.auditNote = QStringLiteral(
+                "版本升级迁移：确认无可用送达链接，已自动移入忽略目录；无文书下载，未归档。");
+            migration.ignoredTasks.append(task);
+        }
+        migration.tasks.append(task);
+    }
+    return migration;
+}
+
+QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
+{
+    if (m_didPrepareLocalServices)
+        co_return;
+    m_didPrepareLocalServices = true;
+
+    refreshCalendarConnectionState();
+
+    std::optional<QString> auditFailure;
+    try {
+        co_await m_services.auditStore->prepareStorage();
+    } catch (const std::exception &error) {
+        auditFailure = localizedDescription(error);
+    }
+    if (auditFailure) {
+        m_auditConnectionState =
+            ServiceConnectionState::failed(QStringLiteral("审计日志初始化失败：") + *auditFailure);
+    } else {
+        m_auditFilePath = m_services.auditStore->fileURL();
+        m_auditConnectionState = ServiceConnectionState::available(QStringLiteral("最小字段日志已就绪"));
+    }
+    publish();
+
+    if (m_loadPersistedTasks) {
+        bool tasksReady = false;
+        std::optional<QList<DeliveryTask>> loaded;
+        std::optional<QString> loadFailure;
+        bool fileSetAside = false;
+        try {
+            loaded = co_await m_services.taskStore->loadTasks();
+        } catch (const DeliveryTaskStoreError &error) {
+            loadFailure = error.message();
+            fileSetAside = error.errorCase() == DeliveryTaskStoreError::Case::unreadableFileSetAside;
+        } catch (const std::exception &error) {
+            loadFailure = localizedDescription(error);
+        }
+        if (loadFailure) {
+            const QString detail = QStringLiteral("本地收件箱加载失败：") + *loadFailure;
+            m_syncState = DeliverySyncState::failed(detail);
+            // A file that is still in place holds the user's history: nothing may replace it.
+            if (!fileSetAside)
+                m_taskFileLoadFailure = detail;
+            publish();
+        } else {
+            const TaskMigration migration = migrateLoadedTasks(*loaded);
+            m_tasks = migration.tasks;
+            sortNewestFirst(m_tasks);
+            publish();
+            tasksReady = true;
+            if (!migration.repairedTasks.isEmpty() || !migration.ignoredTasks.isEmpty()) {
+                std::optional<QString> saveFailure;
+                try {
+                    co_await m_services.taskStore->save(m_tasks);
+                } catch (const std::exception &error) {
+                    saveFailure = localizedDescription(error);
+                }
+                if (saveFailure) {
+                    m_syncState = DeliverySyncState::failed(QStringLiteral("本地收件箱加载失败：") + *saveFailure);
+                    publish();
+                    tasksReady = false;
+                } else {
+                    for (const DeliveryTask &task : migration.repairedTasks)
+                        co_await appendAudit(
+                            makeTaskAuditEvent(AuditEventKind::deliveryLinkRepaired, AuditOutcome::succeeded, task));
+                    for (const DeliveryTask &task : migration.ignoredTasks) {
+                        AuditEvent event =
+                            makeTaskAuditEvent(AuditEventKind::deliveryIgnored, AuditOutcome::stopped, task);
+                        event.matchCount = task.matchedCasePath ? 1 : 0;
+                        event.matchBasis = task.matchBasis;
+                        co_await appendAudit(event);
+                    }
+                }
+            }
+            if (tasksReady) {
+                m_selectedTaskID = m_tasks.isEmpty() ? std::nullopt : std::optional(m_tasks.first().id);
+                publish();
+            }
+        }
+
+        if (tasksReady) {
+            std::optional<MessagesReadCursor> cursor;
+            std::optional<QString> cursorFailure;
+            try {
+                cursor = co_await m_services.messagesCursorStore->load();
+            } catch (const std::exception &error) {
+                cursorFailure = localizedDescription(error);
+            }
+            if (cursorFailure) {
+                m_messagesCursor = fallbackMessagesCursor(m_tasks);
+                m_syncState = DeliverySyncState::failed(
+                    QStringLiteral("短信增量游标加载失败，已从现有任务恢复：") + *cursorFailure);
+            } else {
+                m_messagesCursor = cursor ? cursor : fallbackMessagesCursor(m_tasks);
+            }
+            publish();
+
+            std::optional<QList<AuditEvent>> events;
+            std::optional<AuditStoreError> damage;
+            std::optional<QString> readFailure;
+            try {
+                events = co_await m_services.auditStore->loadEvents();
+            } catch (const AuditStoreError &error) {
+                damage = error;
+            } catch (const std::exception &error) {
+                readFailure = localizedDescription(error);
+            }
+            if (events) {
+                restoreInterruptedWork(*events);
+            } else if (damage) {
+                restoreInterruptedWork(damage->recoveredEvents());
+                m_auditFilePath = m_services.auditStore->fileURL();
+                m_auditConnectionState = ServiceConnectionState::failed(damage->message());
+            } else {
+                m_auditFilePath = m_services.auditStore->fileURL();
+                m_auditConnectionState =
+                    ServiceConnectionState::failed(QStringLiteral("审计日志读取失败：") + *readFailure);
+            }
+            publish();
+        }
+    }
+
+    const std::optional<QByteArray> bookmarkData = m_services.bookmarkStore.load();
+    if (!bookmarkData)
+        co_return;
+    std::optional<ResolvedBookmark> resolved;
+    try {
+        resolved = Bookmark::resolve(*bookmarkData);
+    } catch (const std::exception &) {
+        resolved.reset();
+    }
+    // A bookmark whose folder is no longer the recorded one (moved, replaced, gone) has lost its
+    // authorisation: renewing it would silently point the case root at whatever sits there now.
+    if (!resolved || resolved->isStale) {
+        m_caseRootURL.reset();
+        m_settings.caseDirectoryAccessEnabled = false;
+        m_settings.caseRootPath.clear();
+        m_caseDirectoryConnectionState =
+            ServiceConnectionState::permissionRequired(QStringLiteral("既有目录授权已失效，请重新选择案件根目录"));
+        publish();
+        co_return;
+    }
+    co_await chooseCaseRoot(resolved->path, false);
+}
