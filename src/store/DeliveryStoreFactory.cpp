@@ -1,13 +1,17 @@
 #include "DeliveryStore.h"
 
-#include "archive/ArchiveDirectoryAccessServicing.h"
-#include "archive/ArchiveSourceResolving.h"
-#include "archive/CaseDocumentArchiving.h"
+#include "archive/ArchiveDirectoryAccessService.h"
+#include "archive/ArchiveSourceResolver.h"
+#include "archive/CaseDocumentArchiver.h"
 #include "documents/CourtDocumentDownloadServicing.h"
+#include "documents/NativeCourtMessagePDFRenderer.h"
 #include "documents/StagedPDFMerging.h"
-#include "hearing/CalendarPermissionServicing.h"
-#include "hearing/HearingCalendarServicing.h"
+#include "hearing/LiveCalendarPermissionService.h"
 #include "hearing/LiveCourtSummonsRecognizer.h"
+#include "hearing/LiveHearingCalendarService.h"
+#include "platform/calendar/CalDAVEventStore.h"
+#include "platform/calendar/DialogCalendarAccountPrompt.h"
+#include "platform/calendar/KeychainCredentialStore.h"
 #include "intake/SQLiteMessagesDataSource.h"
 #include "matching/LocalCaseDirectoryDocumentEvidenceReader.h"
 #include "model/JSONDeliveryTaskStore.h"
@@ -19,6 +23,11 @@
 
 std::unique_ptr<DeliveryStore> DeliveryStore::live()
 {
+    // The permission service and the calendar service never share an event store.
+    const auto credentials = std::make_shared<KeychainCredentialStore>();
+    const auto permissionEvents =
+        std::make_shared<CalDAVEventStore>(credentials, std::make_shared<DialogCalendarAccountPrompt>());
+    const auto calendarEvents = std::make_shared<CalDAVEventStore>(credentials, nullptr);
     DeliveryStoreServices services{
         .messagesDataSource = defaultMessagesDataSource(),
         .caseDirectoryIndexer = defaultCaseDirectoryIndexer(),
@@ -30,7 +39,11 @@ std::unique_ptr<DeliveryStore> DeliveryStore::live()
         .messagePDFRenderer = defaultMessagePDFRenderer(),
         .caseDocumentArchiver = defaultCaseDocumentArchiver(),
         .archiveSourceResolver = defaultArchiveSourceResolver(),
+        .archiveDirectoryAccess = std::make_shared<ArchiveDirectoryAccessService>(),
+        .calendarPermissionService = std::make_shared<LiveCalendarPermissionService>(permissionEvents),
         .summonsRecognizer = std::make_shared<LiveCourtSummonsRecognizer>(30, 120000),
+        .hearingCalendarService = std::make_shared<LiveHearingCalendarService>(
+            calendarEvents, QStringLiteral("开庭"), std::make_shared<QSettings>(), QList<double>{-604800, -86400}),
         .localDataMaintenance = defaultLocalDataMaintenance(),
     };
     return std::make_unique<DeliveryStore>(QList<DeliveryTask>{}, AppSafetySettings{}, std::move(services), true);
@@ -64,17 +77,17 @@ std::shared_ptr<CourtDocumentDownloadServicing> DeliveryStore::defaultDocumentDo
 
 std::shared_ptr<CourtMessagePDFRendering> DeliveryStore::defaultMessagePDFRenderer()
 {
-    return {};
+    return std::make_shared<NativeCourtMessagePDFRenderer>();
 }
 
 std::shared_ptr<CaseDocumentArchiving> DeliveryStore::defaultCaseDocumentArchiver()
 {
-    return {};
+    return std::make_shared<CaseDocumentArchiver>();
 }
 
 std::shared_ptr<ArchiveSourceResolving> DeliveryStore::defaultArchiveSourceResolver()
 {
-    return {};
+    return std::make_shared<ArchiveSourceResolver>();
 }
 
 LocalDataMaintenanceService DeliveryStore::defaultLocalDataMaintenance()
