@@ -5,7 +5,7 @@
 #include "intake/CourtMessageParser.h"
 #include "intake/CourtMultipartMessageJoiner.h"
 #include "intake/TextDeliveryClassifier.h"
-#include "matching/CaseNumberExtraction.h"
+#include "model/CaseNumberExtraction.h"
 #include "matching/PartyNameExtraction.h"
 #include "platform/core/TextRules.h"
 

@@ -1,7 +1,7 @@
 #include "CaseDirectoryIndexer.h"
 
 #include "matching/CaseDirectoryIndexError.h"
-#include "matching/CaseNumberExtraction.h"
+#include "model/CaseNumberExtraction.h"
 #include "matching/PartyNameExtraction.h"
 #include "platform/core/ConcurrentRun.h"
 

@@ -1,6 +1,6 @@
 #include "CaseMatchEvaluation.h"
 
-#include "matching/CaseNumberExtraction.h"
+#include "model/CaseNumberExtraction.h"
 #include "matching/PartyNameExtraction.h"
 #include "platform/core/TextRules.h"
 

@@ -1,6 +1,6 @@
 #include "LocalCaseDirectoryDocumentEvidenceReader.h"
 
-#include "matching/CaseNumberExtraction.h"
+#include "model/CaseNumberExtraction.h"
 #include "platform/core/TextRules.h"
 #include "platform/files/FileSystemError.h"
 #include "platform/files/PosixFiles.h"

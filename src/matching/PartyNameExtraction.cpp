@@ -1,6 +1,6 @@
 #include "PartyNameExtraction.h"
 
-#include "matching/CaseNumberExtraction.h"
+#include "model/CaseNumberExtraction.h"
 #include "platform/core/TextRules.h"
 
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "CaseDirectoryBinding.h"
 
-#include "model/CaseNumbers.h"
+#include "model/CaseNumberExtraction.h"
 #include "model/JsonReader.h"
 #include "model/JsonWriter.h"
 #include "platform/core/TextRules.h"
@@ -41,7 +41,7 @@ CaseDirectoryBinding CaseDirectoryBinding::merged(const CaseDirectoryBinding &ne
     return CaseDirectoryBinding{
         .directoryPath = standardizedDirectoryPath(newer.directoryPath),
         .folderName = newer.folderName,
-        .caseNumbers = CaseNumbers::normalizedCaseNumbers(caseNumbers + newer.caseNumbers),
+        .caseNumbers = CaseNumberExtraction::normalizedCaseNumbers(caseNumbers + newer.caseNumbers),
         .partyNames = uniquePartyNames(partyNames + newer.partyNames),
         .confirmedAt = confirmedAt > newer.confirmedAt ? confirmedAt : newer.confirmedAt,
     };

@@ -1,6 +1,6 @@
 #include "model/CaseCandidate.h"
 #include "model/CaseDirectoryBinding.h"
-#include "model/CaseNumbers.h"
+#include "model/CaseNumberExtraction.h"
 #include "model/DecodingError.h"
 #include "model/JsonDocuments.h"
 
@@ -48,7 +48,7 @@ class NormalizedCaseNumbersTest : public testing::TestWithParam<NumbersRow> {};
 
 TEST_P(NormalizedCaseNumbersTest, KeepsEachNumberOnceInNormalForm)
 {
-    EXPECT_EQ(CaseNumbers::normalizedCaseNumbers(GetParam().texts), GetParam().expected);
+    EXPECT_EQ(CaseNumberExtraction::normalizedCaseNumbers(GetParam().texts), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, NormalizedCaseNumbersTest, testing::ValuesIn(numbersRows),

@@ -17,6 +17,10 @@ TEST(TextRulesTest, UnicodePatternsMatchFullWidthDigitsAndIdeographicSpace)
 {
     const QRegularExpression digits = TextRules::unicodeRegex(QStringLiteral("^\\d+\\s\\d$"));
     EXPECT_TRUE(digits.match(QString::fromUtf8("２０２４\u30001")).hasMatch());
+    const QRegularExpression han = TextRules::unicodeRegex(QStringLiteral("^\\p{Han}+$"));
+    EXPECT_TRUE(han.match(QString::fromUtf8("人民法院")).hasMatch());
+    EXPECT_FALSE(han.match(QString::fromUtf8("法院、")).hasMatch());
+    EXPECT_FALSE(han.match(QString::fromUtf8("【法院】")).hasMatch());
 }
 
 TEST(TextRulesTest, ComparesCanonicallyAndCountsGraphemes)

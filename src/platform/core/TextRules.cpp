@@ -71,7 +71,12 @@ int TextRules::graphemeCount(const QString &text)
 
 QRegularExpression TextRules::unicodeRegex(const QString &pattern)
 {
-    return QRegularExpression(pattern, QRegularExpression::UseUnicodePropertiesOption);
+    // Patterns are written with ICU's meaning of a script: PCRE2's \p{Han} also takes the characters
+    // whose script extensions name Han (、。【】《》), so a match would run into the punctuation around it.
+    QString translated = pattern;
+    translated.replace(QLatin1String("\\p{Han}"), QLatin1String("\\p{sc=Han}"));
+    translated.replace(QLatin1String("\\P{Han}"), QLatin1String("\\P{sc=Han}"));
+    return QRegularExpression(translated, QRegularExpression::UseUnicodePropertiesOption);
 }
 
 bool TextRules::isCjk(char32_t character)

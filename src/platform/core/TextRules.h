@@ -20,7 +20,8 @@ public:
     // User-perceived characters, not UTF-16 units.
     static int graphemeCount(const QString &text);
 
-    // A pattern compiled with Unicode properties, so \d matches full-width digits and \s U+3000.
+    // A pattern compiled with Unicode properties, so \d matches full-width digits and \s U+3000;
+    // \p{Han} means the Han script alone, as in ICU.
     static QRegularExpression unicodeRegex(const QString &pattern);
 
     static bool isCjk(char32_t character);

@@ -16,6 +16,9 @@ public:
     // Full-width parentheses and no white space.
     static QString normalizedCaseNumber(const QString &caseNumber);
 
+    // The distinct case numbers found in the texts, in normal form, each at its first position.
+    static QStringList normalizedCaseNumbers(const QStringList &texts);
+
     // Year, one-character region, court code, case-type word and serial, each part captured; white
     // space may stand between the parts.
     static const QRegularExpression &structuredPattern();

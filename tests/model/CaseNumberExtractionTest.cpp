@@ -1,4 +1,4 @@
-#include "matching/CaseNumberExtraction.h"
+#include "model/CaseNumberExtraction.h"
 
 #include "common/TestSupport.h"
 

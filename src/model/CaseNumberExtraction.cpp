@@ -30,6 +30,22 @@ QString CaseNumberExtraction::normalizedCaseNumber(const QString &caseNumber)
     return TextRules::trimmed(normalized);
 }
 
+QStringList CaseNumberExtraction::normalizedCaseNumbers(const QStringList &texts)
+{
+    QStringList result;
+    QSet<QString> taken;
+    for (const QString &text : texts) {
+        for (const QString &number : caseNumbers(text)) {
+            const QString normalized = normalizedCaseNumber(number);
+            if (!taken.contains(normalized)) {
+                taken.insert(normalized);
+                result.append(normalized);
+            }
+        }
+    }
+    return result;
+}
+
 QStringList CaseNumberExtraction::caseNumbers(const QString &text)
 {
     QStringList result;
