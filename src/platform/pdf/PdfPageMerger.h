@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// Builds a new PDF from copies of the pages of other PDFs. The output carries exactly the document
+// information it is given and a document ID derived from its content, so the same sources give the
+// same bytes. Not thread-safe: use one instance from one thread.
+class PdfPageMerger
+{
+public:
+    PdfPageMerger();
+    ~PdfPageMerger();
+    PdfPageMerger(const PdfPageMerger &) = delete;
+    PdfPageMerger &operator=(const PdfPageMerger &) = delete;
+
+    // Appends a copy of every page of the PDF, in order, and returns how many were appended. Nothing
+    // when the PDF cannot be read (damaged, or locked by a user password) or a page cannot be copied.
+    std::optional<int> appendPages(const QByteArray &pdf);
+    int pageCount() const;
+
+    // Replaces the document information dictionary with exactly these two entries.
+    void setCreatorAndSubject(const QString &creator, const QString &subject);
+
+    // The finished file; nothing when it cannot be written.
+    std::optional<QByteArray> write();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
