@@ -174,7 +174,7 @@ TEST_F(CaseDirectoryIndexerTest, IndexesARealCaseRoot)
 {
     const QString caseFolder = QStringLiteral("（2024）京0105民初12345号 张三");
     textPdf(caseFolder + QStringLiteral("/起诉状.pdf"), QStringLiteral("起诉状\n案号：（2024）京0105民初12345号"));
-    textPdf(caseFolder + QStringLiteral("/证据/判决书.pdf"), QStringLiteral("民事判决书\n(2024)京0105民初12345号"));
+    textPdf(caseFolder + QStringLiteral("/part-1/判决书.pdf"), QStringLiteral("民事判决书\n(2024)京0105民初12345号"));
     CaseFolderPdfs::writeFile(at(caseFolder + QStringLiteral("/(2024)京0105民初12345号 起诉状.docx")), "PK\x03\x04");
 
     CaseFolderPdfs::writeFile(at(QStringLiteral("2024年度/李四/扫描件.pdf")),

@@ -1,0 +1,206 @@
+// Indexes a generated case root of 2 000 folders and 10 000 one-page PDFs, and for comparison extracts
+// the text of the same PDFs with poppler's pdftotext, run in parallel on all cores.
+
+#include "matching/CaseDirectoryIndexer.h"
+#include "matching/LocalCaseDirectoryDocumentEvidenceReader.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+constexpr int groupFolderCount = 20;
+constexpr int caseFoldersPerGroup = 99; // 20 groups + 1 980 case folders = 2 000 folders
+constexpr int pdfCount = 10'000;
+
+const QStringList surnames = QStringLiteral("张 王 李 赵 刘 陈 杨 黄 周 吴 徐 孙 马 朱 胡 郭 何 林 罗 高")
+                                 .split(QLatin1Char(' '));
+const QStringList givenNames = QStringLiteral("伟 芳 娜 敏 静 丽 强 磊 军 洋 勇 艳 杰 涛 明 超 秀 霞 平 刚")
+                                   .split(QLatin1Char(' '));
+const QStringList documentKinds = {QStringLiteral("民事裁定书"), QStringLiteral("传票"), QStringLiteral("证据材料"),
+                                   QStringLiteral("举证通知书"), QStringLiteral("代理词"), QStringLiteral("庭审笔录")};
+
+QString caseNumber(int caseIndex)
+{
+    return QStringLiteral("（2024）京0105民初%1号").arg(10'000 + caseIndex);
+}
+
+QByteArray onePagePdf(const QString &text)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(150);
+    QPainter painter(&writer);
+    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+    font.setPointSize(12);
+    painter.setFont(font);
+    painter.drawText(QRect(100, 100, writer.width() - 200, writer.height() - 200), Qt::TextWordWrap, text);
+    painter.end();
+    return bytes;
+}
+
+struct PdfJob {
+    QString path;
+    QString text;
+};
+
+// The case root: category folders ("在办案件-01" …), each holding case folders. Even case folders carry
+// the case number and a party in their names; odd ones only a party, so their number comes from PDF text.
+class GeneratedCaseRoot
+{
+public:
+    GeneratedCaseRoot()
+        : m_folder(QDir::tempPath() + QStringLiteral("/tessarune-bench-XXXXXX"))
+    {
+        QList<QString> caseFolders;
+        for (int group = 0; group < groupFolderCount; ++group) {
+            const QString groupPath = m_folder.filePath(QStringLiteral("在办案件-%1").arg(group + 1, 2, 10, QLatin1Char('0')));
+            for (int index = 0; index < caseFoldersPerGroup; ++index) {
+                const int caseIndex = group * caseFoldersPerGroup + index;
+                const QString party = surnames[caseIndex % surnames.size()]
+                    + givenNames[(caseIndex / surnames.size()) % givenNames.size()];
+                const QString name = caseIndex % 2 == 0 ? caseNumber(caseIndex) + QLatin1Char(' ') + party : party + QStringLiteral("案");
+                caseFolders.append(groupPath + QLatin1Char('/') + name);
+                QDir().mkpath(caseFolders.last());
+            }
+        }
+        QList<PdfJob> jobs;
+        for (int index = 0; index < pdfCount; ++index) {
+            const int caseIndex = index % int(caseFolders.size());
+            const QString kind = documentKinds[(index / int(caseFolders.size())) % documentKinds.size()];
+            jobs.append({caseFolders[caseIndex] + QStringLiteral("/%1-%2.pdf").arg(kind).arg(index),
+                         QStringLiteral("北京市朝阳区人民法院\n%1\n%2\n原告%3与被告某某公司合同纠纷一案，本院依法审理。")
+                             .arg(kind, caseNumber(caseIndex), QString::number(index))});
+        }
+        QtConcurrent::blockingMap(jobs, [](const PdfJob &job) {
+            QFile file(job.path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(onePagePdf(job.text));
+        });
+    }
+
+    QString path() const { return m_folder.path(); }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+GeneratedCaseRoot &caseRoot()
+{
+    static GeneratedCaseRoot root;
+    return root;
+}
+
+// Passes every read on to the live reader and remembers which PDFs the indexer opened.
+class RecordingReader final : public CaseDirectoryDocumentEvidenceReading
+{
+public:
+    DocumentEvidenceResult readEvidence(const QString &filePath, bool allowOCR) const override
+    {
+        QMutexLocker locker(&m_mutex);
+        m_paths.append(filePath);
+        return m_reader.readEvidence(filePath, allowOCR);
+    }
+    QStringList paths() const { return m_paths; }
+
+private:
+    LocalCaseDirectoryDocumentEvidenceReader m_reader;
+    mutable QMutex m_mutex;
+    mutable QStringList m_paths;
+};
+
+QStringList pdfsTheIndexerReads()
+{
+    static const QStringList paths = [] {
+        auto reader = std::make_shared<RecordingReader>();
+        CaseDirectoryIndexer indexer;
+        indexer.documentEvidenceReader = reader;
+        indexer.index(caseRoot().path(), {}, QDateTime::currentDateTimeUtc());
+        return reader->paths();
+    }();
+    return paths;
+}
+
+void BM_IndexCaseRoot(benchmark::State &state)
+{
+    const QString root = caseRoot().path();
+    const CaseDirectoryIndexer indexer;
+    CaseDirectoryIndex index;
+    for (auto _ : state) {
+        index = indexer.index(root, {}, QDateTime::currentDateTimeUtc());
+        benchmark::DoNotOptimize(index);
+    }
+    state.counters["folders"] = index.scannedDirectoryCount;
+    state.counters["pdfs_read"] = index.scannedDocumentCount;
+    state.counters["candidates"] = double(index.candidates.size());
+    state.counters["folders_per_second"] =
+        benchmark::Counter(double(index.scannedDirectoryCount) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["pdfs_per_second"] =
+        benchmark::Counter(double(index.scannedDocumentCount) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_IndexCaseRoot)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// pdftotext over the same PDFs, first 5 pages as the indexer reads, one process per file and as many
+// at once as there are cores.
+void BM_PdftotextParallel(benchmark::State &state)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) {
+        state.SkipWithError("pdftotext (poppler-utils) is not installed");
+        return;
+    }
+    const QStringList paths = pdfsTheIndexerReads();
+    QByteArray input;
+    for (const QString &path : paths)
+        input.append(QFile::encodeName(path)).append('\0');
+    const QString cores = QString::number(QThread::idealThreadCount());
+    for (auto _ : state) {
+        QProcess xargs;
+        xargs.setStandardOutputFile(QProcess::nullDevice());
+        xargs.setStandardErrorFile(QProcess::nullDevice());
+        xargs.start(QStringLiteral("xargs"), {QStringLiteral("-0"), QStringLiteral("-P"), cores, QStringLiteral("-I{}"),
+                                              pdftotext, QStringLiteral("-q"), QStringLiteral("-l"), QStringLiteral("5"),
+                                              QStringLiteral("{}"), QStringLiteral("-")});
+        xargs.write(input);
+        xargs.closeWriteChannel();
+        xargs.waitForFinished(-1);
+    }
+    state.counters["pdfs"] = double(paths.size());
+    state.counters["cores"] = QThread::idealThreadCount();
+    state.counters["pdfs_per_second"] =
+        benchmark::Counter(double(paths.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PdftotextParallel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv); // QPdfWriter needs the font database
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    std::fprintf(stderr, "Generating the case root (2 000 folders, 10 000 PDFs)…\n");
+    caseRoot();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
