@@ -68,6 +68,8 @@ struct RecordedPathRow {
     const char *expected; // nothing: refused
 };
 
+void PrintTo(const RecordedPathRow &row, std::ostream *stream) { *stream << row.name; }
+
 const RecordedPathRow recordedPathRows[] = {
     {"empty", "", nullptr},
     {"blanks", " \t\n", nullptr},

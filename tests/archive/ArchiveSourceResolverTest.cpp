@@ -113,6 +113,8 @@ struct ResolverRow {
     const char *payload;
 };
 
+void PrintTo(const ResolverRow &row, std::ostream *stream) { *stream << row.name; }
+
 const ResolverRow resolverRows[] = {
     {"notCompleted", [](ArchivedTask &archived) { archived.task.status = DeliveryTaskStatus::downloaded; },
      Case::taskIsNotArchived, ""},

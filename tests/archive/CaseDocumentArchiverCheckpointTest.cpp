@@ -104,6 +104,8 @@ void replaceAsUser(const QString &from, const QString &to)
     ASSERT_EQ(std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
 }
 
+void PrintTo(const CheckpointRow &row, std::ostream *stream) { *stream << row.name; }
+
 const CheckpointRow checkpointRows[] = {
     {"folderSwappedBeforeFirstCopyMoves", Kind::temporaryCopyCompleted, 0, nullptr,
      [](Scene &scene) { scene.swapFolder(); }, Case::unsafeTarget, "", Category::targetSafety},

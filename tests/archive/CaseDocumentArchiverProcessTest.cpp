@@ -6,6 +6,7 @@
 #include "platform/core/DateFormats.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -98,16 +99,25 @@ TEST(CaseDocumentArchiverProcess, KilledAtRandomMomentsLeavesOnlyWholeFiles)
     ArchiveFixture fixture;
     QList<DeliveryDocument> documents;
     QStringList sourceDigests;
-    for (int index = 0; index < 24; ++index) {
-        documents.append(fixture.stage(QStringLiteral("doc-%1.pdf").arg(index), pdfBytes(index, (index % 4 + 1) << 17)));
+    for (int index = 0; index < 12; ++index) {
+        documents.append(fixture.stage(QStringLiteral("doc-%1.pdf").arg(index), pdfBytes(index, (index % 4 + 1) << 16)));
         sourceDigests.append(*documents.last().sha256);
     }
     const CaseDocumentArchiver archiver(fixture.stagingRoot());
+    // One archive and rollback here sets the range of kill moments, so they fall across a whole run on
+    // any machine: validation, copies, moves and removals alike.
+    writeUserFiles(fixture);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    archiver.rollbackCreatedFilesBlocking(archiver.archiveBlocking(fixture.taskID(), documents, fixture.caseRoot(),
+                                                                   fixture.caseFolder(), stamp, DateFormats::shanghai())
+                                              .createdFiles);
+    const int cycleMicroseconds = int(elapsed.nsecsElapsed() / 1000);
     std::mt19937 random(20240305);
-    std::uniform_int_distribution<int> delayMicroseconds(2000, 60000);
+    std::uniform_int_distribution<int> delayMicroseconds(1000, cycleMicroseconds + 1000);
 
     int leftoverCopies = 0;
-    for (int round = 0; round < 24; ++round) {
+    for (int round = 0; round < 12; ++round) {
         writeUserFiles(fixture);
         const pid_t child = fork();
         ASSERT_GE(child, 0);

@@ -159,6 +159,8 @@ struct ValidationRow {
 
 DeliveryDocument stageBad(const ArchiveFixture &fixture) { return fixture.stage(QStringLiteral("bad.pdf"), pdfBytes(50)); }
 
+void PrintTo(const ValidationRow &row, std::ostream *stream) { *stream << row.name; }
+
 const ValidationRow validationRows[] = {
     {"pathMissing",
      [](const ArchiveFixture &fixture) {
@@ -252,6 +254,8 @@ struct FolderRow {
     std::function<QString(const ArchiveFixture &)> target;
     std::optional<Case> expected;
 };
+
+void PrintTo(const FolderRow &row, std::ostream *stream) { *stream << row.name; }
 
 const FolderRow folderRows[] = {
     {"targetIsTheRoot", {}, [](const ArchiveFixture &fixture) { return fixture.caseRoot(); }, std::nullopt},
