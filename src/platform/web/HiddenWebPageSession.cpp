@@ -1,0 +1,81 @@
+#include "HiddenWebPageSession.h"
+
+#include "platform/web/HiddenWebPage.h"
+#include "platform/web/NavigationRequestFilter.h"
+
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+HiddenWebPageSession::HiddenWebPageSession(WebPageSessionConfiguration configuration, QObject *parent)
+    : QObject(parent)
+    , m_relay(configuration.messageHandlerNames)
+    , m_filter(std::make_unique<NavigationRequestFilter>(configuration.allowsNavigation))
+    // A profile without a storage name is off the record: nothing of it reaches the disk.
+    , m_profile(std::make_unique<QWebEngineProfile>())
+{
+    m_profile->setHttpCacheType(QWebEngineProfile::NoCache);
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    m_profile->setSpellCheckEnabled(false);
+    m_profile->setUrlRequestInterceptor(m_filter.get());
+    connect(m_profile.get(), &QWebEngineProfile::downloadRequested, this,
+            [](QWebEngineDownloadRequest *download) { download->cancel(); });
+
+    m_page = std::make_unique<HiddenWebPage>(m_profile.get(), std::move(configuration.allowsNavigation), &m_relay,
+                                             configuration.maximumMessageLength,
+                                             std::move(configuration.pinnedTestCertificateSha256));
+    installScripts(configuration.pageScripts);
+    connect(m_page.get(), &HiddenWebPage::scriptMessageReceived, this, &HiddenWebPageSession::scriptMessageReceived);
+    connect(m_page.get(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &loading) {
+        if (loading.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+            Q_EMIT navigationFinished();
+        else if (loading.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+            Q_EMIT navigationFailed(loading.errorString());
+    });
+}
+
+HiddenWebPageSession::~HiddenWebPageSession()
+{
+    m_page->disconnect(this);
+    m_page.reset();
+    m_profile.reset();
+}
+
+void HiddenWebPageSession::installScripts(const QStringList &pageScripts)
+{
+    // The relay goes first, so it listens before any page script can post.
+    QWebEngineScript relay;
+    relay.setName(QStringLiteral("tessarune-relay"));
+    relay.setSourceCode(m_relay.script());
+    relay.setWorldId(QWebEngineScript::ApplicationWorld);
+    relay.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    relay.setRunsOnSubFrames(true);
+    m_page->scripts().insert(relay);
+
+    for (qsizetype index = 0; index < pageScripts.size(); ++index) {
+        QWebEngineScript script;
+        script.setName(QStringLiteral("tessarune-page-script-%1").arg(index));
+        script.setSourceCode(pageScripts[index]);
+        script.setWorldId(QWebEngineScript::MainWorld);
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setRunsOnSubFrames(true);
+        m_page->scripts().insert(script);
+    }
+}
+
+void HiddenWebPageSession::load(const QUrl &url)
+{
+    m_page->load(url);
+}
+
+void HiddenWebPageSession::evaluateScript(const QString &source)
+{
+    m_page->runJavaScript(source, QWebEngineScript::ApplicationWorld);
+}
+
+void HiddenWebPageSession::stopLoading()
+{
+    m_page->triggerAction(QWebEnginePage::Stop);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/web/ScriptMessageRelay.h"
+#include "platform/web/WebPageSessionConfiguration.h"
+#include "platform/web/WebScriptMessage.h"
+
+#include <QObject>
+#include <QUrl>
+
+#include <memory>
+
+class HiddenWebPage;
+class NavigationRequestFilter;
+class QWebEngineProfile;
+
+// One page loaded in a hidden browser page with a profile of its own that keeps nothing: no disk
+// cache, no persistent cookies or storage, gone when the session is. The configured page scripts run
+// in every frame before the page's own; they post messages as ScriptMessageRelay describes.
+// Main thread only. Delete it with deleteLater when a signal of its own may still be on the stack.
+class HiddenWebPageSession final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit HiddenWebPageSession(WebPageSessionConfiguration configuration, QObject *parent = nullptr);
+    ~HiddenWebPageSession() override;
+
+    void load(const QUrl &url);
+    // Runs in the main frame, in the isolated world: the page's scripts can neither see nor change
+    // the functions it uses. The result is not kept.
+    void evaluateScript(const QString &source);
+    void stopLoading();
+
+Q_SIGNALS:
+    void scriptMessageReceived(const WebScriptMessage &message);
+    // A main-frame navigation loaded.
+    void navigationFinished();
+    // A main-frame navigation failed; a refused navigation is not a failure.
+    void navigationFailed(const QString &description);
+
+private:
+    void installScripts(const QStringList &pageScripts);
+
+    ScriptMessageRelay m_relay;
+    // Declared in this order so the page goes first, then its profile, then the profile's filter.
+    std::unique_ptr<NavigationRequestFilter> m_filter;
+    std::unique_ptr<QWebEngineProfile> m_profile;
+    std::unique_ptr<HiddenWebPage> m_page;
+};

@@ -1,0 +1,315 @@
+#include "documents/WebEngineCourtManifestDiscoverer.h"
+#include "model/CourtDownloadError.h"
+
+#include "common/TestSupport.h"
+#include "documents/FakeCourtSite.h"
+
+#include <QCoroTask>
+#include <QNetworkProxy>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <variant>
+
+using namespace std::chrono_literals;
+
+namespace {
+using Documents = QList<CourtRemoteDocument>;
+
+// Readable in a failure message: "name <URL>" per document.
+QStringList described(const Documents &documents)
+{
+    QStringList lines;
+    for (const CourtRemoteDocument &document : documents)
+        lines.append(document.filename + QStringLiteral(" <") + document.remoteURL.toString() + QLatin1Char('>'));
+    return lines;
+}
+
+using DiscoveryResult = std::variant<Documents, CourtDownloadError>;
+
+// waitFor does not carry an exception out of a suspended task: catch it inside and hand it back.
+QCoro::Task<DiscoveryResult> settled(QCoro::Task<Documents> discovering)
+{
+    try {
+        co_return co_await std::move(discovering);
+    } catch (const CourtDownloadError &error) {
+        co_return error;
+    }
+}
+
+CourtRemoteDocument storageDocument(const char *filename, const char *path)
+{
+    return {.filename = QString::fromUtf8(filename), .remoteURL = QUrl(QStringLiteral("https://oss.court.test") + QString::fromUtf8(path))};
+}
+
+CourtDownloadError errorOf(CourtDownloadError::Case errorCase)
+{
+    return CourtDownloadError(errorCase);
+}
+
+// The page session against the fake court site. Its timers are short, but the limits that end a
+// session with documents stay generous, so a busy machine only makes a test slower.
+class CourtPageSessionTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        previousProxy = QNetworkProxy::applicationProxy();
+        if (FakeCourtSite::shared().isValid())
+            QNetworkProxy::setApplicationProxy(FakeCourtSite::shared().proxy());
+    }
+    static void TearDownTestSuite() { QNetworkProxy::setApplicationProxy(previousProxy); }
+
+    void SetUp() override { ASSERT_TRUE(site().isValid()) << "the fake court site could not start"; }
+
+    static FakeCourtSite &site() { return FakeCourtSite::shared(); }
+
+    static WebEngineCourtManifestDiscovererConfiguration configuration(std::chrono::milliseconds hardLimit = 30s)
+    {
+        return {.hosts = site().hosts(),
+                .clickInterval = 300ms,
+                .clickRunCount = 18,
+                .quietPeriod = 1500ms,
+                .hardLimit = hardLimit,
+                .pinnedTestCertificateSha256 = site().certificateSha256()};
+    }
+
+    static DiscoveryResult discover(const QString &page, WebEngineCourtManifestDiscovererConfiguration configuration)
+    {
+        WebEngineCourtManifestDiscoverer discoverer(std::move(configuration));
+        return QCoro::waitFor(settled(discoverer.discoverDocuments(FakeCourtSite::pageURL(page), {})));
+    }
+
+    static inline QNetworkProxy previousProxy;
+};
+
+struct PageRow {
+    const char *name;
+    const char *page;
+    Documents expected;
+};
+
+void PrintTo(const PageRow &row, std::ostream *stream)
+{
+    *stream << row.name;
+}
+
+const PageRow pageRows[] = {
+    {"listByXhrInDisplayOrder", "xhr", {storageDocument("2.pdf", "/files/2.pdf"), storageDocument("10.pdf", "/files/10.pdf")}},
+    {"listByFetchWithRequestObject", "fetch", {storageDocument("传票.pdf", "/files/%E4%BC%A0%E7%A5%A8.pdf")}},
+    {"forgedMessagesIgnored", "frames", {storageDocument("real.pdf", "/files/real.pdf")}},
+    {"manifestOfExactlyTwoMebibytes", "manifest-size?bytes=2097152", {storageDocument("big.pdf", "/files/big.pdf")}},
+};
+
+class PageDocumentsTest : public CourtPageSessionTest, public testing::WithParamInterface<PageRow> {};
+
+TEST_P(PageDocumentsTest, EndsWithTheDocumentsThePageAnnounces)
+{
+    const DiscoveryResult result = discover(QString::fromUtf8(GetParam().page), configuration());
+    ASSERT_TRUE(std::holds_alternative<Documents>(result)) << std::get<CourtDownloadError>(result).message().toStdString();
+    EXPECT_EQ(described(std::get<Documents>(result)), described(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageDocumentsTest, testing::ValuesIn(pageRows),
+                         [](const testing::TestParamInfo<PageRow> &info) { return info.param.name; });
+
+TEST_F(CourtPageSessionTest, ForeignFramesNeverLoad)
+{
+    ASSERT_TRUE(std::holds_alternative<Documents>(discover(QStringLiteral("frames"), configuration())));
+    EXPECT_TRUE(site().wasRequested(FakeCourtSite::storageHost, "/forge.html"));
+    EXPECT_FALSE(site().wasRequested(FakeCourtSite::foreignHost));
+}
+
+TEST_F(CourtPageSessionTest, ClicksRevealDocuments)
+{
+    const DiscoveryResult result = discover(QStringLiteral("click"), configuration());
+    ASSERT_TRUE(std::holds_alternative<Documents>(result)) << std::get<CourtDownloadError>(result).message().toStdString();
+    // The order of Chinese names follows the user's locale; the set is what the page announced.
+    QStringList found = described(std::get<Documents>(result));
+    found.sort();
+    QStringList expected = described({storageDocument("起诉状.pdf", "/files/qisuzhuang.pdf"),
+                                      storageDocument("附件.pdf", "/files/%E9%99%84%E4%BB%B6.pdf")});
+    expected.sort();
+    EXPECT_EQ(found, expected);
+}
+
+struct LimitRow {
+    const char *name;
+    const char *page;
+    bool pinned;
+};
+
+void PrintTo(const LimitRow &row, std::ostream *stream)
+{
+    *stream << row.name;
+}
+
+// Pages that announce nothing usable: the hard limit ends each with the empty-list error.
+const LimitRow emptyRows[] = {
+    {"manifestWithErrorCode", "error-code", true},
+    {"manifestOverTwoMebibytes", "manifest-size?bytes=2097153", true},
+    {"redirectOffTheCourtHost", "redirect", true},
+    {"pageThatNeverAnswers", "stall", true},
+};
+
+class HardLimitTest : public CourtPageSessionTest, public testing::WithParamInterface<LimitRow> {};
+
+TEST_P(HardLimitTest, EndsWithoutDocuments)
+{
+    const DiscoveryResult result = discover(QString::fromUtf8(GetParam().page), configuration(4s));
+    ASSERT_TRUE(std::holds_alternative<CourtDownloadError>(result));
+    EXPECT_EQ(std::get<CourtDownloadError>(result), errorOf(CourtDownloadError::Case::emptyManifest));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, HardLimitTest, testing::ValuesIn(emptyRows),
+                         [](const testing::TestParamInfo<LimitRow> &info) { return info.param.name; });
+
+TEST_F(CourtPageSessionTest, RefusedRedirectNeverReachesTheOtherHost)
+{
+    discover(QStringLiteral("redirect"), configuration(4s));
+    EXPECT_TRUE(site().wasRequested(FakeCourtSite::courtHost, "/zxfw/redirect"));
+    EXPECT_FALSE(site().wasRequested(FakeCourtSite::foreignHost));
+}
+
+TEST_F(CourtPageSessionTest, UnverifiedCertificateFailsTheNavigation)
+{
+    WebEngineCourtManifestDiscovererConfiguration unpinned = configuration(4s);
+    unpinned.pinnedTestCertificateSha256.reset();
+    const DiscoveryResult result = discover(QStringLiteral("xhr"), unpinned);
+    ASSERT_TRUE(std::holds_alternative<CourtDownloadError>(result));
+    const CourtDownloadError &error = std::get<CourtDownloadError>(result);
+    EXPECT_EQ(error.errorCase(), CourtDownloadError::Case::network);
+    EXPECT_TRUE(error.detail().contains(QLatin1String("CERT"))) << error.detail().toStdString();
+}
+
+TEST_F(CourtPageSessionTest, SecondCallWhileRunningIsRefusedAndTheFirstCompletes)
+{
+    WebEngineCourtManifestDiscoverer discoverer(configuration());
+    QCoro::Task<DiscoveryResult> first = settled(discoverer.discoverDocuments(FakeCourtSite::pageURL(QStringLiteral("xhr")), {}));
+    const DiscoveryResult second =
+        QCoro::waitFor(settled(discoverer.discoverDocuments(FakeCourtSite::pageURL(QStringLiteral("fetch")), {})));
+    ASSERT_TRUE(std::holds_alternative<CourtDownloadError>(second));
+    EXPECT_EQ(std::get<CourtDownloadError>(second), errorOf(CourtDownloadError::Case::alreadyRunning));
+
+    const DiscoveryResult firstResult = QCoro::waitFor(std::move(first));
+    ASSERT_TRUE(std::holds_alternative<Documents>(firstResult));
+    EXPECT_EQ(std::get<Documents>(firstResult).size(), 2);
+}
+
+TEST_F(CourtPageSessionTest, StopRequestEndsTheSessionWithCancelled)
+{
+    WebEngineCourtManifestDiscoverer discoverer(configuration());
+    std::stop_source stop;
+    QCoro::Task<DiscoveryResult> discovering =
+        settled(discoverer.discoverDocuments(FakeCourtSite::pageURL(QStringLiteral("stall")), stop.get_token()));
+    QTimer::singleShot(300ms, [&stop] { stop.request_stop(); });
+    const DiscoveryResult result = QCoro::waitFor(std::move(discovering));
+    ASSERT_TRUE(std::holds_alternative<CourtDownloadError>(result));
+    EXPECT_EQ(std::get<CourtDownloadError>(result), errorOf(CourtDownloadError::Case::cancelled));
+
+    // The discoverer is idle again, and a stop after a session ended touches no later session.
+    std::stop_source late;
+    const DiscoveryResult next = QCoro::waitFor(settled(discoverer.discoverDocuments(FakeCourtSite::pageURL(QStringLiteral("xhr")), late.get_token())));
+    late.request_stop();
+    ASSERT_TRUE(std::holds_alternative<Documents>(next));
+    EXPECT_EQ(std::get<Documents>(next).size(), 2);
+}
+
+struct RefusedURLRow {
+    const char *name;
+    const char *url;
+};
+
+void PrintTo(const RefusedURLRow &row, std::ostream *stream)
+{
+    *stream << row.name;
+}
+
+const RefusedURLRow refusedURLRows[] = {
+    {"plainHttp", "http://zxfw.court.test/zxfw/xhr"},
+    {"outsideDeliveryPath", "https://zxfw.court.test/other/xhr"},
+    {"storageHost", "https://oss.court.test/zxfw/xhr"},
+};
+
+class RefusedPageURLTest : public CourtPageSessionTest, public testing::WithParamInterface<RefusedURLRow> {};
+
+TEST_P(RefusedPageURLTest, ThrowsBeforeAnySessionStarts)
+{
+    WebEngineCourtManifestDiscoverer discoverer(configuration());
+    const DiscoveryResult refused =
+        QCoro::waitFor(settled(discoverer.discoverDocuments(QUrl(QString::fromUtf8(GetParam().url)), {})));
+    ASSERT_TRUE(std::holds_alternative<CourtDownloadError>(refused));
+    EXPECT_EQ(std::get<CourtDownloadError>(refused), errorOf(CourtDownloadError::Case::untrustedSourceURL));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RefusedPageURLTest, testing::ValuesIn(refusedURLRows),
+                         [](const testing::TestParamInfo<RefusedURLRow> &info) { return info.param.name; });
+
+struct NavigationRow {
+    const char *name;
+    const char *url;
+    bool allowed;
+};
+
+void PrintTo(const NavigationRow &row, std::ostream *stream)
+{
+    *stream << row.name;
+}
+
+const NavigationRow navigationRows[] = {
+    {"blankPage", "about:blank", true},
+    {"deliveryPage", "https://zxfw.court.test/zxfw/#/pagesAjkj/app/wssd/index?qdbh=1&sdbh=2", true},
+    {"storageHost", "https://oss.court.test/files/a.pdf", true},
+    {"courtHostOutsideDeliveryPath", "https://zxfw.court.test/admin/", false},
+    {"storageHostUnencrypted", "http://oss.court.test/files/a.pdf", false},
+    {"courtHostOtherPort", "https://zxfw.court.test:8443/zxfw/", false},
+    {"foreignHost", "https://evil.test/zxfw/", false},
+    {"dataURL", "data:text/html,<p>x</p>", false},
+    {"javascriptURL", "javascript:alert(1)", false},
+    {"noURL", "", false},
+};
+
+class NavigationRuleTest : public testing::TestWithParam<NavigationRow> {};
+
+TEST_P(NavigationRuleTest, AllowsOnlyTheBlankPageDeliveryPagesAndStorage)
+{
+    const WebEngineCourtManifestDiscoverer discoverer(
+        {.hosts = {.deliveryPageHost = FakeCourtSite::courtHost, .documentStorageHost = FakeCourtSite::storageHost}});
+    EXPECT_EQ(discoverer.allowsNavigation(QUrl(QString::fromUtf8(GetParam().url))), GetParam().allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NavigationRuleTest, testing::ValuesIn(navigationRows),
+                         [](const testing::TestParamInfo<NavigationRow> &info) { return info.param.name; });
+
+struct OrderRow {
+    const char *name;
+    CourtRemoteDocument first;
+    CourtRemoteDocument second;
+};
+
+void PrintTo(const OrderRow &row, std::ostream *stream)
+{
+    *stream << row.name;
+}
+
+const OrderRow orderRows[] = {
+    {"digitRunsByValue", storageDocument("2.pdf", "/z/2.pdf"), storageDocument("10.pdf", "/a/10.pdf")},
+    {"sameNameByURL", storageDocument("a.pdf", "/files/1/a.pdf"), storageDocument("a.pdf", "/files/2/a.pdf")},
+    {"caseOnlyDifference", storageDocument("A.pdf", "/files/x.pdf"), storageDocument("a.pdf", "/files/x.pdf")},
+    {"letters", storageDocument("b2.pdf", "/b.pdf"), storageDocument("c1.pdf", "/a.pdf")},
+};
+
+class DocumentOrderTest : public testing::TestWithParam<OrderRow> {};
+
+TEST_P(DocumentOrderTest, IsAStrictOrder)
+{
+    const OrderRow &row = GetParam();
+    EXPECT_TRUE(WebEngineCourtManifestDiscoverer::documentPrecedes(row.first, row.second));
+    EXPECT_FALSE(WebEngineCourtManifestDiscoverer::documentPrecedes(row.second, row.first));
+    EXPECT_FALSE(WebEngineCourtManifestDiscoverer::documentPrecedes(row.first, row.first));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DocumentOrderTest, testing::ValuesIn(orderRows),
+                         [](const testing::TestParamInfo<OrderRow> &info) { return info.param.name; });
+}
