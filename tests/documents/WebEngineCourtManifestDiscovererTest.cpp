@@ -98,7 +98,6 @@ void PrintTo(const PageRow &row, std::ostream *stream)
 const PageRow pageRows[] = {
     {"listByXhrInDisplayOrder", "xhr", {storageDocument("2.pdf", "/files/2.pdf"), storageDocument("10.pdf", "/files/10.pdf")}},
     {"listByFetchWithRequestObject", "fetch", {storageDocument("传票.pdf", "/files/%E4%BC%A0%E7%A5%A8.pdf")}},
-    {"forgedMessagesIgnored", "frames", {storageDocument("real.pdf", "/files/real.pdf")}},
     {"manifestOfExactlyTwoMebibytes", "manifest-size?bytes=2097152", {storageDocument("big.pdf", "/files/big.pdf")}},
 };
 
@@ -114,9 +113,14 @@ TEST_P(PageDocumentsTest, EndsWithTheDocumentsThePageAnnounces)
 INSTANTIATE_TEST_SUITE_P(Pages, PageDocumentsTest, testing::ValuesIn(pageRows),
                          [](const testing::TestParamInfo<PageRow> &info) { return info.param.name; });
 
-TEST_F(CourtPageSessionTest, ForeignFramesNeverLoad)
+// The court page posts malformed messages and a console line that imitates the relay; a frame on the
+// storage host posts well-formed ones; a frame on a foreign host is refused. Only the list the court
+// page loads itself counts.
+TEST_F(CourtPageSessionTest, HearsOnlyWellFormedMessagesFromCourtFrames)
 {
-    ASSERT_TRUE(std::holds_alternative<Documents>(discover(QStringLiteral("frames"), configuration())));
+    const DiscoveryResult result = discover(QStringLiteral("frames"), configuration());
+    ASSERT_TRUE(std::holds_alternative<Documents>(result)) << std::get<CourtDownloadError>(result).message().toStdString();
+    EXPECT_EQ(described(std::get<Documents>(result)), described({storageDocument("real.pdf", "/files/real.pdf")}));
     EXPECT_TRUE(site().wasRequested(FakeCourtSite::storageHost, "/forge.html"));
     EXPECT_FALSE(site().wasRequested(FakeCourtSite::foreignHost));
 }
@@ -138,49 +142,44 @@ struct LimitRow {
     const char *name;
     const char *page;
     bool pinned;
+    CourtDownloadError::Case expected;
 };
 
-void PrintTo(const LimitRow &row, std::ostream *stream)
-{
-    *stream << row.name;
-}
-
-// Pages that announce nothing usable: the hard limit ends each with the empty-list error.
-const LimitRow emptyRows[] = {
-    {"manifestWithErrorCode", "error-code", true},
-    {"manifestOverTwoMebibytes", "manifest-size?bytes=2097153", true},
-    {"redirectOffTheCourtHost", "redirect", true},
-    {"pageThatNeverAnswers", "stall", true},
+// Pages that announce nothing usable: the hard limit ends each. A refused navigation is no failure; a
+// certificate no authority vouches for fails the page's load.
+const LimitRow limitRows[] = {
+    {"manifestWithErrorCode", "error-code", true, CourtDownloadError::Case::emptyManifest},
+    {"manifestOverTwoMebibytes", "manifest-size?bytes=2097153", true, CourtDownloadError::Case::emptyManifest},
+    {"redirectOffTheCourtHost", "redirect", true, CourtDownloadError::Case::emptyManifest},
+    {"pageThatNeverAnswers", "stall", true, CourtDownloadError::Case::emptyManifest},
+    {"unverifiedCertificate", "xhr", false, CourtDownloadError::Case::network},
 };
 
-class HardLimitTest : public CourtPageSessionTest, public testing::WithParamInterface<LimitRow> {};
-
-TEST_P(HardLimitTest, EndsWithoutDocuments)
+// The sessions run side by side, so the limit can be generous without making the suite slow.
+TEST_F(CourtPageSessionTest, PagesWithoutUsableDocumentsEndAtTheHardLimit)
 {
-    const DiscoveryResult result = discover(QString::fromUtf8(GetParam().page), configuration(4s));
-    ASSERT_TRUE(std::holds_alternative<CourtDownloadError>(result));
-    EXPECT_EQ(std::get<CourtDownloadError>(result), errorOf(CourtDownloadError::Case::emptyManifest));
-}
-
-INSTANTIATE_TEST_SUITE_P(Pages, HardLimitTest, testing::ValuesIn(emptyRows),
-                         [](const testing::TestParamInfo<LimitRow> &info) { return info.param.name; });
-
-TEST_F(CourtPageSessionTest, RefusedRedirectNeverReachesTheOtherHost)
-{
-    discover(QStringLiteral("redirect"), configuration(4s));
+    std::vector<std::unique_ptr<WebEngineCourtManifestDiscoverer>> discoverers;
+    std::vector<QCoro::Task<DiscoveryResult>> sessions;
+    for (const LimitRow &row : limitRows) {
+        WebEngineCourtManifestDiscovererConfiguration rowConfiguration = configuration(8s);
+        if (!row.pinned)
+            rowConfiguration.pinnedTestCertificateSha256.reset();
+        discoverers.push_back(std::make_unique<WebEngineCourtManifestDiscoverer>(rowConfiguration));
+        sessions.push_back(settled(discoverers.back()->discoverDocuments(FakeCourtSite::pageURL(QString::fromUtf8(row.page)), {})));
+    }
+    for (std::size_t index = 0; index < sessions.size(); ++index) {
+        const LimitRow &row = limitRows[index];
+        SCOPED_TRACE(row.name);
+        const DiscoveryResult result = QCoro::waitFor(std::move(sessions[index]));
+        ASSERT_TRUE(std::holds_alternative<CourtDownloadError>(result)) << std::get<Documents>(result).size();
+        const CourtDownloadError &error = std::get<CourtDownloadError>(result);
+        EXPECT_EQ(error.errorCase(), row.expected) << error.message().toStdString();
+        if (row.expected == CourtDownloadError::Case::network) {
+            EXPECT_TRUE(error.detail().contains(QLatin1String("CERT"))) << error.detail().toStdString();
+        }
+    }
     EXPECT_TRUE(site().wasRequested(FakeCourtSite::courtHost, "/zxfw/redirect"));
     EXPECT_FALSE(site().wasRequested(FakeCourtSite::foreignHost));
-}
-
-TEST_F(CourtPageSessionTest, UnverifiedCertificateFailsTheNavigation)
-{
-    WebEngineCourtManifestDiscovererConfiguration unpinned = configuration(4s);
-    unpinned.pinnedTestCertificateSha256.reset();
-    const DiscoveryResult result = discover(QStringLiteral("xhr"), unpinned);
-    ASSERT_TRUE(std::holds_alternative<CourtDownloadError>(result));
-    const CourtDownloadError &error = std::get<CourtDownloadError>(result);
-    EXPECT_EQ(error.errorCase(), CourtDownloadError::Case::network);
-    EXPECT_TRUE(error.detail().contains(QLatin1String("CERT"))) << error.detail().toStdString();
 }
 
 TEST_F(CourtPageSessionTest, SecondCallWhileRunningIsRefusedAndTheFirstCompletes)
