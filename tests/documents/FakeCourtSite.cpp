@@ -74,6 +74,27 @@ document.querySelector('div').addEventListener('click', function (event) {
     document.body.appendChild(document.createElement('img')).src = 'https://oss.court.test/files/container.pdf';
 });
 </script>)");
+    if (path == "/zxfw/moved-list")
+        return page(R"(<script>
+var request = new XMLHttpRequest();
+request.open('GET', '/api/moved');
+request.send();
+</script>)");
+    if (path == "/zxfw/many") {
+        // 31 entries that each fetch a document of their own when clicked, and a scan shown as an image.
+        QByteArray entries;
+        for (int index = 1; index <= 31; ++index)
+            entries += "<span data-n=\"" + QByteArray::number(index) + "\">第" + QByteArray::number(index) + "号.pdf</span>";
+        return page("<div>" + entries + R"(</div><img src="https://oss.court.test/files/scan.pdf"><script>
+document.querySelectorAll('span').forEach(function (span) {
+  span.addEventListener('click', function () {
+    fetch('https://oss.court.test/files/clicked-' + span.dataset.n + '.pdf').catch(function () {});
+  });
+});
+</script>)");
+    }
+    if (path == "/api/moved")
+        return {.status = 302, .headers = {{"Location", "/api/getWsListBySdbhNew?sdbh=moved"}}, .declaredLength = 0};
     if (path == "/zxfw/error-code")
         return page(listRequest("sdbh=error"));
     if (path.startsWith("/zxfw/manifest-size"))
@@ -117,6 +138,8 @@ TestHttpsServer::Response documentList(const QByteArray &query)
         return json(R"({"code":"200","data":{"wjlj":"/files/%E4%BC%A0%E7%A5%A8.pdf"}})");
     if (query == "sdbh=click")
         return json(R"({"code":200,"data":[{"wjlj":"/files/qisuzhuang.pdf","c_stbh":"起诉状.pdf"}]})");
+    if (query == "sdbh=moved")
+        return json(R"({"code":200,"data":[{"wjlj":"/files/moved.pdf","c_stbh":"moved.pdf"}]})");
     if (query == "sdbh=error")
         return json(R"({"code":500,"msg":"系统繁忙","data":[{"wjlj":"/files/error.pdf","c_stbh":"error.pdf"}]})");
     if (query == "sdbh=frames")

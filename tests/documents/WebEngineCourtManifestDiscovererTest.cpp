@@ -84,6 +84,19 @@ protected:
     static inline QNetworkProxy previousProxy;
 };
 
+// The "many" page: its first 30 entries fetch a document each when clicked, the 31st is never
+// clicked, and an image shows a scan from the storage host.
+Documents manyPageDocuments()
+{
+    Documents documents;
+    for (int index = 1; index <= 30; ++index) {
+        const QString name = QStringLiteral("clicked-%1.pdf").arg(index);
+        documents.append({.filename = name, .remoteURL = QUrl(QStringLiteral("https://oss.court.test/files/") + name)});
+    }
+    documents.append(storageDocument("scan.pdf", "/files/scan.pdf"));
+    return documents;
+}
+
 struct PageRow {
     const char *name;
     const char *page;
@@ -98,6 +111,8 @@ void PrintTo(const PageRow &row, std::ostream *stream)
 const PageRow pageRows[] = {
     {"listByXhrInDisplayOrder", "xhr", {storageDocument("2.pdf", "/files/2.pdf"), storageDocument("10.pdf", "/files/10.pdf")}},
     {"listByFetchWithRequestObject", "fetch", {storageDocument("传票.pdf", "/files/%E4%BC%A0%E7%A5%A8.pdf")}},
+    {"listRecognisedByItsURLAfterARedirect", "moved-list", {storageDocument("moved.pdf", "/files/moved.pdf")}},
+    {"firstThirtyEntriesClickedAndImageReported", "many", manyPageDocuments()},
     {"manifestOfExactlyTwoMebibytes", "manifest-size?bytes=2097152", {storageDocument("big.pdf", "/files/big.pdf")}},
 };
 
