@@ -5,6 +5,8 @@
 #include "documents/FakeCourtSite.h"
 
 #include <QCoroTask>
+#include <QDir>
+#include <QDirIterator>
 #include <QNetworkProxy>
 #include <QTimer>
 
@@ -138,6 +140,18 @@ TEST_F(CourtPageSessionTest, HearsOnlyWellFormedMessagesFromCourtFrames)
     EXPECT_EQ(described(std::get<Documents>(result)), described({storageDocument("real.pdf", "/files/real.pdf")}));
     EXPECT_TRUE(site().wasRequested(FakeCourtSite::storageHost, "/forge.html"));
     EXPECT_FALSE(site().wasRequested(FakeCourtSite::foreignHost));
+}
+
+// The browser's own certificate store may appear in the home folder; no profile data may.
+TEST_F(CourtPageSessionTest, KeepsNoProfileDataOnDisk)
+{
+    ASSERT_TRUE(std::holds_alternative<Documents>(discover(QStringLiteral("xhr"), configuration())));
+    QDirIterator entries(QDir::homePath(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        EXPECT_FALSE(path.contains(QLatin1String("QtWebEngine"), Qt::CaseInsensitive)) << path.toStdString();
+    }
 }
 
 TEST_F(CourtPageSessionTest, ClicksRevealDocuments)
