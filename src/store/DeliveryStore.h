@@ -1,6 +1,9 @@
 #pragma once
 
 #include "documents/StagedPDFMergeState.h"
+#include "hearing/ArchivedSummonsScanProgress.h"
+#include "hearing/ArchivedSummonsScanSummary.h"
+#include "platform/calendar/CalendarAuthorizationStatus.h"
 #include "matching/CaseDirectoryIndexer.h"
 #include "intake/CourtMultipartMessageAssembly.h"
 #include "model/AppSafetySettings.h"
@@ -166,6 +169,38 @@ public:
     // Calendar connection (hearing/DeliveryStoreCalendarConnection.cpp).
     void refreshCalendarConnectionState();
 
+    // Summons and hearing calendar (hearing/DeliveryStoreHearing*.cpp); none of these throws.
+    // The platform's status at this moment; without a permission service, not determined.
+    CalendarAuthorizationStatus calendarAuthorizationStatus() const;
+    // Prompts only while access was never decided; otherwise publishes the status as read.
+    QCoro::Task<> requestCalendarAccess();
+    // Stores the summonses found among the task's documents and writes the ready hearings; returns them.
+    QCoro::Task<QList<CourtSummonsInformation>> recognizeSummons(QUuid taskID);
+    bool canWriteHearingCalendar(const DeliveryTask &task) const;
+    QCoro::Task<> retryHearingCalendar(QUuid taskID);
+    // Writes each ready summons that has no successful record yet; one record and one audit event each.
+    QCoro::Task<> writeHearingCalendar(QUuid taskID);
+    struct HearingCalendarFailure {
+        HearingCalendarRecord record {};
+        AuditOutcome outcome = AuditOutcome::failed;
+    };
+    static HearingCalendarFailure hearingCalendarFailureRecord(const CourtSummonsInformation &summons,
+                                                               const std::exception &error);
+    // Scans the archived cases' documents for summonses; stops between cases once the token asks.
+    QCoro::Task<> scanArchivedSummonses(std::stop_token stopToken = {});
+    std::optional<QString> archivedSummonsScanBlockReason() const;
+    // The refusal shown when calendar access is missing; `blockReason` is used for full access.
+    static QString archivedSummonsScanAuthorizationText(CalendarAuthorizationStatus status,
+                                                        const std::optional<QString> &blockReason);
+    std::optional<ArchivedSummonsScanProgress> archivedSummonsScanProgress() const
+    {
+        return m_archivedSummonsScanProgress;
+    }
+    std::optional<ArchivedSummonsScanSummary> lastArchivedSummonsScanSummary() const
+    {
+        return m_lastArchivedSummonsScanSummary;
+    }
+
     // Messages connection check (intake/DeliveryStoreMessagesConnection.cpp).
     QCoro::Task<> checkMessagesConnection();
 
@@ -278,6 +313,9 @@ private:
     std::optional<QString> m_localDataMaintenanceMessage;
     bool m_isScanningArchivedSummons = false;
     std::optional<QString> m_archivedSummonsScanMessage;
+    // Summons and hearing calendar
+    std::optional<ArchivedSummonsScanProgress> m_archivedSummonsScanProgress;
+    std::optional<ArchivedSummonsScanSummary> m_lastArchivedSummonsScanSummary;
     IgnoredMessageDocumentRescanState m_ignoredMessageDocumentRescanState;
     bool m_isRescanningIgnoredMessageDocuments = false;
     QHash<QUuid, MessageBodyLoadState> m_messageBodyStates;

@@ -1,6 +1,6 @@
 #include "hearing/LiveCourtSummonsRecognizer.h"
 
-#include "SummonsPdfWriter.h"
+#include "common/SummonsPdfWriter.h"
 #include "common/TestSupport.h"
 
 #include <QCoroTask>

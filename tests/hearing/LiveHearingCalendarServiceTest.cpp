@@ -1,6 +1,6 @@
 #include "AwaitTask.h"
-#include "FakeAccountPrompt.h"
-#include "RadicaleServer.h"
+#include "common/FakeAccountPrompt.h"
+#include "common/RadicaleServer.h"
 
 #include "common/TestSupport.h"
 #include "hearing/CalendarConnectionReading.h"

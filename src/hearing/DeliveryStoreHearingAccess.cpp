@@ -1,0 +1,42 @@
+#include "store/DeliveryStore.h"
+
+#include "hearing/CalendarConnectionReading.h"
+#include "hearing/CalendarPermissionServicing.h"
+#include "store/ErrorDescription.h"
+
+#include <QPointer>
+
+CalendarAuthorizationStatus DeliveryStore::calendarAuthorizationStatus() const
+{
+    return m_services.calendarPermissionService ? m_services.calendarPermissionService->authorizationStatus()
+                                                : CalendarAuthorizationStatus::notDetermined;
+}
+
+QCoro::Task<> DeliveryStore::requestCalendarAccess()
+{
+    const CalendarAuthorizationStatus status = calendarAuthorizationStatus();
+    if (status != CalendarAuthorizationStatus::notDetermined || !m_services.calendarPermissionService) {
+        refreshCalendarConnectionState();
+        co_return;
+    }
+    // The write flag keeps its value while the prompt is open.
+    m_calendarConnectionState = ServiceConnectionState::checking();
+    publish();
+
+    const QPointer<DeliveryStore> self(this);
+    const std::shared_ptr<CalendarPermissionServicing> permission = m_services.calendarPermissionService;
+    std::optional<bool> granted;
+    QString failure;
+    try {
+        granted = co_await permission->requestAccess();
+    } catch (const std::exception &error) {
+        failure = localizedDescription(error);
+    }
+    if (!self)
+        co_return;
+    const CalendarConnectionReading reading = granted ? CalendarConnectionReading::afterRequest(*granted)
+                                                      : CalendarConnectionReading::afterFailedRequest(failure);
+    m_settings.calendarWriteEnabled = reading.calendarWriteEnabled;
+    m_calendarConnectionState = reading.state;
+    publish();
+}
