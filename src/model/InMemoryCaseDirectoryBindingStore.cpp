@@ -3,7 +3,9 @@
 // The list lives on the main thread and nothing here waits, so each call runs whole before the next.
 QCoro::Task<QList<CaseDirectoryBinding>> InMemoryCaseDirectoryBindingStore::loadBindings()
 {
-    co_return m_bindings;
+    // A copy: QCoro moves from an lvalue given to co_return, which would empty the store.
+    const QList<CaseDirectoryBinding> bindings = m_bindings;
+    co_return bindings;
 }
 
 QCoro::Task<> InMemoryCaseDirectoryBindingStore::saveBindings(QList<CaseDirectoryBinding> bindings)

@@ -13,7 +13,8 @@ public:
     QCoro::Task<std::optional<CalDAVAccount>> promptForAccount(CalDAVAccount suggested) override
     {
         m_suggestions.append(suggested);
-        co_return m_answer;
+        const std::optional<CalDAVAccount> answer = m_answer; // co_return would move from the member
+        co_return answer;
     }
 
     void setAnswer(std::optional<CalDAVAccount> answer) { m_answer = std::move(answer); }

@@ -186,6 +186,8 @@ TEST_F(BindingStoreTest, InMemoryStoreKeepsUpsertOrderForOneLaunch)
     EXPECT_EQ(awaitTask(store.loadBindings()), (QList<CaseDirectoryBinding>{wang.merged(newer), zhang}));
     awaitTask(store.saveBindings({zhang}));
     EXPECT_EQ(awaitTask(store.loadBindings()), QList<CaseDirectoryBinding>{zhang});
+    // Loading does not consume what it returns.
+    EXPECT_EQ(awaitTask(store.loadBindings()), QList<CaseDirectoryBinding>{zhang});
     EXPECT_TRUE(awaitTask(InMemoryCaseDirectoryBindingStore().loadBindings()).isEmpty());
 }
 

@@ -283,8 +283,11 @@ QCoro::Task<std::shared_ptr<CalDAVEventStore::Session>> CalDAVEventStore::sessio
         m_session.reset();
         throw CalendarStoreError(CalendarStoreError::Case::notSignedIn);
     }
-    if (m_session)
-        co_return m_session;
+    if (m_session) {
+        // A copy: QCoro moves from an lvalue given to co_return, which would drop the cached session.
+        const auto session = m_session;
+        co_return session;
+    }
     std::optional<CalDAVAccount> account = CalendarAccountSettings(*m_settings).account();
     if (!account)
         throw CalendarStoreError(CalendarStoreError::Case::notSignedIn);
