@@ -64,7 +64,8 @@ QCoro::Task<DeliveryTask> DeliveryStore::finalIgnore(QUuid taskID)
 
     const DeliveryTaskStatus previous = found->status;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const std::optional<QString> failure = co_await commitTasksAfterSave(onTask(taskID, [=](DeliveryTask &task) {
+    // Built before the co_await: GCC 12 destroys a lambda that stands inside a co_await expression twice.
+    const TaskListChange ignore = onTask(taskID, [=](DeliveryTask &task) {
         task.status = DeliveryTaskStatus::ignored;
         task.finalIgnoredAt = QDateTime::fromSecsSinceEpoch(now, QTimeZone::utc());
         task.messageBody.reset();
@@ -90,7 +91,9 @@ QCoro::Task<DeliveryTask> DeliveryStore::finalIgnore(QUuid taskID)
                 "用户已查看完整短信正文并确认最终忽略；未删除短信或本地任务记录，未生成 PDF、未归档。");
             break;
         }
-    }));
+    });
+    QCoro::Task<std::optional<QString>> committing = commitTasksAfterSave(ignore);
+    const std::optional<QString> failure = co_await committing;
     if (failure)
         throw ReviewTaskActionError(Case::persistenceFailed);
 
@@ -113,10 +116,12 @@ QCoro::Task<DeliveryTask> DeliveryStore::resumeFromManualReview(QUuid taskID)
     if (!found || found->status != DeliveryTaskStatus::pendingReview || !found->manualReviewLocked)
         throw ReviewTaskActionError(Case::taskNotAvailable);
 
-    const std::optional<QString> failure = co_await commitTasksAfterSave(onTask(taskID, [](DeliveryTask &task) {
+    const TaskListChange resume = onTask(taskID, [](DeliveryTask &task) {
         task.manualReviewLocked = false;
         task.auditNote = QStringLiteral("用户继续处理此前转入人工处理的事项；尚未下载或归档。");
-    }));
+    });
+    QCoro::Task<std::optional<QString>> committing = commitTasksAfterSave(resume);
+    const std::optional<QString> failure = co_await committing;
     if (failure)
         throw ReviewTaskActionError(Case::persistenceFailed);
 
@@ -157,15 +162,16 @@ QCoro::Task<DeliveryTask> DeliveryStore::rematchReviewTask(QUuid taskID)
 
     const QList<CaseCandidate> candidates = m_caseCandidates;
     const bool caseRootReady = m_settings.caseDirectoryAccessEnabled;
-    const std::optional<QString> failure =
-        co_await commitTasksAfterSave(onTask(taskID, [candidates, caseRootReady](DeliveryTask &task) {
-            task = reevaluateCaseMatch(task, candidates, caseRootReady);
-            task.auditNote = task.matchedCasePath
-                                 ? QStringLiteral("用户触发重新匹配后形成唯一案件关联；尚未下载或归档。")
-                                 : QStringLiteral("用户触发重新匹配；仍未唯一关联，法院链接可安全下载：")
-                                       + task.reviewReason.value_or(QStringLiteral("尚未形成唯一匹配"))
-                                       + QStringLiteral("。");
-        }));
+    const TaskListChange decide = onTask(taskID, [candidates, caseRootReady](DeliveryTask &task) {
+        task = reevaluateCaseMatch(task, candidates, caseRootReady);
+        task.auditNote = task.matchedCasePath
+                             ? QStringLiteral("用户触发重新匹配后形成唯一案件关联；尚未下载或归档。")
+                             : QStringLiteral("用户触发重新匹配；仍未唯一关联，法院链接可安全下载：")
+                                   + task.reviewReason.value_or(QStringLiteral("尚未形成唯一匹配"))
+                                   + QStringLiteral("。");
+    });
+    QCoro::Task<std::optional<QString>> committing = commitTasksAfterSave(decide);
+    const std::optional<QString> failure = co_await committing;
     if (failure)
         throw ReviewTaskActionError(Case::persistenceFailed);
 

@@ -22,6 +22,7 @@
 #include "model/MessageBodyLoadState.h"
 #include "model/MessagesReadCursor.h"
 #include "model/ParsedCourtMessage.h"
+#include "model/PastedMessageImportResult.h"
 #include "model/RawMessageRecord.h"
 #include "model/ServiceConnectionState.h"
 #include "store/CaseRootBookmarkStore.h"
@@ -258,6 +259,22 @@ public:
     QCoro::Task<DeliveryTask> resumeFromManualReview(QUuid taskID);
     QCoro::Task<DeliveryTask> rematchReviewTask(QUuid taskID);
     QList<CaseCandidate> caseCandidates(const DeliveryTask &task) const;
+
+    // Review actions: pasted messages, parties, folders
+    // (matching/DeliveryStorePastedMessages.cpp, DeliveryStorePartySupplement.cpp,
+    // DeliveryStoreArchiveFolderSelection.cpp). Each saves before it publishes; pasted text throws
+    // PastedMessageImportError, parties and case folders ReviewTaskActionError, the per-task archive
+    // folder ArchiveTaskDirectorySelectionError.
+    QCoro::Task<PastedMessageImportResult> importPastedMessage(QString text, QDateTime receivedAt);
+    QCoro::Task<PastedMessageImportResult> supplementReviewTaskMessage(QUuid taskID, QString text);
+    QCoro::Task<DeliveryTask> supplementPartyNames(QString text, QUuid taskID);
+    QCoro::Task<DeliveryTask> selectCaseCandidate(CaseCandidate candidate, QUuid taskID);
+    // `candidate` confirmed with the binding when it is the chosen folder, else unchanged.
+    static CaseCandidate confirmedCandidate(const CaseCandidate &candidate, const CaseCandidate &chosen,
+                                            const CaseDirectoryBinding &binding);
+    static CaseCandidate applyingConfirmation(const CaseCandidate &candidate, const CaseDirectoryBinding &binding);
+    // `folderPath` is the folder the user picked in the folder panel the view supplies.
+    QCoro::Task<DeliveryTask> selectArchiveTaskDirectory(QString folderPath, QUuid taskID);
 
     // Download workflow (documents/DeliveryStoreDownload.cpp): returns once the task's download, its
     // summons step and any automatic archive are over; records refusals and failures, never throws.

@@ -1,0 +1,131 @@
+#include "store/DeliveryStore.h"
+
+#include "archive/ArchiveDirectoryAccessError.h"
+#include "archive/ArchiveDirectoryAccessService.h"
+#include "archive/ArchivePaths.h"
+#include "model/ArchiveTaskDirectorySelectionError.h"
+#include "platform/bookmark/Bookmark.h"
+#include "platform/files/FileSystemError.h"
+#include "platform/files/PosixFiles.h"
+
+namespace {
+
+using Case = ArchiveTaskDirectorySelectionError::Case;
+
+// Holds the folder's access from the first check until the operation ends, whatever the outcome.
+class FolderAccess
+{
+public:
+    explicit FolderAccess(QString folderPath)
+        : m_folderPath(std::move(folderPath)), m_started(Bookmark::startAccessing(m_folderPath))
+    {
+    }
+    ~FolderAccess()
+    {
+        if (m_started)
+            Bookmark::stopAccessing(m_folderPath);
+    }
+    FolderAccess(const FolderAccess &) = delete;
+    FolderAccess &operator=(const FolderAccess &) = delete;
+
+private:
+    QString m_folderPath;
+    bool m_started;
+};
+
+// The folder itself, opened without following a symbolic link: it exists, is a directory and can be read.
+std::optional<FileIdentity> openedFolderIdentity(const QString &folderPath)
+{
+    try {
+        const FileDescriptor folder = PosixFiles::openDirectory(folderPath);
+        return PosixFiles::status(folder.get()).identity;
+    } catch (const FileSystemError &) {
+        return std::nullopt;
+    }
+}
+
+bool isStillFolder(const QString &folderPath, const FileIdentity &identity)
+{
+    try {
+        const std::optional<FileStatus> status = PosixFiles::status(folderPath);
+        return status && status->kind == FileKind::directory && status->identity == identity;
+    } catch (const FileSystemError &) {
+        return false;
+    }
+}
+
+} // namespace
+
+QCoro::Task<DeliveryTask> DeliveryStore::selectArchiveTaskDirectory(QString folderPath, QUuid taskID)
+{
+    if (m_activeArchiveTaskID || m_activeDownloadTaskID || m_isProcessingDeliveries
+        || m_syncState.kind == DeliverySyncState::Kind::syncing
+        || m_caseDirectoryConnectionState.kind == ServiceConnectionState::Kind::checking || m_isScanningArchivedSummons)
+        throw ArchiveTaskDirectorySelectionError(Case::busy);
+    const std::optional<DeliveryTask> found = task(taskID);
+    if (!found || !(found->status == DeliveryTaskStatus::downloaded || found->isPreliminarilyIgnored()))
+        throw ArchiveTaskDirectorySelectionError(Case::taskNotAvailable);
+
+    const QString folder = ArchivePaths::standardized(folderPath);
+    const FolderAccess access(folder);
+    const std::optional<FileIdentity> identity =
+        folderPath.trimmed().isEmpty() ? std::nullopt : openedFolderIdentity(folder);
+    if (!identity)
+        throw ArchiveTaskDirectorySelectionError(Case::directoryNotAvailable);
+
+    // Only a bookmark that cannot be made may be done without, and only where no security scope is
+    // required: a refusal by the access service (a link, a missing or another folder) always stands.
+    const std::shared_ptr<ArchiveDirectoryAccessServicing> accessService =
+        m_services.archiveDirectoryAccess ? m_services.archiveDirectoryAccess
+                                          : std::make_shared<ArchiveDirectoryAccessService>();
+    std::optional<QByteArray> bookmark;
+    bool refused = false;
+    try {
+        bookmark = accessService->authorizeSelectedDirectory(folder, folder, true);
+    } catch (const ArchiveDirectoryAccessError &) {
+        refused = true;
+    } catch (const std::exception &) {
+        refused = accessService->requiresSecurityScope();
+    }
+    // The path must still lead to the folder that was checked, so the bookmark and the recorded path
+    // name the same folder.
+    if (refused || !isStillFolder(folder, *identity))
+        throw ArchiveTaskDirectorySelectionError(Case::directoryNotAvailable);
+
+    const TaskChange choose = [folder, bookmark](DeliveryTask &task) {
+        task.auditNote = task.isPreliminarilyIgnored()
+                             ? QStringLiteral("用户已为本案单独选择归档目录；人工审阅短信后可制作 PDF 并归档，"
+                                              "全局案件根目录不参与本次处理。")
+                             : QStringLiteral("用户已为本案单独选择归档目录；将直接归档，全局案件根目录不参与本次处理。");
+        task.matchedCasePath = folder;
+        task.archiveDirectoryBookmarkData = bookmark;
+        task.matchBasis = CaseMatchBasis::manualArchiveDirectory;
+        task.matchedPartyNames.reset();
+        task.archiveFailureRetryable.reset();
+        task.archiveFailureCategory.reset();
+        task.reviewReason.reset();
+    };
+    const TaskListChange change = [taskID, choose](QList<DeliveryTask> &tasks) {
+        for (DeliveryTask &task : tasks) {
+            if (task.id == taskID)
+                choose(task);
+        }
+    };
+    QCoro::Task<std::optional<QString>> committing = commitTasksAfterSave(change);
+    const std::optional<QString> failure = co_await committing;
+    if (failure)
+        throw ArchiveTaskDirectorySelectionError(Case::persistenceFailed);
+
+    DeliveryTask chosen = *found;
+    choose(chosen);
+    if (const std::optional<DeliveryTask> published = task(taskID))
+        chosen = *published;
+    m_selectedTaskID = taskID;
+    m_archiveStates.remove(taskID);
+    publish();
+    AuditEvent event = makeTaskAuditEvent(AuditEventKind::caseMatchEvaluated, AuditOutcome::succeeded, chosen);
+    event.matchCount = 1;
+    event.matchBasis = CaseMatchBasis::manualArchiveDirectory;
+    co_await appendAudit(event);
+    co_return chosen;
+}
