@@ -6,6 +6,7 @@
 #include "model/HearingCalendarFormatting.h"
 
 #include <QDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -302,6 +303,52 @@ TEST_F(HearingWorkflowTest, DocumentsWithoutASummonsKeepWhatEarlierRecognitionSt
     EXPECT_TRUE(awaitTask(store->recognizeSummons(task.id)).isEmpty());
     EXPECT_EQ(store->tasks(), QList<DeliveryTask>{task});
     EXPECT_TRUE(auditLog().isEmpty());
+}
+
+// Removes the task from an in-memory store as soon as the event loop runs, that is while the
+// operation started next is suspended.
+void removeWhenSuspended(DeliveryStore &store, const QUuid &taskID)
+{
+    QTimer::singleShot(0, &store, [&store, taskID] {
+        QCoro::Task<std::optional<QString>> removal =
+            DeliveryStoreTestAccess::commitTasksAfterSave(store, [taskID](QList<DeliveryTask> &tasks) {
+                tasks.removeIf([&](const DeliveryTask &task) { return task.id == taskID; });
+            });
+        EXPECT_TRUE(removal.isReady());
+    });
+}
+
+TEST_F(HearingWorkflowTest, TaskRemovedDuringRecognitionIsNotRecreated)
+{
+    const DeliveryTask task = downloadedTask(1, caseNumber, summonsLines(caseNumber));
+    const DeliveryTask other = makeTask(2);
+    const auto store = makeStore({task, other}, false);
+    removeWhenSuspended(*store, task.id);
+
+    EXPECT_TRUE(awaitTask(store->recognizeSummons(task.id)).isEmpty());
+
+    EXPECT_EQ(store->tasks(), QList<DeliveryTask>{other});
+    EXPECT_TRUE(auditLog().isEmpty());
+    EXPECT_TRUE(calendarEvents().isEmpty());
+}
+
+TEST_F(HearingWorkflowTest, TaskRemovedDuringTheCalendarWriteKeepsItsEventAndAudit)
+{
+    DeliveryTask task = makeTask(1, DeliveryTaskStatus::completed);
+    task.summons = QList<CourtSummonsInformation>{{.id = QUuid::createUuid(), .documentName = QStringLiteral("传票.pdf"),
+                                                    .caseNumber = caseNumber, .startAt = marchFifth(9, 0)}};
+    const DeliveryTask other = makeTask(2);
+    const auto store = makeStore({task, other}, false);
+    awaitTask(store->requestCalendarAccess());
+    ASSERT_TRUE(store->settings().calendarWriteEnabled);
+    removeWhenSuspended(*store, task.id);
+
+    awaitTask(store->writeHearingCalendar(task.id));
+
+    EXPECT_EQ(store->tasks(), QList<DeliveryTask>{other});
+    EXPECT_EQ(calendarEvents().size(), 1);
+    EXPECT_EQ(summaries(auditLog()),
+              (QList<AuditSummary>{{AuditEventKind::hearingCalendarCreated, AuditOutcome::succeeded, utf8("传票.pdf")}}));
 }
 
 // The store's failure record for each error the calendar service may throw, and for a foreign one.

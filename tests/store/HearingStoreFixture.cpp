@@ -41,7 +41,7 @@ HearingStoreFixture::eventStore(std::shared_ptr<CalendarAccountPrompting> accoun
         CalDAVStoreOptions{.settings = calendarSettings, .iCloudDomain = QStringLiteral("127.0.0.1")});
 }
 
-std::unique_ptr<DeliveryStore> HearingStoreFixture::makeStore(QList<DeliveryTask> tasks)
+std::unique_ptr<DeliveryStore> HearingStoreFixture::makeStore(QList<DeliveryTask> tasks, bool loadPersistedTasks)
 {
     // As the live factory wires them: the permission service and the calendar service on separate
     // event stores that share the remembered account.
@@ -50,7 +50,7 @@ std::unique_ptr<DeliveryStore> HearingStoreFixture::makeStore(QList<DeliveryTask
     services.summonsRecognizer = std::make_shared<LiveCourtSummonsRecognizer>(30, 120000);
     services.hearingCalendarService = std::make_shared<LiveHearingCalendarService>(
         eventStore(nullptr), QStringLiteral("开庭"), calendarSettings, QList<double>{-604800, -86400});
-    return std::make_unique<DeliveryStore>(std::move(tasks), AppSafetySettings{}, std::move(services), true);
+    return std::make_unique<DeliveryStore>(std::move(tasks), AppSafetySettings{}, std::move(services), loadPersistedTasks);
 }
 
 DeliveryDocument HearingStoreFixture::writeDocument(const QString &path, const QStringList &lines)

@@ -20,7 +20,7 @@ protected:
     void SetUp() override;
 
     CalDAVAccount account() const;
-    std::unique_ptr<DeliveryStore> makeStore(QList<DeliveryTask> tasks);
+    std::unique_ptr<DeliveryStore> makeStore(QList<DeliveryTask> tasks, bool loadPersistedTasks = true);
     // A text-layer PDF at `path` (folders made as needed) and the document that names it.
     static DeliveryDocument writeDocument(const QString &path, const QStringList &lines);
     // A court summons for this case number, hearing on 2024-03-05 at the given Shanghai time.
