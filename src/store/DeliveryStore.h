@@ -7,6 +7,7 @@
 #include "matching/CaseDirectoryIndexer.h"
 #include "intake/CourtMultipartMessageAssembly.h"
 #include "model/AppSafetySettings.h"
+#include "model/ArchiveBatchSummary.h"
 #include "model/AuditEvent.h"
 #include "model/CaseArchiveState.h"
 #include "model/CaseCandidate.h"
@@ -279,6 +280,40 @@ public:
     // Download workflow (documents/DeliveryStoreDownload.cpp): returns once the task's download, its
     // summons step and any automatic archive are over; records refusals and failures, never throws.
     QCoro::Task<> download(QUuid taskID);
+
+    // Archive workflow (archive/DeliveryStoreArchive*.cpp): archiving a downloaded task, failure records,
+    // the audit back-fill, bulk archive, the pending-archive refresh, archive folders, the corrective
+    // re-archive and the summons relink. None of the asynchronous operations throws except
+    // reauthorizeArchiveDirectory; outcomes are published as archive and re-archive states.
+    QCoro::Task<> archiveTask(QUuid taskID, bool automatic);
+    // Stops access to the folder when it was started and releases the archive marker of this task.
+    void finishArchiveOperation(const QUuid &taskID, const QString &accessedPath, bool didStartAccessing);
+    QCoro::Task<> recordArchiveFailure(QUuid taskID, QString message, CaseArchiveFailureCategory category,
+                                       QString note);
+    static CaseArchiveFailureCategory archiveFailureCategory(const std::exception &error);
+    // Writes the task's pending archive events the log lacks; true once its audit is complete and saved.
+    QCoro::Task<bool> backfillPendingArchiveAudit(QUuid taskID);
+    bool canRetryArchiveAudit(const DeliveryTask &task) const;
+    QCoro::Task<> retryArchiveAudit(QUuid taskID);
+    QCoro::Task<ArchiveBatchSummary> archiveAllArchivableTasks();
+    bool canRefreshPendingArchives() const;
+    // Re-indexes the case root, then archives what became archivable; stops between tasks on request.
+    QCoro::Task<> refreshPendingArchives(std::stop_token stopToken = {});
+    // Shows a completed task's archive folder; gives the folder shown. Throws ArchiveDirectoryAccessError.
+    QString openArchiveDirectory(const QUuid &taskID);
+    // Stores a fresh bookmark of the re-picked recorded folder, then shows it. Throws
+    // ArchiveDirectoryAccessError.
+    QCoro::Task<QString> reauthorizeArchiveDirectory(QString folderPath, QUuid taskID);
+    bool canRearchive(const DeliveryTask &task) const;
+    QCoro::Task<> rearchiveTask(QUuid taskID, QString folderPath);
+    static bool isSameDirectory(const QString &first, const QString &second);
+    // Points the task's summonses and their calendar records at the filed copies.
+    static void relinkSummonsAfterArchive(DeliveryTask &task, const QList<DeliveryDocument> &firstSources,
+                                          const QList<DeliveryDocument> &secondSources,
+                                          const QList<DeliveryDocument> &filedDocuments);
+    // Local data is being cleaned or reset, or archived summonses are scanned. Workflows that write
+    // tasks refuse meanwhile: a save of their list would undo the clean-up, or land on a task now gone.
+    bool isRewritingLocalTasks() const;
 
 Q_SIGNALS:
     // Any published value changed; views read the state again.

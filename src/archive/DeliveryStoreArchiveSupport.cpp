@@ -1,0 +1,67 @@
+#include "DeliveryStoreArchiveSupport.h"
+
+#include "archive/ArchiveDirectoryAccessService.h"
+#include "store/ErrorDescription.h"
+
+namespace DeliveryStoreArchiveSupport {
+
+ArchiveFailure failureOf(const std::exception &error)
+{
+    return ArchiveFailure{.message = localizedDescription(error),
+                          .category = DeliveryStore::archiveFailureCategory(error)};
+}
+
+bool isRetryable(CaseArchiveFailureCategory category)
+{
+    return category == CaseArchiveFailureCategory::transient || category == CaseArchiveFailureCategory::unknown;
+}
+
+QString pendingAuditNoteSuffix()
+{
+    return QStringLiteral(" 本地审计待确认完成。");
+}
+
+QDateTime wholeSecondNow()
+{
+    return QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), QTimeZone::utc());
+}
+
+AuditEventKind documentEventKind(const DeliveryDocument &filed, const CaseArchiveRunResult &result)
+{
+    if (const auto action = result.documentActions.constFind(filed.id); action != result.documentActions.cend()) {
+        switch (*action) {
+        case CaseArchiveDocumentAction::deduplicated:
+            return AuditEventKind::documentArchiveDeduplicated;
+        case CaseArchiveDocumentAction::conflictPreserved:
+            return AuditEventKind::documentArchiveConflictPreserved;
+        case CaseArchiveDocumentAction::archived:
+            return AuditEventKind::documentArchived;
+        }
+        Q_UNREACHABLE();
+    }
+    if (result.duplicateFilenames.contains(filed.name))
+        return AuditEventKind::documentArchiveDeduplicated;
+    if (result.conflictFilenames.contains(filed.name))
+        return AuditEventKind::documentArchiveConflictPreserved;
+    return AuditEventKind::documentArchived;
+}
+
+DeliveryStore::TaskListChange onTask(QUuid taskID, DeliveryStore::TaskChange change)
+{
+    return [taskID, change = std::move(change)](QList<DeliveryTask> &tasks) {
+        for (DeliveryTask &task : tasks) {
+            if (task.id == taskID)
+                change(task);
+        }
+    };
+}
+
+ArchiveDirectoryAccessServicing &folderAccess(const std::shared_ptr<ArchiveDirectoryAccessServicing> &service)
+{
+    if (service)
+        return *service;
+    static ArchiveDirectoryAccessService live;
+    return live;
+}
+
+} // namespace DeliveryStoreArchiveSupport
