@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/CourtDocumentDownloadResult.h"
+#include "model/DeliveryTaskSource.h"
 
 #include <QDateTime>
 #include <QString>
@@ -13,9 +14,11 @@ class CourtMessagePDFRendering
 {
 public:
     virtual ~CourtMessagePDFRendering() = default;
-    // One staged document; its name among the duplicates when the same file was staged before.
+    // One staged document; its name among the duplicates when the same file was staged before. A text the
+    // user pasted is said to be one, never a message from the court's sender.
     // Throws CourtDownloadError, and the stager's file-system errors.
     virtual CourtDocumentDownloadResult render(QUuid taskID, qint64 messageRowID, QDateTime receivedAt, QString sender,
                                                std::optional<QString> courtName, std::optional<QString> caseNumber,
-                                               QString documentTitle, QString messageBody) = 0;
+                                               QString documentTitle, QString messageBody,
+                                               DeliveryTaskSource source = DeliveryTaskSource::messages) = 0;
 };

@@ -1,15 +1,311 @@
 #include "store/DeliveryStore.h"
 
+#include "documents/CancellationError.h"
+#include "documents/CourtDocumentDownloadServicing.h"
+#include "documents/CourtMessagePDFRendering.h"
+#include "documents/SecurePDFStager.h"
 #include "model/CourtDownloadError.h"
+#include "platform/core/TextRules.h"
+#include "store/ErrorDescription.h"
 
-// Stand-in until the download workflow is built here: every task is reported as not ready, so a
-// processing run records it as failed and fetches nothing.
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSet>
+
+namespace {
+
+const QString busyArchiveRefusal = QStringLiteral("正在归档或重新索引案件目录，本次下载尚未开始。");
+const QString busyLocalDataRefusal = QStringLiteral("正在清理本地数据或扫描已归档传票，本次下载尚未开始。");
+const QString defaultReviewReason = QStringLiteral("文书已安全暂存；请核对文书后选择本案归档目录。");
+
+// A staged document as the task records it, with whether that file was already staged before.
+struct RecordedDocument {
+    DeliveryDocument document {};
+    bool wasDuplicate = false;
+};
+
+// The service reports duplicates by name, in document order. Within one task folder a name is one file,
+// and once a name has been staged every later staging of it is a duplicate, so of k documents under a
+// name of which d are duplicates, the last d are. Each file is recorded once, with its first outcome.
+QList<RecordedDocument> recordedDocuments(const CourtDocumentDownloadResult &result)
+{
+    QHash<QString, int> remainingNew;
+    for (const DeliveryDocument &document : result.documents)
+        ++remainingNew[document.name];
+    for (const QString &name : result.duplicateNames) {
+        if (remainingNew.contains(name))
+            --remainingNew[name];
+    }
+
+    QList<RecordedDocument> recorded;
+    QSet<QString> seenPaths;
+    for (const DeliveryDocument &document : result.documents) {
+        int &newLeft = remainingNew[document.name];
+        const bool wasDuplicate = newLeft <= 0;
+        if (!wasDuplicate)
+            --newLeft;
+        const QString path = document.localPath ? QDir::cleanPath(*document.localPath) : QString();
+        if (!path.isEmpty() && seenPaths.contains(path))
+            continue;
+        seenPaths.insert(path);
+        recorded.append({document, wasDuplicate});
+    }
+    return recorded;
+}
+
+bool isRetryable(const std::exception &error)
+{
+    const auto *courtError = dynamic_cast<const CourtDownloadError *>(&error);
+    if (!courtError)
+        return true;
+    switch (courtError->errorCase()) {
+    case CourtDownloadError::Case::httpStatus:
+    case CourtDownloadError::Case::network:
+    case CourtDownloadError::Case::invalidManifest:
+    case CourtDownloadError::Case::emptyManifest:
+    case CourtDownloadError::Case::anotherDownloadRunning:
+    case CourtDownloadError::Case::cancelled:
+        return true;
+    case CourtDownloadError::Case::storage:
+    case CourtDownloadError::Case::invalidSourceURL:
+    case CourtDownloadError::Case::untrustedSourceURL:
+    case CourtDownloadError::Case::untrustedDocumentURL:
+    case CourtDownloadError::Case::unsafeFilename:
+    case CourtDownloadError::Case::responseTooLarge:
+    case CourtDownloadError::Case::batchTooLarge:
+    case CourtDownloadError::Case::invalidPDF:
+    case CourtDownloadError::Case::unsafeStorageTarget:
+    case CourtDownloadError::Case::taskNotFound:
+    case CourtDownloadError::Case::taskNotReady:
+    case CourtDownloadError::Case::taskLockedForReview:
+    case CourtDownloadError::Case::alreadyRunning:
+        return false;
+    }
+    Q_UNREACHABLE();
+}
+
+QString noteFor(bool bodyOnly, bool archivesAutomatically, qsizetype documentCount)
+{
+    if (bodyOnly) {
+        return archivesAutomatically
+                   ? QStringLiteral("已将完整 12368 短信正文生成 PDF，正在自动归档到唯一匹配案件目录。")
+                   : QStringLiteral("已将完整 12368 短信正文生成 PDF 至安全暂存区；尚未形成可归档的唯一案件目录，"
+                                    "请核对后选择本案目录。");
+    }
+    const QString count = QStringLiteral("已下载 ") + QString::number(documentCount) + QStringLiteral(" 份 PDF");
+    return archivesAutomatically
+               ? count + QStringLiteral("，正在自动归档到唯一匹配案件目录。")
+               : count + QStringLiteral("至安全暂存区；尚未形成可归档的唯一案件目录，请核对文书后选择本案目录。");
+}
+
+// Present and not blank after trimming: the same test the task uses for its document source.
+bool isPresent(const std::optional<QString> &text)
+{
+    return text && !TextRules::isBlank(*text);
+}
+
+} // namespace
+
 QCoro::Task<> DeliveryStore::download(QUuid taskID)
 {
-    const bool known = indexOfTask(taskID) >= 0;
-    const CourtDownloadError error(known ? CourtDownloadError::Case::taskNotReady
-                                         : CourtDownloadError::Case::taskNotFound);
-    m_downloadStates.insert(taskID, CourtDownloadState::failed(error.message(), known));
+    // Inside a processing run the download stops with the run.
+    const std::stop_token stopToken = m_processingStop ? m_processingStop->get_token() : std::stop_token();
+    return download(taskID, stopToken);
+}
+
+QCoro::Task<> DeliveryStore::download(QUuid taskID, std::stop_token stopToken)
+{
+    const auto refuse = [this, taskID](const QString &detail, bool retryable) {
+        m_downloadStates.insert(taskID, CourtDownloadState::failed(detail, retryable));
+        publish();
+    };
+    const auto refuseWith = [&refuse](CourtDownloadError::Case errorCase) {
+        const CourtDownloadError error(errorCase);
+        refuse(error.message(), isRetryable(error));
+    };
+
+    if (m_activeArchiveTaskID || m_caseDirectoryConnectionState.kind == ServiceConnectionState::Kind::checking) {
+        refuse(busyArchiveRefusal, true);
+        co_return;
+    }
+    // A save of the list as it stood before would undo a clean-up, or land on a task now gone.
+    if (isRewritingLocalTasks() || m_isRescanningIgnoredMessageDocuments) {
+        refuse(busyLocalDataRefusal, true);
+        co_return;
+    }
+    const std::optional<DeliveryTask> found = task(taskID);
+    if (!found) {
+        refuseWith(CourtDownloadError::Case::taskNotFound);
+        co_return;
+    }
+    if (m_activeDownloadTaskID == taskID || downloadState(taskID).kind == CourtDownloadState::Kind::working)
+        co_return;
+    if (m_activeDownloadTaskID) {
+        refuseWith(CourtDownloadError::Case::anotherDownloadRunning);
+        co_return;
+    }
+    if (found->manualReviewLocked) {
+        refuseWith(CourtDownloadError::Case::taskLockedForReview);
+        co_return;
+    }
+    if ((found->status != DeliveryTaskStatus::pendingReview && found->status != DeliveryTaskStatus::readyToDownload)
+        || !found->hasDocumentSource()) {
+        refuseWith(CourtDownloadError::Case::taskNotReady);
+        co_return;
+    }
+
+    const DeliveryTask start = *found;
+    m_stagedPDFMergeStates.insert(taskID, StagedPDFMergeState::idle());
+    m_activeDownloadTaskID = taskID;
+    m_downloadStates.insert(taskID, CourtDownloadState::working());
     publish();
-    co_return;
+
+    const QPointer<DeliveryStore> self(this);
+    AuditEvent planned = makeTaskAuditEvent(AuditEventKind::downloadPlanned, AuditOutcome::succeeded, start);
+    planned.matchBasis = start.matchBasis;
+    co_await appendAudit(planned);
+    if (!self)
+        co_return;
+
+    // A blank link counts as none, as for the task's document source: a body-only notice is rendered.
+    const bool bodyOnly = !isPresent(start.originalURL);
+    std::optional<CourtDocumentDownloadResult> result;
+    std::optional<QString> failure;
+    bool failureRetryable = true;
+    bool wasCancelled = false;
+    try {
+        if (!bodyOnly) {
+            QCoro::Task<CourtDocumentDownloadResult> downloading =
+                m_services.documentDownloader->downloadDocuments(*start.originalURL, taskID, stopToken);
+            result = co_await std::move(downloading);
+        } else if (isPresent(start.messageBody) && isPresent(start.messageDocumentTitle)) {
+            result = m_services.messagePDFRenderer->render(taskID, start.messageID, start.receivedAt, start.sender,
+                                                          start.courtName, start.caseNumber,
+                                                          *start.messageDocumentTitle, *start.messageBody,
+                                                          start.source.value_or(DeliveryTaskSource::messages));
+        } else {
+            throw CourtDownloadError(CourtDownloadError::Case::taskNotReady);
+        }
+        if (result->documents.isEmpty())
+            throw CourtDownloadError(CourtDownloadError::Case::emptyManifest);
+    } catch (const CancellationError &) {
+        wasCancelled = true;
+        failure = CourtDownloadError(CourtDownloadError::Case::cancelled).message();
+    } catch (const std::exception &error) {
+        failure = localizedDescription(error);
+        failureRetryable = isRetryable(error);
+    }
+    if (!self)
+        co_return;
+
+    QList<RecordedDocument> recorded;
+    bool archivesAutomatically = false;
+    if (!failure) {
+        recorded = recordedDocuments(*result);
+        QList<DeliveryDocument> documents;
+        for (const RecordedDocument &entry : std::as_const(recorded))
+            documents.append(entry.document);
+
+        // The task as it stands now, with this download's change: other work may have changed it meanwhile.
+        const std::optional<DeliveryTask> current = task(taskID);
+        if (!current) {
+            failure = CourtDownloadError(CourtDownloadError::Case::taskNotFound).message();
+            failureRetryable = false;
+        } else {
+            DeliveryTask downloaded = *current;
+            downloaded.documents = documents;
+            downloaded.status = DeliveryTaskStatus::downloaded;
+            archivesAutomatically =
+                canArchiveAutomatically(downloaded) && hasAuthorizedUniqueArchiveDirectory(downloaded);
+            const QString note = noteFor(bodyOnly, archivesAutomatically, documents.size());
+            const TaskListChange recording = [=](QList<DeliveryTask> &tasks) {
+                for (DeliveryTask &task : tasks) {
+                    if (task.id != taskID)
+                        continue;
+                    task.documents = documents;
+                    if (bodyOnly)
+                        task.messageBody.reset(); // the generated PDF now carries the text
+                    task.status = DeliveryTaskStatus::downloaded;
+                    if (archivesAutomatically)
+                        task.reviewReason.reset();
+                    else if (!task.reviewReason)
+                        task.reviewReason = defaultReviewReason;
+                    task.auditNote = note;
+                }
+            };
+            QCoro::Task<std::optional<QString>> commit = commitTasksAfterSave(recording);
+            failure = co_await std::move(commit);
+            if (!self)
+                co_return;
+        }
+    }
+
+    if (failure) {
+        m_downloadStates.insert(taskID, CourtDownloadState::failed(*failure, wasCancelled || failureRetryable));
+        publish();
+        co_await appendAudit(makeTaskAuditEvent(AuditEventKind::documentDownloadFailed,
+                                                wasCancelled ? AuditOutcome::stopped : AuditOutcome::failed, start));
+        if (!self)
+            co_return;
+        clearActiveTaskID(ActiveTaskFlag::download, taskID);
+        co_return;
+    }
+
+    int duplicateCount = 0;
+    for (const RecordedDocument &entry : std::as_const(recorded)) {
+        const AuditEventKind kind = entry.wasDuplicate ? AuditEventKind::documentDeduplicated
+                                    : bodyOnly         ? AuditEventKind::messagePDFGenerated
+                                                       : AuditEventKind::documentDownloaded;
+        if (entry.wasDuplicate)
+            ++duplicateCount;
+        AuditEvent event = makeTaskAuditEvent(kind, AuditOutcome::succeeded, start);
+        event.documentName = entry.document.name;
+        co_await appendAudit(event);
+        if (!self)
+            co_return;
+    }
+
+    m_downloadStates.insert(taskID, CourtDownloadState::succeeded(CourtDownloadSummary{
+                                        .documentCount = int(recorded.size()),
+                                        .duplicateCount = duplicateCount,
+                                        .totalBytes = result->totalBytes,
+                                        .completedAt = QDateTime::currentDateTimeUtc(),
+                                    }));
+    publish();
+
+    QCoro::Task<QList<CourtSummonsInformation>> recognition = recognizeSummons(taskID);
+    co_await std::move(recognition);
+    if (!self)
+        co_return;
+    if (!archivesAutomatically || stopToken.stop_requested()) {
+        clearActiveTaskID(ActiveTaskFlag::download, taskID);
+        co_return;
+    }
+    // The archive refuses while a download holds the marker.
+    clearActiveTaskID(ActiveTaskFlag::download, taskID);
+    co_await archiveTask(taskID, true);
+    if (!self)
+        co_return;
+    clearActiveTaskID(ActiveTaskFlag::download, taskID);
+}
+
+std::optional<QString> DeliveryStore::stagingFolderURL(const DeliveryTask &task)
+{
+    if (task.status != DeliveryTaskStatus::downloaded || task.documents.isEmpty())
+        return std::nullopt;
+    const QString root = QDir::cleanPath(SecurePDFStager::defaultRootPath());
+    const QString folder =
+        QDir::cleanPath(root + QLatin1Char('/') + task.id.toString(QUuid::WithoutBraces).toLower());
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.exists() || !folderInfo.isDir() || folderInfo.isSymLink() || !isURL(folder, root))
+        return std::nullopt;
+    for (const DeliveryDocument &document : task.documents) {
+        if (!document.localPath)
+            return std::nullopt;
+        const QFileInfo file(QDir::cleanPath(*document.localPath));
+        if (!file.isAbsolute() || file.path() != folder || file.isSymLink() || !file.exists())
+            return std::nullopt;
+    }
+    return folder;
 }

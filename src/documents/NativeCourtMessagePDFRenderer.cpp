@@ -87,8 +87,10 @@ NativeCourtMessagePDFRenderer::NativeCourtMessagePDFRenderer(SecurePDFStager sta
 {
 }
 
-QString NativeCourtMessagePDFRenderer::heading()
+QString NativeCourtMessagePDFRenderer::heading(DeliveryTaskSource source)
 {
+    if (source == DeliveryTaskSource::pastedText)
+        return QStringLiteral("用户粘贴的法院送达短信");
     return QStringLiteral("12368 法院送达短信");
 }
 
@@ -97,8 +99,11 @@ QString NativeCourtMessagePDFRenderer::pageLabel(const QString &documentTitle, i
     return documentTitle + QStringLiteral(" · 第 ") + QString::number(pageNumber) + QStringLiteral(" 页");
 }
 
-QString NativeCourtMessagePDFRenderer::messageLine(const QString &sender, const QDateTime &receivedAt, qint64 messageRowID)
+QString NativeCourtMessagePDFRenderer::messageLine(const QString &sender, const QDateTime &receivedAt, qint64 messageRowID,
+                                                   DeliveryTaskSource source)
 {
+    if (source == DeliveryTaskSource::pastedText)
+        return QStringLiteral("来源：用户粘贴的短信文本    记录时间：") + receptionTimeText(receivedAt);
     return QStringLiteral("发件人：") + sender + QStringLiteral("    接收时间：") + receptionTimeText(receivedAt)
         + QStringLiteral("    短信行号：") + QString::number(messageRowID);
 }
@@ -109,8 +114,10 @@ QString NativeCourtMessagePDFRenderer::caseLine(const std::optional<QString> &co
     return QStringLiteral("法院：") + courtName.value_or(unknown) + QStringLiteral("    案号：") + caseNumber.value_or(unknown);
 }
 
-QString NativeCourtMessagePDFRenderer::footer()
+QString NativeCourtMessagePDFRenderer::footer(DeliveryTaskSource source)
 {
+    if (source == DeliveryTaskSource::pastedText)
+        return QStringLiteral("由泰萨伦根据用户粘贴的短信文本生成；正文未改写。");
     return QStringLiteral("由泰萨伦从本机 12368 短信正文生成；正文未改写。");
 }
 
@@ -138,12 +145,12 @@ QString NativeCourtMessagePDFRenderer::creator()
 CourtDocumentDownloadResult NativeCourtMessagePDFRenderer::render(QUuid taskID, qint64 messageRowID, QDateTime receivedAt,
                                                                   QString sender, std::optional<QString> courtName,
                                                                   std::optional<QString> caseNumber, QString documentTitle,
-                                                                  QString messageBody)
+                                                                  QString messageBody, DeliveryTaskSource source)
 {
     const QString body = TextRules::trimmed(messageBody);
     if (body.isEmpty())
         throw CourtDownloadError(CourtDownloadError::Case::taskNotReady);
-    const QByteArray pdf = renderedPDF(receivedAt, messageRowID, sender, courtName, caseNumber, documentTitle, body);
+    const QByteArray pdf = renderedPDF(receivedAt, messageRowID, sender, courtName, caseNumber, documentTitle, body, source);
     const StagedPDFOutcome outcome = m_stager.stage(pdf, fileName(documentTitle), taskID, receivedAt, m_zone);
     return CourtDocumentDownloadResult{
         .documents = {outcome.document},
@@ -155,7 +162,8 @@ CourtDocumentDownloadResult NativeCourtMessagePDFRenderer::render(QUuid taskID, 
 QByteArray NativeCourtMessagePDFRenderer::renderedPDF(const QDateTime &receivedAt, qint64 messageRowID, const QString &sender,
                                                       const std::optional<QString> &courtName,
                                                       const std::optional<QString> &caseNumber,
-                                                      const QString &documentTitle, const QString &body) const
+                                                      const QString &documentTitle, const QString &body,
+                                                      DeliveryTaskSource source) const
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -198,7 +206,7 @@ QByteArray NativeCourtMessagePDFRenderer::renderedPDF(const QDateTime &receivedA
         layouts.push_back(std::move(layout));
     }
 
-    const QString messageText = messageLine(sender, receivedAt, messageRowID);
+    const QString messageText = messageLine(sender, receivedAt, messageRowID, source);
     const QString caseText = caseLine(courtName, caseNumber);
     std::size_t next = 0;
     for (int pageNumber = 1;; ++pageNumber) {
@@ -209,7 +217,7 @@ QByteArray NativeCourtMessagePDFRenderer::renderedPDF(const QDateTime &receivedA
 
         painter.setFont(fontOf(19, QFont::DemiBold));
         painter.setPen(rgb(0.08, 0.24, 0.39));
-        painter.drawText(QPointF(headerLeft, headingBaseline), heading());
+        painter.drawText(QPointF(headerLeft, headingBaseline), heading(source));
         painter.setFont(fontOf(10.5, QFont::Medium));
         painter.setPen(gray(0.38));
         painter.drawText(QPointF(pageLabelLeft, pageLabelBaseline), pageLabel(documentTitle, pageNumber));
@@ -238,7 +246,7 @@ QByteArray NativeCourtMessagePDFRenderer::renderedPDF(const QDateTime &receivedA
 
         painter.setFont(fontOf(9, QFont::Normal));
         painter.setPen(gray(0.48));
-        painter.drawText(QPointF(headerLeft, frame.page.height() - footerBaselineFromBottom), footer());
+        painter.drawText(QPointF(headerLeft, frame.page.height() - footerBaselineFromBottom), footer(source));
 
         if (next == lines.size())
             break;

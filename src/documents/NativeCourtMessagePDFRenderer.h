@@ -20,14 +20,17 @@ public:
 
     CourtDocumentDownloadResult render(QUuid taskID, qint64 messageRowID, QDateTime receivedAt, QString sender,
                                        std::optional<QString> courtName, std::optional<QString> caseNumber,
-                                       QString documentTitle, QString messageBody) override;
+                                       QString documentTitle, QString messageBody,
+                                       DeliveryTaskSource source = DeliveryTaskSource::messages) override;
 
     // The texts drawn on every page.
-    static QString heading();
+    static QString heading(DeliveryTaskSource source = DeliveryTaskSource::messages);
     static QString pageLabel(const QString &documentTitle, int pageNumber);
-    static QString messageLine(const QString &sender, const QDateTime &receivedAt, qint64 messageRowID);
+    // A pasted text names neither a sender nor a Messages row: it was not received from one.
+    static QString messageLine(const QString &sender, const QDateTime &receivedAt, qint64 messageRowID,
+                               DeliveryTaskSource source = DeliveryTaskSource::messages);
     static QString caseLine(const std::optional<QString> &courtName, const std::optional<QString> &caseNumber);
-    static QString footer();
+    static QString footer(DeliveryTaskSource source = DeliveryTaskSource::messages);
     // "yyyy年MM月dd日 HH:mm:ss" in Shanghai time.
     static QString receptionTimeText(const QDateTime &receivedAt);
 
@@ -38,7 +41,7 @@ public:
 private:
     QByteArray renderedPDF(const QDateTime &receivedAt, qint64 messageRowID, const QString &sender,
                            const std::optional<QString> &courtName, const std::optional<QString> &caseNumber,
-                           const QString &documentTitle, const QString &body) const;
+                           const QString &documentTitle, const QString &body, DeliveryTaskSource source) const;
 
     SecurePDFStager m_stager;
     QTimeZone m_zone;

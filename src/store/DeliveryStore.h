@@ -281,6 +281,20 @@ public:
     // summons step and any automatic archive are over; records refusals and failures, never throws.
     QCoro::Task<> download(QUuid taskID);
 
+    // Download, message PDF and merge
+    // (documents/DeliveryStoreDownload.cpp, DeliveryStoreMessagePDF.cpp, DeliveryStoreMerge.cpp). None
+    // throws; outcomes are the download and merge states, the task and the audit log.
+    // A stop request ends the download at the downloader's next check, or skips the automatic archive.
+    QCoro::Task<> download(QUuid taskID, std::stop_token stopToken);
+    // The task's verified staging folder, when it and every staged document check out.
+    static std::optional<QString> stagingFolderURL(const DeliveryTask &task);
+    bool isMessagePDFEligible(const DeliveryTask &task) const;
+    bool canMakeMessagePDF(const DeliveryTask &task) const;
+    // Turns a set-aside Messages notice into a body-only notice, saves it, then downloads (renders) it.
+    QCoro::Task<> makeMessagePDFAndArchive(QUuid taskID);
+    bool canMergeStagedPDFs(const DeliveryTask &task) const;
+    QCoro::Task<> mergeStagedPDFs(QUuid taskID);
+
     // Archive workflow (archive/DeliveryStoreArchive*.cpp): archiving a downloaded task, failure records,
     // the audit back-fill, bulk archive, the pending-archive refresh, archive folders, the corrective
     // re-archive and the summons relink. None of the asynchronous operations throws except

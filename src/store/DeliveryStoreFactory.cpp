@@ -4,8 +4,12 @@
 #include "archive/ArchiveSourceResolver.h"
 #include "archive/CaseDocumentArchiver.h"
 #include "documents/CourtDocumentDownloadServicing.h"
+#include "documents/NativeCourtDocumentDownloader.h"
 #include "documents/NativeCourtMessagePDFRenderer.h"
+#include "documents/NativeStagedPDFMerger.h"
+#include "documents/NetworkCourtPDFFetcher.h"
 #include "documents/StagedPDFMerging.h"
+#include "documents/WebEngineCourtManifestDiscoverer.h"
 #include "hearing/LiveCalendarPermissionService.h"
 #include "hearing/LiveCourtSummonsRecognizer.h"
 #include "hearing/LiveHearingCalendarService.h"
@@ -37,6 +41,7 @@ std::unique_ptr<DeliveryStore> DeliveryStore::live()
         .messagesCursorStore = std::make_shared<JSONMessagesSyncCursorStore>(),
         .documentDownloader = defaultDocumentDownloader(),
         .messagePDFRenderer = defaultMessagePDFRenderer(),
+        .stagedPDFMerger = std::make_shared<NativeStagedPDFMerger>(),
         .caseDocumentArchiver = defaultCaseDocumentArchiver(),
         .archiveSourceResolver = defaultArchiveSourceResolver(),
         .archiveDirectoryAccess = std::make_shared<ArchiveDirectoryAccessService>(),
@@ -72,7 +77,10 @@ CaseDirectoryIndexer DeliveryStore::defaultCaseDirectoryIndexer()
 
 std::shared_ptr<CourtDocumentDownloadServicing> DeliveryStore::defaultDocumentDownloader()
 {
-    return {};
+    // One page session serves every download of the store.
+    return std::make_shared<NativeCourtDocumentDownloader>(std::make_shared<WebEngineCourtManifestDiscoverer>(),
+                                                           std::make_shared<NetworkCourtPDFFetcher>(),
+                                                           SecurePDFStager());
 }
 
 std::shared_ptr<CourtMessagePDFRendering> DeliveryStore::defaultMessagePDFRenderer()
