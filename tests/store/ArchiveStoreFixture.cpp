@@ -4,7 +4,6 @@
 
 #include "archive/ArchiveDirectoryAccessService.h"
 #include "archive/ArchiveSourceResolver.h"
-#include "archive/CaseDocumentArchiver.h"
 #include "common/TestSupport.h"
 #include "model/JSONLAuditStore.h"
 #include "platform/files/FileSystemError.h"
@@ -79,7 +78,7 @@ std::unique_ptr<DeliveryStore> ArchiveStoreFixture::makeStore(QList<DeliveryTask
     };
     DeliveryStoreServices services = folders.services();
     services.taskStore = taskStore;
-    services.caseDocumentArchiver = std::make_shared<CaseDocumentArchiver>(folders.stagingFolder());
+    services.caseDocumentArchiver = std::make_shared<CaseDocumentArchiver>(folders.stagingFolder(), beforePlanning);
     services.archiveSourceResolver = std::make_shared<ArchiveSourceResolver>(folders.stagingFolder());
     services.archiveDirectoryAccess = std::make_shared<ArchiveDirectoryAccessService>(calls);
     if (loadPersistedTasks && !tasks.isEmpty())

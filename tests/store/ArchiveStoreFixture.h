@@ -2,6 +2,7 @@
 
 #include "StoreTestSupport.h"
 
+#include "archive/CaseDocumentArchiver.h"
 #include "model/DeliveryTaskPersisting.h"
 #include "model/JSONDeliveryTaskStore.h"
 
@@ -57,6 +58,8 @@ public:
     StoreFolders folders;
     std::shared_ptr<InterruptibleTaskStore> taskStore;
     std::shared_ptr<QStringList> shownFolders = std::make_shared<QStringList>();
+    // Called by the archiver of stores made afterwards, on its own thread, before each document.
+    CaseDocumentArchiver::PlanningCallback beforePlanning {};
 };
 
 QString sha256Hex(const QByteArray &bytes);

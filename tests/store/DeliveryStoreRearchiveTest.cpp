@@ -8,8 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
+#include <QMetaObject>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include <ostream>
 
@@ -141,6 +145,40 @@ TEST_F(RearchiveTest, SaveFailureRemovesTheNewCopiesAndPublishesNothing)
     EXPECT_TRUE(folderContents(newFolder).isEmpty());
     EXPECT_EQ(folderContents(oldFolder), oldContents);
     EXPECT_EQ(*store->task(taskID), archived);
+    EXPECT_EQ(fixture.auditEvents().last().kind, AuditEventKind::documentArchiveFailed);
+    EXPECT_FALSE(store->activeArchiveTaskID());
+}
+
+TEST_F(RearchiveTest, TaskChangedWhileCopyingKeepsTheChangeAndRemovesTheNewCopies)
+{
+    // A review action that does not wait for the archive marker changes the task mid-run.
+    DeliveryStore *hooked = nullptr;
+    bool changed = false;
+    fixture.beforePlanning = [&](int, const QString &) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                if (std::exchange(changed, true))
+                    return;
+                // Applied at once; its save goes on after this returns.
+                const QCoro::Task<bool> changing = DeliveryStoreTestAccess::updateTask(
+                    *hooked, taskID, [](DeliveryTask &task) { task.documents.removeLast(); });
+            },
+            Qt::BlockingQueuedConnection);
+    };
+    auto store = fixture.makeStore(this->store->tasks());
+    this->store.reset();
+    hooked = store.get();
+
+    awaitTask(store->rearchiveTask(taskID, newFolder));
+
+    EXPECT_EQ(store->rearchiveState(taskID),
+              CaseArchiveState::failed(rearchiveText(CorrectiveRearchiveError::Case::taskChanged), true));
+    EXPECT_TRUE(folderContents(newFolder).isEmpty());
+    EXPECT_EQ(folderContents(oldFolder), oldContents);
+    const DeliveryTask task = *store->task(taskID);
+    EXPECT_EQ(task.documents, archived.documents.mid(0, 1));
+    EXPECT_EQ(task.matchedCasePath, oldFolder);
     EXPECT_EQ(fixture.auditEvents().last().kind, AuditEventKind::documentArchiveFailed);
     EXPECT_FALSE(store->activeArchiveTaskID());
 }
