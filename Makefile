@@ -20,11 +20,18 @@ run: build
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# The core services' tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The core services' tests once more under AddressSanitizer and UndefinedBehaviorSanitizer, each suite in one
+# process. Text recognition runs uninstrumented inside Tesseract and takes minutes there, so those few tests are
+# left to the ordinary run.
+SANITIZE_SUITES = platform model intake matching
+SANITIZE_SKIP = TextRecognizerTest.*:CaseDirectoryIndexerTest.IndexesARealCaseRoot:CaseDirectoryIndexerTest.SpendsTheRecognitionBudgetOnFoldersInPathOrder:DocumentEvidenceReaderTest.RecognisesAScanOnlyWhenAllowed:DocumentEvidenceReaderTest.TreatsAShortTextLayerAsAScan:DocumentEvidenceReaderTest.CountsRecognitionThatFindsNoNumber:DocumentEvidenceReaderTest.ABlankScanProducesNoText
+
 test-sanitize: deps
 	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARUNE_SANITIZE=ON -DTESSARUNE_BENCHMARKS=OFF >/dev/null
-	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	@cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -L 'platform|model|intake|matching'
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS) --target $(addprefix tests_,$(SANITIZE_SUITES))
+	@set -e; for suite in $(SANITIZE_SUITES); do \
+		ASAN_OPTIONS=detect_leaks=0 $(SANITIZE_DIR)/tests/tests_$$suite --gtest_brief=1 --gtest_filter='-$(SANITIZE_SKIP)'; \
+	done
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
