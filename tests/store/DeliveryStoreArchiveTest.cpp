@@ -3,8 +3,10 @@
 
 #include "common/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMetaObject>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +172,41 @@ TEST_F(ArchiveWorkflowTest, SaveFailureAfterCopyingRemovesTheNewFilesAndKeepsThe
     awaitTask(store->archiveTask(downloaded.id, false));
     EXPECT_EQ(store->task(downloaded.id)->status, DeliveryTaskStatus::completed);
     EXPECT_EQ(folderContents(folder).keys(), QStringList{QStringLiteral("裁定书.pdf")});
+}
+
+TEST_F(ArchiveWorkflowTest, TaskIgnoredWhileCopyingKeepsItsNewStateAndTheCaseFolderNoneOfTheCopies)
+{
+    const QString folder = fixture.makeCaseFolder(2);
+    const DeliveryTask downloaded = fixture.downloadedTask(2, {QStringLiteral("裁定书.pdf")});
+    // The task leaves the downloaded state while the archiver works.
+    DeliveryStore *hooked = nullptr;
+    fixture.beforePlanning = [&](int, const QString &) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                // Applied at once; its save goes on after this returns.
+                const QCoro::Task<bool> changing = DeliveryStoreTestAccess::updateTask(
+                    *hooked, downloaded.id, [](DeliveryTask &task) { task.status = DeliveryTaskStatus::ignored; });
+            },
+            Qt::BlockingQueuedConnection);
+    };
+    auto store = fixture.makeStore({downloaded});
+    hooked = store.get();
+    fixture.authorizeCaseRoot(*store);
+    const QString noteBefore = store->task(downloaded.id)->auditNote;
+
+    awaitTask(store->archiveTask(downloaded.id, false));
+
+    EXPECT_TRUE(folderContents(folder).isEmpty());
+    const DeliveryTask task = *store->task(downloaded.id);
+    EXPECT_EQ(task.status, DeliveryTaskStatus::ignored);
+    EXPECT_EQ(task.documents, downloaded.documents);
+    EXPECT_EQ(task.auditNote, noteBefore);
+    const CaseArchiveState state = store->archiveState(downloaded.id);
+    EXPECT_EQ(state.kind, CaseArchiveState::Kind::failed);
+    EXPECT_TRUE(state.retryable);
+    EXPECT_EQ(fixture.auditEvents().last().kind, AuditEventKind::documentArchiveFailed);
+    EXPECT_FALSE(store->activeArchiveTaskID());
 }
 
 TEST_F(ArchiveWorkflowTest, UnwritableAuditLogCompletesTheArchiveAndABackfillWritesEachPendingEventOnce)

@@ -4,6 +4,7 @@
 #include "archive/ArchiveDirectoryAccessError.h"
 #include "common/TestSupport.h"
 #include "model/CorrectiveRearchiveError.h"
+#include "platform/bookmark/Bookmark.h"
 
 #include <QDir>
 #include <QFile>
@@ -326,6 +327,19 @@ TEST_F(RearchiveTest, OpeningUsesTheRecordedFolderAndRefusesATaskNotArchived)
     EXPECT_EQ(store->openArchiveDirectory(taskID), oldFolder);
     EXPECT_EQ(*fixture.shownFolders, QStringList{oldFolder});
 
+    // A case root replaced in place: its stored bookmark is refreshed on the way.
+    const CaseRootBookmarkStore bookmarks{.defaults = fixture.folders.defaults()};
+    const std::optional<QByteArray> before = bookmarks.load();
+    ASSERT_TRUE(before.has_value());
+    const QString root = fixture.caseRoot();
+    ASSERT_TRUE(QDir().rename(root, root + QStringLiteral("-旧")));
+    ASSERT_TRUE(QDir().mkpath(oldFolder));
+    EXPECT_EQ(store->openArchiveDirectory(taskID), oldFolder);
+    const std::optional<QByteArray> after = CaseRootBookmarkStore{.defaults = fixture.folders.defaults()}.load();
+    ASSERT_TRUE(after.has_value());
+    EXPECT_NE(after, before);
+    EXPECT_FALSE(Bookmark::resolve(*after).isStale);
+
     const DeliveryTask downloaded = fixture.downloadedTask(2, {QStringLiteral("a.pdf")});
     const DeliveryStore::TaskListChange add = [&](QList<DeliveryTask> &tasks) { tasks.append(downloaded); };
     ASSERT_FALSE(awaitTask(DeliveryStoreTestAccess::commitTasksAfterSave(*store, add)));
@@ -335,7 +349,7 @@ TEST_F(RearchiveTest, OpeningUsesTheRecordedFolderAndRefusesATaskNotArchived)
     } catch (const ArchiveDirectoryAccessError &error) {
         EXPECT_EQ(error.errorCase(), ArchiveDirectoryAccessError::Case::taskNotAvailable);
     }
-    EXPECT_EQ(fixture.shownFolders->size(), 1);
+    EXPECT_EQ(fixture.shownFolders->size(), 2);
 }
 
 } // namespace
