@@ -1,10 +1,15 @@
 #include "AwaitTask.h"
 #include "DownloadStoreFixture.h"
+#include "MessagesDatabaseFixture.h"
 
 #include "common/TestSupport.h"
 #include "documents/CancellationError.h"
+#include "documents/CourtDocumentManifestDiscovering.h"
+#include "documents/CourtPDFFetching.h"
+#include "documents/NativeCourtDocumentDownloader.h"
 #include "documents/SecurePDFStager.h"
 #include "model/CourtDownloadError.h"
+#include "platform/core/DateFormats.h"
 #include "platform/files/FileSystemError.h"
 #include "platform/pdf/PdfDocument.h"
 
@@ -422,6 +427,73 @@ TEST_F(DownloadWorkflowTest, StopRequestedBeforeTheAnswerEndsAsStoppedAndRetryab
     EXPECT_EQ(current(*store, task.id).status, DeliveryTaskStatus::readyToDownload);
     EXPECT_EQ(auditLines(auditEvents()).last(),
               (AuditLine{AuditEventKind::documentDownloadFailed, AuditOutcome::stopped, QString()}));
+}
+
+// A page listing two documents, and a storage host that serves each name's PDF and then lets the
+// test act.
+class TwoDocumentPage final : public CourtDocumentManifestDiscovering
+{
+public:
+    QCoro::Task<QList<CourtRemoteDocument>> discoverDocuments(QUrl, std::stop_token) override
+    {
+        QList<CourtRemoteDocument> documents{
+            {.filename = QStringLiteral("起诉状.pdf"), .remoteURL = QUrl(QStringLiteral("https://zxfw.court.gov.cn/1.pdf"))},
+            {.filename = QStringLiteral("传票.pdf"), .remoteURL = QUrl(QStringLiteral("https://zxfw.court.gov.cn/2.pdf"))}};
+        co_return documents;
+    }
+};
+
+class StorageServing final : public CourtPDFFetching
+{
+public:
+    QCoro::Task<QByteArray> fetch(QUrl url) override
+    {
+        ++fetchCount;
+        QByteArray bytes = ArchiveStoreFixture::pdfBytes(url.fileName());
+        if (afterFetch)
+            afterFetch();
+        co_return bytes;
+    }
+    int fetchCount = 0;
+    std::function<void()> afterFetch;
+};
+
+TEST_F(DownloadWorkflowTest, ProcessingRunStoppedBetweenTwoDocumentsLeavesTheTaskRetryable)
+{
+    MessagesDatabaseFixture database(folders.messagesDatabase());
+    database.addHandle(1, QStringLiteral("+8612368"));
+    database.addMessage({.rowID = 1,
+                         .handleID = 1,
+                         .date = qint64(DateFormats::secondsSinceReferenceDate(
+                             QDateTime(QDate(2024, 5, 6), QTime(9, 0), QTimeZone::utc()))),
+                         .text = QStringLiteral("【北京市朝阳区人民法院】（2024）京0105民初101号张三：请查收送达文书 ")
+                                 + deliveryLink()});
+    const auto fetcher = std::make_shared<StorageServing>();
+    const auto courtDownloader = std::make_shared<NativeCourtDocumentDownloader>(
+        std::make_shared<TwoDocumentPage>(), fetcher, SecurePDFStager(folders.stagingFolder()));
+    auto services = folders.services();
+    services.taskStore = taskStore;
+    services.documentDownloader = courtDownloader;
+    DeliveryStore store({}, AppSafetySettings{}, std::move(services), true);
+    awaitTask(store.prepareLocalServicesIfNeeded());
+    fetcher->afterFetch = [&store] { store.cancelProcessing(); };
+
+    store.startProcessing(DeliveryProcessingScope::newMessages);
+    spinUntil([&] { return !store.hasProcessingTask(); });
+
+    ASSERT_EQ(store.tasks().size(), 1);
+    const DeliveryTask task = store.tasks().first();
+    EXPECT_EQ(fetcher->fetchCount, 1);
+    EXPECT_EQ(store.downloadState(task.id),
+              CourtDownloadState::failed(courtMessage(CourtDownloadError::Case::cancelled), true));
+    EXPECT_EQ(task.status, DeliveryTaskStatus::readyToDownload);
+    EXPECT_TRUE(task.documents.isEmpty());
+    EXPECT_EQ(folderContents(taskStagingFolder(task.id)).keys(), QStringList{QStringLiteral("起诉状.pdf")});
+    EXPECT_EQ(auditLines(auditEvents(), task.id).last(),
+              (AuditLine{AuditEventKind::documentDownloadFailed, AuditOutcome::stopped, QString()}));
+    ASSERT_TRUE(store.lastAutomationSummary().has_value());
+    EXPECT_TRUE(store.lastAutomationSummary()->wasCancelled);
+    EXPECT_FALSE(store.activeDownloadTaskID().has_value());
 }
 
 TEST_F(DownloadWorkflowTest, AutomaticArchiveCompletesTheTaskAfterTheDownload)
