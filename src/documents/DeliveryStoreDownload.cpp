@@ -278,12 +278,11 @@ QCoro::Task<> DeliveryStore::download(QUuid taskID, std::stop_token stopToken)
     co_await std::move(recognition);
     if (!self)
         co_return;
-    if (!archivesAutomatically || stopToken.stop_requested()) {
-        clearActiveTaskID(ActiveTaskFlag::download, taskID);
-        co_return;
-    }
-    // The archive refuses while a download holds the marker.
+    // The archive refuses while a download holds the marker, so it is released first. A stop noticed
+    // after the documents were recorded skips only the archive.
     clearActiveTaskID(ActiveTaskFlag::download, taskID);
+    if (!archivesAutomatically || stopToken.stop_requested())
+        co_return;
     co_await archiveTask(taskID, true);
     if (!self)
         co_return;

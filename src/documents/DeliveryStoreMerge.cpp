@@ -13,9 +13,10 @@ bool DeliveryStore::canMergeStagedPDFs(const DeliveryTask &task) const
 {
     if (task.status != DeliveryTaskStatus::downloaded || task.documents.size() < 2)
         return false;
-    const bool complete = std::all_of(task.documents.cbegin(), task.documents.cend(), [](const DeliveryDocument &document) {
-        return document.localPath.has_value() && document.sha256.has_value();
-    });
+    const bool complete =
+        std::all_of(task.documents.cbegin(), task.documents.cend(), [](const DeliveryDocument &document) {
+            return document.localPath.has_value() && document.sha256.has_value();
+        });
     return complete && mergeState(task.id).kind != StagedPDFMergeState::Kind::working && !m_activeDownloadTaskID
            && !m_activeArchiveTaskID && !m_isProcessingDeliveries
            && m_syncState.kind != DeliverySyncState::Kind::syncing
