@@ -1,5 +1,5 @@
 #include "ArchiveFixture.h"
-#include "AwaitTask.h"
+#include "common/AwaitTask.h"
 #include "common/TestSupport.h"
 
 #include "archive/CaseDocumentArchiver.h"

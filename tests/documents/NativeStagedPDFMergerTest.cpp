@@ -7,7 +7,7 @@
 #include "platform/pdf/PdfDocument.h"
 
 #include "common/TestSupport.h"
-#include "model/AwaitTask.h"
+#include "common/AwaitTask.h"
 
 #include <QBuffer>
 #include <QDir>

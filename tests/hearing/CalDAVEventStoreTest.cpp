@@ -1,4 +1,4 @@
-#include "AwaitTask.h"
+#include "common/AwaitTask.h"
 #include "common/FakeAccountPrompt.h"
 #include "common/RadicaleServer.h"
 

@@ -1,4 +1,4 @@
-#include "AwaitTask.h"
+#include "common/AwaitTask.h"
 
 #include "common/TestSupport.h"
 #include "platform/calendar/CalendarAccountDialog.h"

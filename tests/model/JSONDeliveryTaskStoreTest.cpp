@@ -5,7 +5,7 @@
 #include "platform/files/PosixFiles.h"
 
 #include "common/TestSupport.h"
-#include "model/AwaitTask.h"
+#include "common/AwaitTask.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "ArchiveStoreFixture.h"
 
-#include "AwaitTask.h"
+#include "common/AwaitTask.h"
 
 #include "archive/ArchiveDirectoryAccessService.h"
 #include "archive/ArchiveSourceResolver.h"

@@ -1,5 +1,5 @@
 #include "ArchiveStoreFixture.h"
-#include "AwaitTask.h"
+#include "common/AwaitTask.h"
 
 #include "common/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "AwaitTask.h"
+#include "common/AwaitTask.h"
 #include "DownloadStoreFixture.h"
 #include "MessagesDatabaseFixture.h"
 

@@ -1,4 +1,4 @@
-#include "AwaitTask.h"
+#include "common/AwaitTask.h"
 #include "MessagesDatabaseFixture.h"
 #include "StoreTestSupport.h"
 #include "common/TestSupport.h"

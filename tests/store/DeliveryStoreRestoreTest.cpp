@@ -1,4 +1,4 @@
-#include "AwaitTask.h"
+#include "common/AwaitTask.h"
 #include "StoreTestSupport.h"
 
 #include "model/JSONLAuditStore.h"

@@ -1,4 +1,4 @@
-#include "AwaitTask.h"
+#include "common/AwaitTask.h"
 #include "HearingStoreFixture.h"
 
 #include "common/TestSupport.h"

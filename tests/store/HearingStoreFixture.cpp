@@ -1,6 +1,6 @@
 #include "HearingStoreFixture.h"
 
-#include "AwaitTask.h"
+#include "common/AwaitTask.h"
 #include "common/SummonsPdfWriter.h"
 #include "common/TestSupport.h"
 #include "hearing/LiveCalendarPermissionService.h"

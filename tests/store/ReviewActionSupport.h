@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AwaitTask.h"
+#include "common/AwaitTask.h"
 #include "StoreTestSupport.h"
 #include "common/TestSupport.h"
 
