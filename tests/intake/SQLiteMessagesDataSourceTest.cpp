@@ -1,4 +1,4 @@
-#include "MessagesDatabaseFixture.h"
+#include "common/MessagesDatabaseFixture.h"
 
 #include "common/TestSupport.h"
 #include "intake/MessagesDataSourceError.h"

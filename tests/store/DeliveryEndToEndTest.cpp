@@ -1,7 +1,7 @@
 #include "ArchiveStoreFixture.h"
 #include "common/AwaitTask.h"
 #include "HearingStoreFixture.h"
-#include "MessagesDatabaseFixture.h"
+#include "common/MessagesDatabaseFixture.h"
 
 #include "archive/ArchiveDirectoryAccessService.h"
 #include "archive/ArchiveSourceResolver.h"

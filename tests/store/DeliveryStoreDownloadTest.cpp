@@ -1,6 +1,6 @@
 #include "common/AwaitTask.h"
 #include "DownloadStoreFixture.h"
-#include "MessagesDatabaseFixture.h"
+#include "common/MessagesDatabaseFixture.h"
 
 #include "common/TestSupport.h"
 #include "documents/CancellationError.h"

@@ -1,5 +1,5 @@
 #include "common/AwaitTask.h"
-#include "MessagesDatabaseFixture.h"
+#include "common/MessagesDatabaseFixture.h"
 #include "StoreTestSupport.h"
 #include "common/TestSupport.h"
 

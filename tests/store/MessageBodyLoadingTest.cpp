@@ -1,4 +1,4 @@
-#include "MessagesDatabaseFixture.h"
+#include "common/MessagesDatabaseFixture.h"
 #include "ReviewActionSupport.h"
 
 #include "intake/CourtMessageDataSource.h"
