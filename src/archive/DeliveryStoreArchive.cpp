@@ -193,7 +193,7 @@ QCoro::Task<> DeliveryStore::archiveTask(QUuid taskID, bool automatic)
                 pending.append(event);
             }
             const QString note = completionNote(*result, ownFolder);
-            const TaskListChange completion = onTask(taskID, [=](DeliveryTask &task) {
+            const TaskListChange completion = changingTask(taskID, [=](DeliveryTask &task) {
                 if (!task.archiveSourceDocuments)
                     task.archiveSourceDocuments = staged;
                 task.filedDocuments = filed;

@@ -58,7 +58,7 @@ QCoro::Task<bool> DeliveryStore::backfillPendingArchiveAudit(QUuid taskID)
             co_return false;
     }
 
-    const TaskListChange completion = onTask(taskID, [](DeliveryTask &task) {
+    const TaskListChange completion = changingTask(taskID, [](DeliveryTask &task) {
         task.archiveAuditComplete = true;
         task.pendingArchiveAuditEvents.reset();
         task.auditNote.remove(pendingAuditNoteSuffix());

@@ -73,7 +73,7 @@ QCoro::Task<QString> DeliveryStore::reauthorizeArchiveDirectory(QString folderPa
         access.authorizeSelectedDirectory(ArchivePaths::standardized(folderPath), recordedPath, false);
 
     // The bookmark belongs to the recorded folder: a task that meanwhile left it does not take it.
-    const TaskListChange storing = onTask(taskID, [recordedPath, bookmark](DeliveryTask &task) {
+    const TaskListChange storing = changingTask(taskID, [recordedPath, bookmark](DeliveryTask &task) {
         if (task.status == DeliveryTaskStatus::completed && task.matchedCasePath == recordedPath)
             task.archiveDirectoryBookmarkData = bookmark;
     });

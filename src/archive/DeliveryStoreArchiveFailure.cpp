@@ -21,7 +21,7 @@ QCoro::Task<> DeliveryStore::recordArchiveFailure(QUuid taskID, QString message,
     const qsizetype index = indexOfTask(taskID);
     if (index < 0 || m_tasks.at(index).status != DeliveryTaskStatus::downloaded)
         co_return;
-    applyToCurrentTasks(onTask(taskID, [=](DeliveryTask &task) {
+    applyToCurrentTasks(changingTask(taskID, [=](DeliveryTask &task) {
         if (task.status != DeliveryTaskStatus::downloaded)
             return;
         task.archiveFailureRetryable = retryable;

@@ -169,7 +169,7 @@ QCoro::Task<> DeliveryStore::rearchiveTask(QUuid taskID, QString folderPath)
                 pending.append(event);
             }
             const QString note = rearchiveNote(*result);
-            const TaskListChange completion = onTask(taskID, [=](DeliveryTask &task) {
+            const TaskListChange completion = changingTask(taskID, [=](DeliveryTask &task) {
                 const QList<DeliveryDocument> previous = task.filedDocuments.value_or(task.documents);
                 QList<CaseArchiveDirectoryRecord> records =
                     task.archiveDirectoryRecords.value_or(QList<CaseArchiveDirectoryRecord>());

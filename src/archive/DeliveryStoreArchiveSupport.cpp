@@ -46,15 +46,6 @@ AuditEventKind documentEventKind(const DeliveryDocument &filed, const CaseArchiv
     return AuditEventKind::documentArchived;
 }
 
-DeliveryStore::TaskListChange onTask(QUuid taskID, DeliveryStore::TaskChange change)
-{
-    return [taskID, change = std::move(change)](QList<DeliveryTask> &tasks) {
-        for (DeliveryTask &task : tasks) {
-            if (task.id == taskID)
-                change(task);
-        }
-    };
-}
 
 ArchiveDirectoryAccessServicing &folderAccess(const std::shared_ptr<ArchiveDirectoryAccessServicing> &service)
 {

@@ -36,9 +36,6 @@ QDateTime wholeSecondNow();
 // The audit kind of one filed document: by its action, else by the run's name lists.
 AuditEventKind documentEventKind(const DeliveryDocument &filed, const CaseArchiveRunResult &result);
 
-// Applies `change` to the task with this id wherever it stands in the list.
-DeliveryStore::TaskListChange onTask(QUuid taskID, DeliveryStore::TaskChange change);
-
 // The store's folder access service, or the live one when the store was built without it.
 ArchiveDirectoryAccessServicing &folderAccess(const std::shared_ptr<ArchiveDirectoryAccessServicing> &service);
 

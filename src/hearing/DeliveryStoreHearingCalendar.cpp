@@ -190,12 +190,8 @@ QCoro::Task<> DeliveryStore::writeHearingCalendar(QUuid taskID)
     // Only the records change; whatever else happened to the task meanwhile stays.
     if (indexOfTask(taskID) < 0)
         co_return;
-    const TaskListChange storeRecords = [taskID, records](QList<DeliveryTask> &tasks) {
-        for (DeliveryTask &task : tasks) {
-            if (task.id == taskID)
-                task.hearingCalendarRecords = records;
-        }
-    };
+    const TaskListChange storeRecords
+        = changingTask(taskID, [records](DeliveryTask &task) { task.hearingCalendarRecords = records; });
     QCoro::Task<std::optional<QString>> commit = commitTasksAfterSave(storeRecords);
     const std::optional<QString> failure = co_await commit;
     if (!self || !failure)

@@ -105,12 +105,7 @@ QCoro::Task<DeliveryTask> DeliveryStore::selectArchiveTaskDirectory(QString fold
         task.archiveFailureCategory.reset();
         task.reviewReason.reset();
     };
-    const TaskListChange change = [taskID, choose](QList<DeliveryTask> &tasks) {
-        for (DeliveryTask &task : tasks) {
-            if (task.id == taskID)
-                choose(task);
-        }
-    };
+    const TaskListChange change = changingTask(taskID, choose);
     QCoro::Task<std::optional<QString>> committing = commitTasksAfterSave(change);
     const std::optional<QString> failure = co_await committing;
     if (failure)

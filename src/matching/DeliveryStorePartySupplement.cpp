@@ -83,12 +83,7 @@ QCoro::Task<DeliveryTask> DeliveryStore::supplementPartyNames(QString text, QUui
                                    + task.reviewReason.value_or(QStringLiteral("尚未形成唯一匹配"))
                                    + QStringLiteral("。");
     };
-    const TaskListChange change = [taskID, supplement](QList<DeliveryTask> &tasks) {
-        for (DeliveryTask &task : tasks) {
-            if (task.id == taskID)
-                supplement(task);
-        }
-    };
+    const TaskListChange change = changingTask(taskID, supplement);
     QCoro::Task<std::optional<QString>> committing = commitTasksAfterSave(change);
     const std::optional<QString> failure = co_await committing;
     if (failure)
@@ -155,12 +150,7 @@ QCoro::Task<DeliveryTask> DeliveryStore::selectCaseCandidate(CaseCandidate candi
                                                                : QStringLiteral("等待安全下载。"));
         }
     };
-    const TaskListChange change = [taskID, select](QList<DeliveryTask> &tasks) {
-        for (DeliveryTask &task : tasks) {
-            if (task.id == taskID)
-                select(task);
-        }
-    };
+    const TaskListChange change = changingTask(taskID, select);
 
     QStringList bindingPartyNames = found->partyNames.value_or(QStringList());
     bindingPartyNames.append(chosen.partyNames);

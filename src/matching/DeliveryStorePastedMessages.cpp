@@ -191,12 +191,7 @@ QCoro::Task<PastedMessageImportResult> DeliveryStore::supplementReviewTaskMessag
                                    + task.reviewReason.value_or(QStringLiteral("尚未形成唯一匹配"))
                                    + QStringLiteral("。");
     };
-    const TaskListChange change = [taskID, supplement](QList<DeliveryTask> &tasks) {
-        for (DeliveryTask &task : tasks) {
-            if (task.id == taskID)
-                supplement(task);
-        }
-    };
+    const TaskListChange change = changingTask(taskID, supplement);
     QCoro::Task<std::optional<QString>> committing = commitTasksAfterSave(change);
     const std::optional<QString> failure = co_await committing;
     if (failure)

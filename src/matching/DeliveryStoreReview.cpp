@@ -7,16 +7,6 @@ namespace {
 
 using Case = ReviewTaskActionError::Case;
 
-// Applies `change` to the task with this id wherever it stands in the list.
-DeliveryStore::TaskListChange onTask(QUuid taskID, DeliveryStore::TaskChange change)
-{
-    return [taskID, change](QList<DeliveryTask> &tasks) {
-        for (DeliveryTask &task : tasks) {
-            if (task.id == taskID)
-                change(task);
-        }
-    };
-}
 
 AuditEvent matchEvent(const DeliveryTask &task, AuditOutcome outcome)
 {
@@ -65,7 +55,7 @@ QCoro::Task<DeliveryTask> DeliveryStore::finalIgnore(QUuid taskID)
     const DeliveryTaskStatus previous = found->status;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     // Built before the co_await: GCC 12 destroys a lambda that stands inside a co_await expression twice.
-    const TaskListChange ignore = onTask(taskID, [=](DeliveryTask &task) {
+    const TaskListChange ignore = changingTask(taskID, [=](DeliveryTask &task) {
         task.status = DeliveryTaskStatus::ignored;
         task.finalIgnoredAt = QDateTime::fromSecsSinceEpoch(now, QTimeZone::utc());
         task.messageBody.reset();
@@ -116,7 +106,7 @@ QCoro::Task<DeliveryTask> DeliveryStore::resumeFromManualReview(QUuid taskID)
     if (!found || found->status != DeliveryTaskStatus::pendingReview || !found->manualReviewLocked)
         throw ReviewTaskActionError(Case::taskNotAvailable);
 
-    const TaskListChange resume = onTask(taskID, [](DeliveryTask &task) {
+    const TaskListChange resume = changingTask(taskID, [](DeliveryTask &task) {
         task.manualReviewLocked = false;
         task.auditNote = QStringLiteral("用户继续处理此前转入人工处理的事项；尚未下载或归档。");
     });
@@ -162,7 +152,7 @@ QCoro::Task<DeliveryTask> DeliveryStore::rematchReviewTask(QUuid taskID)
 
     const QList<CaseCandidate> candidates = m_caseCandidates;
     const bool caseRootReady = m_settings.caseDirectoryAccessEnabled;
-    const TaskListChange decide = onTask(taskID, [candidates, caseRootReady](DeliveryTask &task) {
+    const TaskListChange decide = changingTask(taskID, [candidates, caseRootReady](DeliveryTask &task) {
         task = reevaluateCaseMatch(task, candidates, caseRootReady);
         task.auditNote = task.matchedCasePath
                              ? QStringLiteral("用户触发重新匹配后形成唯一案件关联；尚未下载或归档。")

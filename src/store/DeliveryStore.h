@@ -344,6 +344,8 @@ private:
     // saved; after the save it is applied again to the list as it stands then and published, so work
     // done meanwhile is kept. Returns the save's error message, with nothing published.
     QCoro::Task<std::optional<QString>> commitTasksAfterSave(TaskListChange change);
+    // The list change that applies one task's change to the task with that id, wherever it now stands.
+    static TaskListChange changingTask(QUuid taskID, TaskChange change);
     void applyToCurrentTasks(const TaskListChange &change);
     qsizetype indexOfTask(const QUuid &taskID) const;
     static void sortNewestFirst(QList<DeliveryTask> &tasks);

@@ -130,6 +130,16 @@ QCoro::Task<std::optional<QString>> DeliveryStore::commitTasksAfterSave(TaskList
     co_return std::nullopt;
 }
 
+DeliveryStore::TaskListChange DeliveryStore::changingTask(QUuid taskID, TaskChange change)
+{
+    return [taskID, change = std::move(change)](QList<DeliveryTask> &tasks) {
+        for (DeliveryTask &task : tasks) {
+            if (task.id == taskID)
+                change(task);
+        }
+    };
+}
+
 void DeliveryStore::applyToCurrentTasks(const TaskListChange &change)
 {
     change(m_tasks);
