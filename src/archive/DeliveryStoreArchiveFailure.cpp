@@ -66,33 +66,8 @@ CaseArchiveFailureCategory DeliveryStore::archiveFailureCategory(const std::exce
         }
         Q_UNREACHABLE();
     }
-    if (const auto *archive = dynamic_cast<const CaseDocumentArchiveError *>(&error)) {
-        using Case = CaseDocumentArchiveError::Case;
-        switch (archive->errorCase()) {
-        case Case::sourcePathMissing:
-        case Case::sourceOutsideTaskStaging:
-        case Case::sourceMissing:
-        case Case::unsafeSource:
-        case Case::sourceIsNotRegularFile:
-        case Case::sourceIsNotPDF:
-        case Case::sourceTooLarge:
-        case Case::sourceHashMissing:
-        case Case::sourceHashMismatch:
-        case Case::unsafeFilename:
-        case Case::rollbackFailed:
-        case Case::emptyDocumentList:
-        case Case::unsafeStagingRoot:
-            return Category::sourceSafety;
-        case Case::destinationBecameOccupied:
-        case Case::copyVerificationFailed:
-        case Case::targetMissing:
-            return Category::transient;
-        case Case::targetIsNotDirectory:
-        case Case::unsafeTarget:
-            return Category::targetSafety;
-        }
-        Q_UNREACHABLE();
-    }
+    if (const auto *archive = dynamic_cast<const CaseDocumentArchiveError *>(&error))
+        return CaseDocumentArchiveError::failureCategory(archive->errorCase());
     if (const auto *filing = dynamic_cast<const DocumentFilingError *>(&error)) {
         switch (filing->errorCase()) {
         case DocumentFilingError::Case::incomingFileMissing:

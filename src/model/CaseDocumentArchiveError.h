@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/CaseArchiveFailureCategory.h"
 #include "platform/core/ServiceError.h"
 
 // Every error of the archiver's own making. The message is the fixed text followed directly by the
@@ -31,6 +32,8 @@ public:
     explicit CaseDocumentArchiveError(Case errorCase, QString payload = {});
 
     Case errorCase() const { return m_case; }
+    // Which kind of failure a case is: decides whether an archive may be tried again.
+    static CaseArchiveFailureCategory failureCategory(Case errorCase);
     // The document name or file name the case carries; empty for the cases without one.
     QString payload() const { return m_payload; }
 

@@ -69,29 +69,5 @@ bool isArchiveTemporaryName(const QString &name)
 
 CaseArchiveFailureCategory categoryOf(CaseDocumentArchiveError::Case errorCase)
 {
-    using Case = CaseDocumentArchiveError::Case;
-    switch (errorCase) {
-    case Case::sourcePathMissing:
-    case Case::sourceOutsideTaskStaging:
-    case Case::sourceMissing:
-    case Case::unsafeSource:
-    case Case::sourceIsNotRegularFile:
-    case Case::sourceIsNotPDF:
-    case Case::sourceTooLarge:
-    case Case::sourceHashMissing:
-    case Case::sourceHashMismatch:
-    case Case::unsafeFilename:
-    case Case::rollbackFailed:
-    case Case::emptyDocumentList:
-    case Case::unsafeStagingRoot:
-        return CaseArchiveFailureCategory::sourceSafety;
-    case Case::destinationBecameOccupied:
-    case Case::copyVerificationFailed:
-    case Case::targetMissing:
-        return CaseArchiveFailureCategory::transient;
-    case Case::targetIsNotDirectory:
-    case Case::unsafeTarget:
-        return CaseArchiveFailureCategory::targetSafety;
-    }
-    Q_UNREACHABLE();
+    return CaseDocumentArchiveError::failureCategory(errorCase);
 }
