@@ -346,6 +346,8 @@ private:
     QCoro::Task<std::optional<QString>> commitTasksAfterSave(TaskListChange change);
     // The list change that applies one task's change to the task with that id, wherever it now stands.
     static TaskListChange changingTask(QUuid taskID, TaskChange change);
+    // Publishes how an audit append ended; true when it was written.
+    bool publishAuditOutcome(const std::optional<QString> &failure, const QString &failurePrefix);
     void applyToCurrentTasks(const TaskListChange &change);
     qsizetype indexOfTask(const QUuid &taskID) const;
     static void sortNewestFirst(QList<DeliveryTask> &tasks);

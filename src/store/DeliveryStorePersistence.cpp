@@ -36,15 +36,7 @@ QCoro::Task<bool> DeliveryStore::appendAudit(AuditEvent event)
     } catch (const std::exception &error) {
         failure = localizedDescription(error);
     }
-    if (failure) {
-        m_auditConnectionState = ServiceConnectionState::failed(QStringLiteral("审计日志写入失败：") + *failure);
-        publish();
-        co_return false;
-    }
-    m_auditFilePath = m_services.auditStore->fileURL();
-    m_auditConnectionState = ServiceConnectionState::available(QStringLiteral("最小字段日志已就绪"));
-    publish();
-    co_return true;
+    co_return publishAuditOutcome(failure, QStringLiteral("审计日志写入失败："));
 }
 
 QCoro::Task<bool> DeliveryStore::appendAuditEventIfAbsent(AuditEvent event)
@@ -55,15 +47,20 @@ QCoro::Task<bool> DeliveryStore::appendAuditEventIfAbsent(AuditEvent event)
     } catch (const std::exception &error) {
         failure = localizedDescription(error);
     }
+    co_return publishAuditOutcome(failure, QStringLiteral("审计日志补写失败："));
+}
+
+bool DeliveryStore::publishAuditOutcome(const std::optional<QString> &failure, const QString &failurePrefix)
+{
     if (failure) {
-        m_auditConnectionState = ServiceConnectionState::failed(QStringLiteral("审计日志补写失败：") + *failure);
+        m_auditConnectionState = ServiceConnectionState::failed(failurePrefix + *failure);
         publish();
-        co_return false;
+        return false;
     }
     m_auditFilePath = m_services.auditStore->fileURL();
     m_auditConnectionState = ServiceConnectionState::available(QStringLiteral("最小字段日志已就绪"));
     publish();
-    co_return true;
+    return true;
 }
 
 AuditEvent DeliveryStore::makeAuditEvent(AuditEventKind kind, AuditOutcome outcome)
