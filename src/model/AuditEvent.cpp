@@ -1,27 +1,26 @@
 #include "AuditEvent.h"
 
-#include "model/JsonDocuments.h"
+#include "model/JsonTree.h"
 #include "model/JsonReader.h"
 #include "model/JsonWriter.h"
 
-QJsonObject AuditEvent::toJson() const
+void AuditEvent::writeJson(JsonWriter &writer) const
 {
-    JsonWriter writer;
-    writer.insert(QStringLiteral("id"), id);
-    writer.insert(QStringLiteral("occurredAt"), occurredAt);
-    writer.insert(QStringLiteral("kind"), kind);
-    writer.insert(QStringLiteral("outcome"), outcome);
-    writer.insert(QStringLiteral("taskID"), taskID);
-    writer.insert(QStringLiteral("messageRowID"), messageRowID);
-    writer.insert(QStringLiteral("caseNumber"), caseNumber);
-    writer.insert(QStringLiteral("documentName"), documentName);
-    writer.insert(QStringLiteral("matchCount"), matchCount);
-    writer.insert(QStringLiteral("matchBasis"), matchBasis);
-    writer.insert(QStringLiteral("archiveOperation"), archiveOperation);
-    return writer.object();
+    // Keys in sorted order, as the file holds them.
+    writer.insert("archiveOperation", archiveOperation);
+    writer.insert("caseNumber", caseNumber);
+    writer.insert("documentName", documentName);
+    writer.insert("id", id);
+    writer.insert("kind", kind);
+    writer.insert("matchBasis", matchBasis);
+    writer.insert("matchCount", matchCount);
+    writer.insert("messageRowID", messageRowID);
+    writer.insert("occurredAt", occurredAt);
+    writer.insert("outcome", outcome);
+    writer.insert("taskID", taskID);
 }
 
-AuditEvent AuditEvent::fromJson(const QJsonValue &value, const QString &codingPath)
+AuditEvent AuditEvent::fromJson(const JsonValue &value, const JsonPath &codingPath)
 {
     const JsonReader reader(value, codingPath);
     return AuditEvent{
@@ -41,10 +40,11 @@ AuditEvent AuditEvent::fromJson(const QJsonValue &value, const QString &codingPa
 
 QByteArray AuditEvent::encodeLine() const
 {
-    return JsonDocuments::compact(toJson());
+    return JsonWriter::object(*this, &AuditEvent::writeJson, JsonWriter::Layout::compact);
 }
 
 AuditEvent AuditEvent::decodeLine(const QByteArray &line)
 {
-    return fromJson(JsonDocuments::parse(line), {});
+    const JsonTree tree = JsonTree::parse(line);
+    return fromJson(tree.root());
 }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "model/JsonPath.h"
+#include "model/JsonValue.h"
+#include "model/JsonWriter.h"
 #include "model/AuditEventKind.h"
 #include "model/AuditOutcome.h"
 #include "model/CaseArchiveOperation.h"
 #include "model/CaseMatchBasis.h"
 
 #include <QDateTime>
-#include <QJsonObject>
 #include <QUuid>
 
 #include <optional>
@@ -27,9 +29,9 @@ struct AuditEvent {
 
     bool operator==(const AuditEvent &) const = default;
 
-    QJsonObject toJson() const;
+    void writeJson(JsonWriter &writer) const;
     // Throws DecodingError.
-    static AuditEvent fromJson(const QJsonValue &value, const QString &codingPath = {});
+    static AuditEvent fromJson(const JsonValue &value, const JsonPath &codingPath = {});
     // One line of the audit log: compact, keys sorted, without the line feed.
     QByteArray encodeLine() const;
     // Throws DecodingError for anything but one valid event object.

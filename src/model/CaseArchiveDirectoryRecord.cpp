@@ -3,18 +3,17 @@
 #include "model/JsonReader.h"
 #include "model/JsonWriter.h"
 
-QJsonObject CaseArchiveDirectoryRecord::toJson() const
+void CaseArchiveDirectoryRecord::writeJson(JsonWriter &writer) const
 {
-    JsonWriter writer;
-    writer.insert(QStringLiteral("id"), id);
-    writer.insert(QStringLiteral("directoryPath"), directoryPath);
-    writer.insertList(QStringLiteral("documents"), documents, &DeliveryDocument::toJson);
-    writer.insert(QStringLiteral("filedAt"), filedAt);
-    writer.insert(QStringLiteral("operation"), operation);
-    return writer.object();
+    // Keys in sorted order, as the file holds them.
+    writer.insert("directoryPath", directoryPath);
+    writer.insertList("documents", documents, &DeliveryDocument::writeJson);
+    writer.insert("filedAt", filedAt);
+    writer.insert("id", id);
+    writer.insert("operation", operation);
 }
 
-CaseArchiveDirectoryRecord CaseArchiveDirectoryRecord::fromJson(const QJsonValue &value, const QString &codingPath)
+CaseArchiveDirectoryRecord CaseArchiveDirectoryRecord::fromJson(const JsonValue &value, const JsonPath &codingPath)
 {
     const JsonReader reader(value, codingPath);
     return CaseArchiveDirectoryRecord{

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "model/JsonPath.h"
+#include "model/JsonValue.h"
+#include "model/JsonWriter.h"
 #include "model/CaseArchiveOperation.h"
 #include "model/DeliveryDocument.h"
 
 #include <QDateTime>
-#include <QJsonObject>
 #include <QList>
 #include <QUuid>
 
@@ -20,7 +22,7 @@ struct CaseArchiveDirectoryRecord {
 
     bool operator==(const CaseArchiveDirectoryRecord &) const = default;
 
-    QJsonObject toJson() const;
+    void writeJson(JsonWriter &writer) const;
     // Throws DecodingError.
-    static CaseArchiveDirectoryRecord fromJson(const QJsonValue &value, const QString &codingPath = {});
+    static CaseArchiveDirectoryRecord fromJson(const JsonValue &value, const JsonPath &codingPath = {});
 };

@@ -47,18 +47,17 @@ CaseDirectoryBinding CaseDirectoryBinding::merged(const CaseDirectoryBinding &ne
     };
 }
 
-QJsonObject CaseDirectoryBinding::toJson() const
+void CaseDirectoryBinding::writeJson(JsonWriter &writer) const
 {
-    JsonWriter writer;
-    writer.insert(QStringLiteral("directoryPath"), directoryPath);
-    writer.insert(QStringLiteral("folderName"), folderName);
-    writer.insert(QStringLiteral("caseNumbers"), caseNumbers);
-    writer.insert(QStringLiteral("partyNames"), partyNames);
-    writer.insert(QStringLiteral("confirmedAt"), confirmedAt);
-    return writer.object();
+    // Keys in sorted order, as the file holds them.
+    writer.insert("caseNumbers", caseNumbers);
+    writer.insert("confirmedAt", confirmedAt);
+    writer.insert("directoryPath", directoryPath);
+    writer.insert("folderName", folderName);
+    writer.insert("partyNames", partyNames);
 }
 
-CaseDirectoryBinding CaseDirectoryBinding::fromJson(const QJsonValue &value, const QString &codingPath)
+CaseDirectoryBinding CaseDirectoryBinding::fromJson(const JsonValue &value, const JsonPath &codingPath)
 {
     const JsonReader reader(value, codingPath);
     return CaseDirectoryBinding{

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "model/JsonPath.h"
+#include "model/JsonValue.h"
+#include "model/JsonWriter.h"
 #include <QDateTime>
-#include <QJsonObject>
 #include <QStringList>
 
 // The user's confirmation that a folder belongs to a case; keyed by its path.
@@ -19,7 +21,7 @@ struct CaseDirectoryBinding {
     CaseDirectoryBinding merged(const CaseDirectoryBinding &newer) const;
 
     // All five keys, required.
-    QJsonObject toJson() const;
+    void writeJson(JsonWriter &writer) const;
     // Throws DecodingError.
-    static CaseDirectoryBinding fromJson(const QJsonValue &value, const QString &codingPath = {});
+    static CaseDirectoryBinding fromJson(const JsonValue &value, const JsonPath &codingPath = {});
 };

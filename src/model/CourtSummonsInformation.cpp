@@ -8,29 +8,28 @@ bool CourtSummonsInformation::isReadyForCalendar() const
     return startAt.has_value() && caseNumber.has_value() && !caseNumber->isEmpty() && !reviewReason.has_value();
 }
 
-QJsonObject CourtSummonsInformation::toJson() const
+void CourtSummonsInformation::writeJson(JsonWriter &writer) const
 {
-    JsonWriter writer;
-    writer.insert(QStringLiteral("id"), id);
-    writer.insert(QStringLiteral("documentName"), documentName);
-    writer.insert(QStringLiteral("sourcePDFPath"), sourcePDFPath);
-    writer.insert(QStringLiteral("textSource"), textSource);
-    writer.insert(QStringLiteral("caseNumber"), caseNumber);
-    writer.insert(QStringLiteral("cause"), cause);
-    writer.insert(QStringLiteral("summonedPerson"), summonedPerson);
-    writer.insert(QStringLiteral("hearingPurpose"), hearingPurpose);
-    writer.insert(QStringLiteral("startAt"), startAt);
-    writer.insert(QStringLiteral("venue"), venue);
-    writer.insert(QStringLiteral("courtName"), courtName);
-    writer.insert(QStringLiteral("judge"), judge);
-    writer.insert(QStringLiteral("clerk"), clerk);
-    writer.insert(QStringLiteral("phone"), phone);
-    writer.insert(QStringLiteral("courtAddress"), courtAddress);
-    writer.insert(QStringLiteral("reviewReason"), reviewReason);
-    return writer.object();
+    // Keys in sorted order, as the file holds them.
+    writer.insert("caseNumber", caseNumber);
+    writer.insert("cause", cause);
+    writer.insert("clerk", clerk);
+    writer.insert("courtAddress", courtAddress);
+    writer.insert("courtName", courtName);
+    writer.insert("documentName", documentName);
+    writer.insert("hearingPurpose", hearingPurpose);
+    writer.insert("id", id);
+    writer.insert("judge", judge);
+    writer.insert("phone", phone);
+    writer.insert("reviewReason", reviewReason);
+    writer.insert("sourcePDFPath", sourcePDFPath);
+    writer.insert("startAt", startAt);
+    writer.insert("summonedPerson", summonedPerson);
+    writer.insert("textSource", textSource);
+    writer.insert("venue", venue);
 }
 
-CourtSummonsInformation CourtSummonsInformation::fromJson(const QJsonValue &value, const QString &codingPath)
+CourtSummonsInformation CourtSummonsInformation::fromJson(const JsonValue &value, const JsonPath &codingPath)
 {
     const JsonReader reader(value, codingPath);
     return CourtSummonsInformation{

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "model/JsonPath.h"
+#include "model/JsonValue.h"
+#include "model/JsonWriter.h"
 #include "model/SummonsTextSource.h"
 
 #include <QDateTime>
-#include <QJsonObject>
 #include <QString>
 #include <QUuid>
 
@@ -34,7 +36,7 @@ struct CourtSummonsInformation {
     // A start time, a non-empty case number (not trimmed for this test) and no review reason.
     bool isReadyForCalendar() const;
 
-    QJsonObject toJson() const;
+    void writeJson(JsonWriter &writer) const;
     // Throws DecodingError.
-    static CourtSummonsInformation fromJson(const QJsonValue &value, const QString &codingPath = {});
+    static CourtSummonsInformation fromJson(const JsonValue &value, const JsonPath &codingPath = {});
 };

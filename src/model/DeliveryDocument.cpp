@@ -5,17 +5,16 @@
 
 #include <QHashFunctions>
 
-QJsonObject DeliveryDocument::toJson() const
+void DeliveryDocument::writeJson(JsonWriter &writer) const
 {
-    JsonWriter writer;
-    writer.insert(QStringLiteral("id"), id);
-    writer.insert(QStringLiteral("name"), name);
-    writer.insert(QStringLiteral("sha256"), sha256);
-    writer.insert(QStringLiteral("localPath"), localPath);
-    return writer.object();
+    // Keys in sorted order, as the file holds them.
+    writer.insert("id", id);
+    writer.insert("localPath", localPath);
+    writer.insert("name", name);
+    writer.insert("sha256", sha256);
 }
 
-DeliveryDocument DeliveryDocument::fromJson(const QJsonValue &value, const QString &codingPath)
+DeliveryDocument DeliveryDocument::fromJson(const JsonValue &value, const JsonPath &codingPath)
 {
     const JsonReader reader(value, codingPath);
     return DeliveryDocument{.id = reader.uuid(QStringLiteral("id")),

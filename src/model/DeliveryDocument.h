@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QJsonObject>
+#include "model/JsonPath.h"
+#include "model/JsonValue.h"
+#include "model/JsonWriter.h"
 #include <QString>
 #include <QUuid>
 
@@ -15,9 +17,9 @@ struct DeliveryDocument {
 
     bool operator==(const DeliveryDocument &) const = default;
 
-    QJsonObject toJson() const;
+    void writeJson(JsonWriter &writer) const;
     // Throws DecodingError; `codingPath` names where the object stands, for the message.
-    static DeliveryDocument fromJson(const QJsonValue &value, const QString &codingPath = {});
+    static DeliveryDocument fromJson(const JsonValue &value, const JsonPath &codingPath = {});
 };
 
 size_t qHash(const DeliveryDocument &document, size_t seed = 0);

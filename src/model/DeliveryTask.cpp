@@ -1,6 +1,6 @@
 #include "DeliveryTask.h"
 
-#include "model/JsonDocuments.h"
+#include "model/JsonTree.h"
 #include "model/JsonReader.h"
 #include "model/JsonWriter.h"
 #include "platform/core/TextRules.h"
@@ -15,7 +15,7 @@ bool isPresentAndNotBlank(const std::optional<QString> &text)
 }
 
 // Older files hold statuses from before review was one state; they all mean the task needs the user.
-DeliveryTaskStatus statusFrom(const QString &raw, const QString &path)
+DeliveryTaskStatus statusFrom(const QString &raw, const JsonPath &path)
 {
     if (const std::optional<DeliveryTaskStatus> status = fromRawValue<DeliveryTaskStatus>(raw))
         return *status;
@@ -23,7 +23,7 @@ DeliveryTaskStatus statusFrom(const QString &raw, const QString &path)
                                     QStringLiteral("failed")};
     if (legacy.contains(raw))
         return DeliveryTaskStatus::pendingReview;
-    throw DecodingError(DecodingError::Case::dataCorrupted, path, QStringLiteral("未知送达任务状态：") + raw);
+    throw DecodingError(DecodingError::Case::dataCorrupted, path.text(), QStringLiteral("未知送达任务状态：") + raw);
 }
 
 } // namespace
@@ -61,48 +61,46 @@ QList<qint64> DeliveryTask::sourceMessageIDs() const
     return identifiers;
 }
 
-QJsonObject DeliveryTask::toJson() const
+void DeliveryTask::writeJson(JsonWriter &writer) const
 {
-    JsonWriter writer;
-    writer.insert(QStringLiteral("id"), id);
-    writer.insert(QStringLiteral("messageID"), messageID);
-    writer.insert(QStringLiteral("receivedAt"), receivedAt);
-    writer.insert(QStringLiteral("sender"), sender);
-    writer.insert(QStringLiteral("courtName"), courtName);
-    writer.insert(QStringLiteral("caseNumber"), caseNumber);
-    writer.insert(QStringLiteral("partyNames"), partyNames);
-    writer.insert(QStringLiteral("originalURL"), originalURL);
-    writer.insert(QStringLiteral("sourceMessageBody"), sourceMessageBody);
-    writer.insert(QStringLiteral("messageBody"), messageBody);
-    writer.insert(QStringLiteral("messageDocumentTitle"), messageDocumentTitle);
-    writer.insert(QStringLiteral("messageDocumentRescanDetectedAt"), messageDocumentRescanDetectedAt);
-    writer.insert(QStringLiteral("finalIgnoredAt"), finalIgnoredAt);
-    writer.insert(QStringLiteral("multipartMessageIDs"), multipartMessageIDs);
-    writer.insert(QStringLiteral("mergedIntoMessageID"), mergedIntoMessageID);
-    writer.insert(QStringLiteral("status"), status);
-    writer.insert(QStringLiteral("matchedCasePath"), matchedCasePath);
-    writer.insert(QStringLiteral("archiveDirectoryBookmarkData"), archiveDirectoryBookmarkData);
-    writer.insert(QStringLiteral("matchBasis"), matchBasis);
-    writer.insert(QStringLiteral("matchedPartyNames"), matchedPartyNames);
-    writer.insert(QStringLiteral("reviewReason"), reviewReason);
-    writer.insertList(QStringLiteral("documents"), documents, &DeliveryDocument::toJson);
-    writer.insertList(QStringLiteral("archiveSourceDocuments"), archiveSourceDocuments, &DeliveryDocument::toJson);
-    writer.insertList(QStringLiteral("filedDocuments"), filedDocuments, &DeliveryDocument::toJson);
-    writer.insertList(QStringLiteral("archiveDirectoryRecords"), archiveDirectoryRecords,
-                      &CaseArchiveDirectoryRecord::toJson);
-    writer.insert(QStringLiteral("auditNote"), auditNote);
-    writer.insert(QStringLiteral("manualReviewLocked"), manualReviewLocked);
-    writer.insert(QStringLiteral("archiveFailureRetryable"), archiveFailureRetryable);
-    writer.insert(QStringLiteral("archiveFailureCategory"), archiveFailureCategory);
-    writer.insert(QStringLiteral("archiveAuditComplete"), archiveAuditComplete);
-    writer.insertList(QStringLiteral("pendingArchiveAuditEvents"), pendingArchiveAuditEvents, &AuditEvent::toJson);
-    writer.insert(QStringLiteral("source"), source);
-    writer.insertList(QStringLiteral("summons"), summons, &CourtSummonsInformation::toJson);
-    writer.insertList(QStringLiteral("hearingCalendarRecords"), hearingCalendarRecords, &HearingCalendarRecord::toJson);
-    return writer.object();
+    // Keys in sorted order, as the file holds them.
+    writer.insert("archiveAuditComplete", archiveAuditComplete);
+    writer.insert("archiveDirectoryBookmarkData", archiveDirectoryBookmarkData);
+    writer.insertList("archiveDirectoryRecords", archiveDirectoryRecords, &CaseArchiveDirectoryRecord::writeJson);
+    writer.insert("archiveFailureCategory", archiveFailureCategory);
+    writer.insert("archiveFailureRetryable", archiveFailureRetryable);
+    writer.insertList("archiveSourceDocuments", archiveSourceDocuments, &DeliveryDocument::writeJson);
+    writer.insert("auditNote", auditNote);
+    writer.insert("caseNumber", caseNumber);
+    writer.insert("courtName", courtName);
+    writer.insertList("documents", documents, &DeliveryDocument::writeJson);
+    writer.insertList("filedDocuments", filedDocuments, &DeliveryDocument::writeJson);
+    writer.insert("finalIgnoredAt", finalIgnoredAt);
+    writer.insertList("hearingCalendarRecords", hearingCalendarRecords, &HearingCalendarRecord::writeJson);
+    writer.insert("id", id);
+    writer.insert("manualReviewLocked", manualReviewLocked);
+    writer.insert("matchBasis", matchBasis);
+    writer.insert("matchedCasePath", matchedCasePath);
+    writer.insert("matchedPartyNames", matchedPartyNames);
+    writer.insert("mergedIntoMessageID", mergedIntoMessageID);
+    writer.insert("messageBody", messageBody);
+    writer.insert("messageDocumentRescanDetectedAt", messageDocumentRescanDetectedAt);
+    writer.insert("messageDocumentTitle", messageDocumentTitle);
+    writer.insert("messageID", messageID);
+    writer.insert("multipartMessageIDs", multipartMessageIDs);
+    writer.insert("originalURL", originalURL);
+    writer.insert("partyNames", partyNames);
+    writer.insertList("pendingArchiveAuditEvents", pendingArchiveAuditEvents, &AuditEvent::writeJson);
+    writer.insert("receivedAt", receivedAt);
+    writer.insert("reviewReason", reviewReason);
+    writer.insert("sender", sender);
+    writer.insert("source", source);
+    writer.insert("sourceMessageBody", sourceMessageBody);
+    writer.insert("status", status);
+    writer.insertList("summons", summons, &CourtSummonsInformation::writeJson);
 }
 
-DeliveryTask DeliveryTask::fromJson(const QJsonValue &value, const QString &codingPath)
+DeliveryTask DeliveryTask::fromJson(const JsonValue &value, const JsonPath &codingPath)
 {
     const JsonReader reader(value, codingPath);
     return DeliveryTask{
@@ -121,7 +119,7 @@ DeliveryTask DeliveryTask::fromJson(const QJsonValue &value, const QString &codi
         .finalIgnoredAt = reader.optionalDate(QStringLiteral("finalIgnoredAt")),
         .multipartMessageIDs = reader.optionalInt64List(QStringLiteral("multipartMessageIDs")),
         .mergedIntoMessageID = reader.optionalInt64(QStringLiteral("mergedIntoMessageID")),
-        .status = statusFrom(reader.string(QStringLiteral("status")), reader.pathFor(QStringLiteral("status"))),
+        .status = statusFrom(reader.string(QStringLiteral("status")), reader.path().key(u"status")),
         .matchedCasePath = reader.optionalString(QStringLiteral("matchedCasePath")),
         .archiveDirectoryBookmarkData = reader.optionalBase64(QStringLiteral("archiveDirectoryBookmarkData")),
         .matchBasis = reader.optionalRawEnum<CaseMatchBasis>(QStringLiteral("matchBasis")),
@@ -147,21 +145,15 @@ DeliveryTask DeliveryTask::fromJson(const QJsonValue &value, const QString &codi
 
 QByteArray DeliveryTask::encodeList(const QList<DeliveryTask> &tasks)
 {
-    QJsonArray array;
-    for (const DeliveryTask &task : tasks)
-        array.append(task.toJson());
-    return JsonDocuments::pretty(array);
+    return JsonWriter::array(tasks, &DeliveryTask::writeJson, JsonWriter::Layout::indented);
 }
 
 QList<DeliveryTask> DeliveryTask::decodeList(const QByteArray &bytes)
 {
-    const QJsonValue document = JsonDocuments::parse(bytes);
-    if (!document.isArray())
-        throw DecodingError(DecodingError::Case::typeMismatch, {});
     QList<DeliveryTask> tasks;
-    const QJsonArray array = document.toArray();
-    tasks.reserve(array.size());
-    for (qsizetype index = 0; index < array.size(); ++index)
-        tasks.append(fromJson(array.at(index), JsonReader::pathForIndex({}, index)));
+    const JsonPath top;
+    JsonTree::parseElements(bytes, [&tasks, &top](const JsonValue &element, qsizetype index) {
+        tasks.append(fromJson(element, top.index(index)));
+    });
     return tasks;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/JsonPath.h"
+#include "model/JsonValue.h"
+#include "model/JsonWriter.h"
 #include "model/AuditEvent.h"
 #include "model/CaseArchiveDirectoryRecord.h"
 #include "model/CaseArchiveFailureCategory.h"
@@ -14,7 +17,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QJsonObject>
 #include <QList>
 #include <QStringList>
 #include <QUuid>
@@ -70,9 +72,9 @@ struct DeliveryTask {
     // The positive Messages row IDs that make up the task, without repeats, ascending.
     QList<qint64> sourceMessageIDs() const;
 
-    QJsonObject toJson() const;
+    void writeJson(JsonWriter &writer) const;
     // Throws DecodingError naming the coding path; legacy status texts read as pendingReview.
-    static DeliveryTask fromJson(const QJsonValue &value, const QString &codingPath = {});
+    static DeliveryTask fromJson(const JsonValue &value, const JsonPath &codingPath = {});
 
     // The task file's form: a JSON array, indented, keys sorted.
     static QByteArray encodeList(const QList<DeliveryTask> &tasks);

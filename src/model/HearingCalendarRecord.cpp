@@ -13,21 +13,20 @@ QDateTime HearingCalendarRecord::wholeSecond(const QDateTime &date)
     return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
 }
 
-QJsonObject HearingCalendarRecord::toJson() const
+void HearingCalendarRecord::writeJson(JsonWriter &writer) const
 {
-    JsonWriter writer;
-    writer.insert(QStringLiteral("summonsID"), summonsID);
-    writer.insert(QStringLiteral("documentName"), documentName);
-    writer.insert(QStringLiteral("status"), status);
-    writer.insert(QStringLiteral("detail"), detail);
-    writer.insert(QStringLiteral("eventIdentifier"), eventIdentifier);
-    writer.insert(QStringLiteral("calendarName"), calendarName);
-    writer.insert(QStringLiteral("calendarSource"), calendarSource);
-    writer.insert(QStringLiteral("processedAt"), processedAt);
-    return writer.object();
+    // Keys in sorted order, as the file holds them.
+    writer.insert("calendarName", calendarName);
+    writer.insert("calendarSource", calendarSource);
+    writer.insert("detail", detail);
+    writer.insert("documentName", documentName);
+    writer.insert("eventIdentifier", eventIdentifier);
+    writer.insert("processedAt", processedAt);
+    writer.insert("status", status);
+    writer.insert("summonsID", summonsID);
 }
 
-HearingCalendarRecord HearingCalendarRecord::fromJson(const QJsonValue &value, const QString &codingPath)
+HearingCalendarRecord HearingCalendarRecord::fromJson(const JsonValue &value, const JsonPath &codingPath)
 {
     const JsonReader reader(value, codingPath);
     return HearingCalendarRecord{

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "model/JsonPath.h"
+#include "model/JsonValue.h"
+#include "model/JsonWriter.h"
 #include "model/HearingCalendarWriteStatus.h"
 
 #include <QDateTime>
-#include <QJsonObject>
 #include <QString>
 #include <QUuid>
 
@@ -25,7 +27,7 @@ struct HearingCalendarRecord {
     // `date` cut down to a whole second, as `processedAt` must be.
     static QDateTime wholeSecond(const QDateTime &date);
 
-    QJsonObject toJson() const;
+    void writeJson(JsonWriter &writer) const;
     // Throws DecodingError.
-    static HearingCalendarRecord fromJson(const QJsonValue &value, const QString &codingPath = {});
+    static HearingCalendarRecord fromJson(const JsonValue &value, const JsonPath &codingPath = {});
 };

@@ -2,14 +2,13 @@
 
 #include "model/DecodingError.h"
 #include "model/InMemoryCaseDirectoryBindingStore.h"
-#include "model/JsonDocuments.h"
+#include "model/JsonTree.h"
 #include "model/JsonReader.h"
 #include "model/LocalDataMaintenanceService.h"
 #include "model/LocalStoreFiles.h"
 #include "platform/files/PosixFiles.h"
 #include "platform/files/SafeFiles.h"
 
-#include <QJsonArray>
 
 #include <algorithm>
 
@@ -55,7 +54,7 @@ void JSONCaseDirectoryBindingStore::prepareFile(const QString &path)
 {
     prepareDirectory(path);
     if (!PosixFiles::status(path))
-        LocalStoreFiles::replaceFile(path, JsonDocuments::compact(QJsonArray()),
+        LocalStoreFiles::replaceFile(path, QByteArrayLiteral("[]"),
                                      LocalStoreFiles::temporaryName(QStringLiteral("case-directory-bindings")));
     LocalStoreFiles::setPrivateFileMode(path);
 }
@@ -73,24 +72,18 @@ QList<CaseDirectoryBinding> JSONCaseDirectoryBindingStore::sortedByPath(QList<Ca
 
 QByteArray JSONCaseDirectoryBindingStore::encode(const QList<CaseDirectoryBinding> &bindings)
 {
-    QJsonArray array;
-    for (const CaseDirectoryBinding &binding : bindings)
-        array.append(binding.toJson());
-    return JsonDocuments::pretty(array);
+    return JsonWriter::array(bindings, &CaseDirectoryBinding::writeJson, JsonWriter::Layout::indented);
 }
 
 QList<CaseDirectoryBinding> JSONCaseDirectoryBindingStore::decode(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return {};
-    const QJsonValue document = JsonDocuments::parse(bytes);
-    if (!document.isArray())
-        throw DecodingError(DecodingError::Case::typeMismatch, {});
-    const QJsonArray array = document.toArray();
     QList<CaseDirectoryBinding> bindings;
-    bindings.reserve(array.size());
-    for (qsizetype index = 0; index < array.size(); ++index)
-        bindings.append(CaseDirectoryBinding::fromJson(array.at(index), JsonReader::pathForIndex({}, index)));
+    const JsonPath top;
+    JsonTree::parseElements(bytes, [&bindings, &top](const JsonValue &element, qsizetype index) {
+        bindings.append(CaseDirectoryBinding::fromJson(element, top.index(index)));
+    });
     return bindings;
 }
 

@@ -1,7 +1,6 @@
 #include "JSONDeliveryTaskStore.h"
 
 #include "model/DeliveryTaskStoreError.h"
-#include "model/JsonDocuments.h"
 #include "model/LocalDataMaintenanceService.h"
 #include "model/LocalStoreFiles.h"
 #include "platform/files/FileSystemError.h"
@@ -10,7 +9,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QJsonArray>
 
 #include <cerrno>
 
@@ -45,7 +43,7 @@ void JSONDeliveryTaskStore::prepareStore(const QString &path)
 {
     ensureDirectory(path);
     if (!PosixFiles::status(path))
-        LocalStoreFiles::replaceFile(path, JsonDocuments::compact(QJsonArray()),
+        LocalStoreFiles::replaceFile(path, QByteArrayLiteral("[]"),
                                      LocalStoreFiles::temporaryName(QStringLiteral("delivery-tasks")));
     LocalStoreFiles::setPrivateFileMode(path);
 }

@@ -1,7 +1,8 @@
 #include "JSONMessagesSyncCursorStore.h"
 
 #include "model/DecodingError.h"
-#include "model/JsonDocuments.h"
+#include "model/JsonTree.h"
+#include "model/JsonWriter.h"
 #include "model/JsonReader.h"
 #include "model/LocalDataMaintenanceService.h"
 #include "model/LocalStoreFiles.h"
@@ -9,7 +10,6 @@
 #include "platform/files/PosixFiles.h"
 #include "platform/files/SafeFiles.h"
 
-#include <QJsonObject>
 
 JSONMessagesSyncCursorStore::JSONMessagesSyncCursorStore(std::optional<QString> fileURL)
     : m_fileURL(fileURL.value_or(defaultFileURL()))
@@ -35,27 +35,27 @@ QCoro::Task<> JSONMessagesSyncCursorStore::save(MessagesReadCursor cursor)
 
 QByteArray JSONMessagesSyncCursorStore::encode(const MessagesReadCursor &cursor)
 {
-    QJsonObject object;
-    if (cursor.databaseDate)
-        object.insert(QStringLiteral("databaseDate"), QJsonValue(*cursor.databaseDate));
-    object.insert(QStringLiteral("messageID"), QJsonValue(cursor.messageID));
-    object.insert(QStringLiteral("receivedAt"), DateFormats::secondsSinceReferenceDate(cursor.receivedAt));
-    return JsonDocuments::pretty(object);
+    const auto write = [](const MessagesReadCursor &value, JsonWriter &writer) {
+        writer.insert("databaseDate", value.databaseDate);
+        writer.insert("messageID", value.messageID);
+        writer.insert("receivedAt", DateFormats::secondsSinceReferenceDate(value.receivedAt));
+    };
+    return JsonWriter::object(cursor, write, JsonWriter::Layout::indented);
 }
 
 MessagesReadCursor JSONMessagesSyncCursorStore::decode(const QByteArray &bytes)
 {
-    const QJsonValue document = JsonDocuments::parse(bytes);
-    const JsonReader reader(document, QString());
+    const JsonTree tree = JsonTree::parse(bytes);
+    const JsonReader reader(tree.root(), JsonPath());
     // The date is a number of seconds here, not the ISO-8601 text of the other files.
     const QString dateKey = QStringLiteral("receivedAt");
-    const QJsonValue receivedAt = document.toObject().value(dateKey);
-    if (receivedAt.isUndefined())
+    const std::optional<JsonValue> receivedAt = tree.root().member(dateKey);
+    if (!receivedAt)
         throw DecodingError(DecodingError::Case::keyNotFound, reader.pathFor(dateKey));
-    if (!receivedAt.isDouble())
+    if (!receivedAt->isNumber())
         throw DecodingError(DecodingError::Case::typeMismatch, reader.pathFor(dateKey));
     return MessagesReadCursor{.databaseDate = reader.optionalInt64(QStringLiteral("databaseDate")),
-                              .receivedAt = DateFormats::dateFromReferenceSeconds(receivedAt.toDouble()),
+                              .receivedAt = DateFormats::dateFromReferenceSeconds(receivedAt->toDouble()),
                               .messageID = reader.int64(QStringLiteral("messageID"))};
 }
 

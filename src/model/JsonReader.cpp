@@ -4,105 +4,93 @@
 
 #include <limits>
 
-JsonReader::JsonReader(const QJsonValue &value, QString path)
-    : m_path(std::move(path))
+JsonReader::JsonReader(const JsonValue &value, const JsonPath &path)
+    : m_value(value)
+    , m_path(path)
 {
     if (!value.isObject())
-        throw DecodingError(DecodingError::Case::typeMismatch, m_path);
-    m_object = value.toObject();
+        throw DecodingError(DecodingError::Case::typeMismatch, m_path.text());
 }
 
-QString JsonReader::pathFor(const QString &key) const
+JsonValue JsonReader::required(const QString &key) const
 {
-    return m_path.isEmpty() ? key : m_path + QLatin1Char('.') + key;
-}
-
-QString JsonReader::pathForIndex(const QString &path, qsizetype index)
-{
-    return path + QStringLiteral("[%1]").arg(index);
-}
-
-QJsonValue JsonReader::required(const QString &key) const
-{
-    const auto found = m_object.constFind(key);
-    if (found == m_object.constEnd())
+    const std::optional<JsonValue> found = m_value.member(key);
+    if (!found)
         throw DecodingError(DecodingError::Case::keyNotFound, pathFor(key));
     if (found->isNull())
         throw DecodingError(DecodingError::Case::typeMismatch, pathFor(key));
     return *found;
 }
 
-std::optional<QJsonValue> JsonReader::optional(const QString &key) const
+std::optional<JsonValue> JsonReader::optional(const QString &key) const
 {
-    const auto found = m_object.constFind(key);
-    if (found == m_object.constEnd() || found->isNull())
+    const std::optional<JsonValue> found = m_value.member(key);
+    if (!found || found->isNull())
         return std::nullopt;
-    return *found;
+    return found;
 }
 
-QString JsonReader::stringValue(const QJsonValue &value, const QString &path)
+QString JsonReader::stringValue(const JsonValue &value, const JsonPath &path)
 {
     if (!value.isString())
-        throw DecodingError(DecodingError::Case::typeMismatch, path);
+        throw DecodingError(DecodingError::Case::typeMismatch, path.text());
     return value.toString();
 }
 
-qint64 JsonReader::int64Value(const QJsonValue &value, const QString &path)
+qint64 JsonReader::int64Value(const JsonValue &value, const JsonPath &path)
 {
-    // Qt keeps a JSON integer literal as a 64-bit integer; toInteger() refuses a fraction or an
-    // out-of-range number by returning the fallback, so two different fallbacks tell it apart.
-    if (!value.isDouble())
-        throw DecodingError(DecodingError::Case::typeMismatch, path);
-    const qint64 first = value.toInteger(0);
-    if (first == 0 && value.toInteger(1) != 0)
-        throw DecodingError(DecodingError::Case::dataCorrupted, path,
-                            QStringLiteral("不是有效的整数：%1").arg(path));
-    return first;
+    if (!value.isNumber())
+        throw DecodingError(DecodingError::Case::typeMismatch, path.text());
+    const std::optional<qint64> integer = value.toInteger();
+    if (!integer)
+        throw DecodingError(DecodingError::Case::dataCorrupted, path.text(),
+                            QStringLiteral("不是有效的整数：%1").arg(path.text()));
+    return *integer;
 }
 
-QUuid JsonReader::uuidValue(const QJsonValue &value, const QString &path)
+QUuid JsonReader::uuidValue(const JsonValue &value, const JsonPath &path)
 {
     const QString text = stringValue(value, path);
     const QUuid uuid = text.size() == 36 ? QUuid::fromString(text) : QUuid();
     if (uuid.isNull() && text != QLatin1String("00000000-0000-0000-0000-000000000000"))
-        throw DecodingError(DecodingError::Case::dataCorrupted, path,
-                            QStringLiteral("不是有效的 UUID：%1").arg(path));
+        throw DecodingError(DecodingError::Case::dataCorrupted, path.text(),
+                            QStringLiteral("不是有效的 UUID：%1").arg(path.text()));
     return uuid;
 }
 
-QDateTime JsonReader::dateValue(const QJsonValue &value, const QString &path)
+QDateTime JsonReader::dateValue(const JsonValue &value, const JsonPath &path)
 {
     const std::optional<QDateTime> date = DateFormats::parseIso8601(stringValue(value, path));
     if (!date)
-        throw DecodingError(DecodingError::Case::dataCorrupted, path,
-                            QStringLiteral("日期不是 ISO 8601 整秒格式：%1").arg(path));
+        throw DecodingError(DecodingError::Case::dataCorrupted, path.text(),
+                            QStringLiteral("日期不是 ISO 8601 整秒格式：%1").arg(path.text()));
     return *date;
 }
 
 QString JsonReader::string(const QString &key) const
 {
-    return stringValue(required(key), pathFor(key));
+    return stringValue(required(key), m_path.key(key));
 }
 
 std::optional<QString> JsonReader::optionalString(const QString &key) const
 {
-    const std::optional<QJsonValue> value = optional(key);
+    const std::optional<JsonValue> value = optional(key);
     if (!value)
         return std::nullopt;
-    return stringValue(*value, pathFor(key));
+    return stringValue(*value, m_path.key(key));
 }
 
 qint64 JsonReader::int64(const QString &key) const
 {
-    return int64Value(required(key), pathFor(key));
+    return int64Value(required(key), m_path.key(key));
 }
 
 std::optional<qint64> JsonReader::optionalInt64(const QString &key) const
 {
-    const std::optional<QJsonValue> value = optional(key);
+    const std::optional<JsonValue> value = optional(key);
     if (!value)
         return std::nullopt;
-    return int64Value(*value, pathFor(key));
+    return int64Value(*value, m_path.key(key));
 }
 
 int JsonReader::integer(const QString &key) const
@@ -123,7 +111,7 @@ std::optional<int> JsonReader::optionalInteger(const QString &key) const
 
 bool JsonReader::boolean(const QString &key) const
 {
-    const QJsonValue value = required(key);
+    const JsonValue value = required(key);
     if (!value.isBool())
         throw DecodingError(DecodingError::Case::typeMismatch, pathFor(key));
     return value.toBool();
@@ -138,28 +126,28 @@ std::optional<bool> JsonReader::optionalBoolean(const QString &key) const
 
 QUuid JsonReader::uuid(const QString &key) const
 {
-    return uuidValue(required(key), pathFor(key));
+    return uuidValue(required(key), m_path.key(key));
 }
 
 std::optional<QUuid> JsonReader::optionalUuid(const QString &key) const
 {
-    const std::optional<QJsonValue> value = optional(key);
+    const std::optional<JsonValue> value = optional(key);
     if (!value)
         return std::nullopt;
-    return uuidValue(*value, pathFor(key));
+    return uuidValue(*value, m_path.key(key));
 }
 
 QDateTime JsonReader::date(const QString &key) const
 {
-    return dateValue(required(key), pathFor(key));
+    return dateValue(required(key), m_path.key(key));
 }
 
 std::optional<QDateTime> JsonReader::optionalDate(const QString &key) const
 {
-    const std::optional<QJsonValue> value = optional(key);
+    const std::optional<JsonValue> value = optional(key);
     if (!value)
         return std::nullopt;
-    return dateValue(*value, pathFor(key));
+    return dateValue(*value, m_path.key(key));
 }
 
 std::optional<QByteArray> JsonReader::optionalBase64(const QString &key) const

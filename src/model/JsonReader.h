@@ -1,30 +1,29 @@
 #pragma once
 
 #include "model/DecodingError.h"
+#include "model/JsonPath.h"
+#include "model/JsonValue.h"
 #include "model/RawValue.h"
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QList>
 #include <QStringList>
 #include <QUuid>
 
 #include <optional>
+#include <utility>
 
 // Reads the fields of one stored JSON object strictly: a required key must be there, a missing or
 // null optional key reads as absent, and unknown keys are ignored. Every error names its coding path.
 class JsonReader
 {
 public:
-    // `value` must be an object; `path` is where it stands, for error messages ("" at the top).
-    JsonReader(const QJsonValue &value, QString path);
+    // `value` must be an object; `path` is where it stands, for error messages (empty at the top).
+    JsonReader(const JsonValue &value, const JsonPath &path);
 
-    QString path() const { return m_path; }
-    QString pathFor(const QString &key) const;
-    static QString pathForIndex(const QString &path, qsizetype index);
+    const JsonPath &path() const { return m_path; }
+    QString pathFor(const QString &key) const { return m_path.key(key).text(); }
 
     QString string(const QString &key) const;
     std::optional<QString> optionalString(const QString &key) const;
@@ -61,29 +60,30 @@ public:
 
     // `decode(value, path)` reads one element.
     template<typename Decode>
-    auto list(const QString &key, Decode decode) const -> QList<decltype(decode(QJsonValue(), QString()))>
+    auto list(const QString &key, Decode decode) const
+        -> QList<decltype(decode(std::declval<const JsonValue &>(), JsonPath()))>
     {
-        return listFrom(required(key), pathFor(key), decode);
+        return listFrom(required(key), m_path.key(key), decode);
     }
     template<typename Decode>
     auto optionalList(const QString &key, Decode decode) const
-        -> std::optional<QList<decltype(decode(QJsonValue(), QString()))>>
+        -> std::optional<QList<decltype(decode(std::declval<const JsonValue &>(), JsonPath()))>>
     {
-        const std::optional<QJsonValue> value = optional(key);
+        const std::optional<JsonValue> value = optional(key);
         if (!value)
             return std::nullopt;
-        return listFrom(*value, pathFor(key), decode);
+        return listFrom(*value, m_path.key(key), decode);
     }
 
     // The element readers used by the lists above, usable on their own.
-    static QString stringValue(const QJsonValue &value, const QString &path);
-    static qint64 int64Value(const QJsonValue &value, const QString &path);
-    static QUuid uuidValue(const QJsonValue &value, const QString &path);
-    static QDateTime dateValue(const QJsonValue &value, const QString &path);
+    static QString stringValue(const JsonValue &value, const JsonPath &path);
+    static qint64 int64Value(const JsonValue &value, const JsonPath &path);
+    static QUuid uuidValue(const JsonValue &value, const JsonPath &path);
+    static QDateTime dateValue(const JsonValue &value, const JsonPath &path);
 
 private:
-    QJsonValue required(const QString &key) const;
-    std::optional<QJsonValue> optional(const QString &key) const;
+    JsonValue required(const QString &key) const;
+    std::optional<JsonValue> optional(const QString &key) const;
 
     template<typename E>
     E enumFrom(const QString &raw, const QString &key) const
@@ -96,19 +96,19 @@ private:
     }
 
     template<typename Decode>
-    static auto listFrom(const QJsonValue &value, const QString &path, Decode decode)
-        -> QList<decltype(decode(QJsonValue(), QString()))>
+    static auto listFrom(const JsonValue &value, const JsonPath &path, Decode decode)
+        -> QList<decltype(decode(std::declval<const JsonValue &>(), JsonPath()))>
     {
         if (!value.isArray())
-            throw DecodingError(DecodingError::Case::typeMismatch, path);
-        const QJsonArray array = value.toArray();
-        QList<decltype(decode(QJsonValue(), QString()))> result;
-        result.reserve(array.size());
-        for (qsizetype index = 0; index < array.size(); ++index)
-            result.append(decode(array.at(index), pathForIndex(path, index)));
+            throw DecodingError(DecodingError::Case::typeMismatch, path.text());
+        QList<decltype(decode(std::declval<const JsonValue &>(), JsonPath()))> result;
+        result.reserve(value.size());
+        qsizetype index = 0;
+        for (const JsonValue element : value.elements())
+            result.append(decode(element, path.index(index++)));
         return result;
     }
 
-    QJsonObject m_object;
-    QString m_path;
+    JsonValue m_value;
+    JsonPath m_path;
 };

@@ -2,15 +2,178 @@
 
 #include "platform/core/DateFormats.h"
 
-void JsonWriter::insert(const QString &key, const QList<qint64> &value)
+#include <QLocale>
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+constexpr char hexDigits[] = "0123456789abcdef";
+
+char *writeEscapedUnit(char *out, char16_t unit)
 {
-    QJsonArray array;
-    for (const qint64 number : value)
-        array.append(QJsonValue(number));
-    m_object.insert(key, array);
+    *out++ = '\\';
+    *out++ = 'u';
+    *out++ = hexDigits[(unit >> 12) & 0xf];
+    *out++ = hexDigits[(unit >> 8) & 0xf];
+    *out++ = hexDigits[(unit >> 4) & 0xf];
+    *out++ = hexDigits[unit & 0xf];
+    return out;
 }
+
+} // namespace
 
 QString JsonWriter::dateText(const QDateTime &value)
 {
     return DateFormats::iso8601(value);
+}
+
+void JsonWriter::appendString(QByteArray &text, QStringView value)
+{
+    // At most six bytes per UTF-16 unit ("\uXXXX"), plus the quotes.
+    const qsizetype start = text.size();
+    text.resize(start + value.size() * 6 + 2);
+    char *out = text.data() + start;
+    *out++ = '"';
+    const char16_t *unit = value.utf16();
+    const char16_t *const end = unit + value.size();
+    while (unit < end) {
+        const char16_t current = *unit++;
+        if (current < 0x80) {
+            if (current >= 0x20 && current != u'"' && current != u'\\') {
+                *out++ = char(current);
+                continue;
+            }
+            *out++ = '\\';
+            switch (current) {
+            case u'"': *out++ = '"'; break;
+            case u'\\': *out++ = '\\'; break;
+            case u'\b': *out++ = 'b'; break;
+            case u'\f': *out++ = 'f'; break;
+            case u'\n': *out++ = 'n'; break;
+            case u'\r': *out++ = 'r'; break;
+            case u'\t': *out++ = 't'; break;
+            default:
+                *out++ = 'u';
+                *out++ = '0';
+                *out++ = '0';
+                *out++ = hexDigits[current >> 4];
+                *out++ = hexDigits[current & 0xf];
+            }
+        } else if (current < 0x800) {
+            *out++ = char(0xc0 | (current >> 6));
+            *out++ = char(0x80 | (current & 0x3f));
+        } else if (current < 0xd800 || current > 0xdfff) {
+            *out++ = char(0xe0 | (current >> 12));
+            *out++ = char(0x80 | ((current >> 6) & 0x3f));
+            *out++ = char(0x80 | (current & 0x3f));
+        } else if (current < 0xdc00 && unit < end && *unit >= 0xdc00 && *unit <= 0xdfff) {
+            const char32_t codePoint = 0x10000 + ((char32_t(current) - 0xd800) << 10) + (char32_t(*unit++) - 0xdc00);
+            *out++ = char(0xf0 | (codePoint >> 18));
+            *out++ = char(0x80 | ((codePoint >> 12) & 0x3f));
+            *out++ = char(0x80 | ((codePoint >> 6) & 0x3f));
+            *out++ = char(0x80 | (codePoint & 0x3f));
+        } else {
+            // A lone surrogate has no UTF-8 form; Qt writes it as an escape, and so do we.
+            out = writeEscapedUnit(out, current);
+        }
+    }
+    *out++ = '"';
+    text.truncate(out - text.constData());
+}
+
+void JsonWriter::open(char bracket)
+{
+    m_text.append(bracket);
+    if (m_layout == Layout::indented)
+        m_text.append('\n');
+}
+
+void JsonWriter::close(char bracket)
+{
+    if (!m_empty && m_layout == Layout::indented)
+        m_text.append('\n');
+    indent(m_depth);
+    m_text.append(bracket);
+}
+
+void JsonWriter::startElement()
+{
+    if (!m_empty)
+        m_text.append(m_layout == Layout::compact ? "," : ",\n");
+    m_empty = false;
+    indent(m_depth + 1);
+}
+
+void JsonWriter::writeKey(const char *key)
+{
+    startElement();
+    m_text.append('"');
+    m_text.append(key);
+    m_text.append(m_layout == Layout::compact ? "\":" : "\": ");
+}
+
+void JsonWriter::indent(int depth)
+{
+    if (m_layout == Layout::indented)
+        m_text.append(4 * depth, ' ');
+}
+
+void JsonWriter::insert(const char *key, const QString &value)
+{
+    writeKey(key);
+    appendString(m_text, value);
+}
+
+void JsonWriter::insert(const char *key, qint64 value)
+{
+    writeKey(key);
+    char digits[24];
+    const std::to_chars_result written = std::to_chars(std::begin(digits), std::end(digits), value);
+    m_text.append(digits, written.ptr - digits);
+}
+
+void JsonWriter::insert(const char *key, double value)
+{
+    // Qt keeps a whole number that a double holds exactly (within 2^53) as an integer.
+    constexpr double exactLimit = 9007199254740992.0;
+    if (std::trunc(value) == value && value >= -exactLimit && value <= exactLimit) {
+        insert(key, qint64(value));
+        return;
+    }
+    writeKey(key);
+    m_text.append(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
+}
+
+void JsonWriter::insert(const char *key, bool value)
+{
+    writeKey(key);
+    m_text.append(value ? "true" : "false");
+}
+
+void JsonWriter::insert(const char *key, const QStringList &value)
+{
+    writeKey(key);
+    JsonWriter array(m_text, m_layout, m_depth + 1);
+    array.openArray();
+    for (const QString &element : value) {
+        array.startElement();
+        appendString(m_text, element);
+    }
+    array.closeArray();
+}
+
+void JsonWriter::insert(const char *key, const QList<qint64> &value)
+{
+    writeKey(key);
+    JsonWriter array(m_text, m_layout, m_depth + 1);
+    array.openArray();
+    char digits[24];
+    for (const qint64 element : value) {
+        array.startElement();
+        const std::to_chars_result written = std::to_chars(std::begin(digits), std::end(digits), element);
+        m_text.append(digits, written.ptr - digits);
+    }
+    array.closeArray();
 }

@@ -4,66 +4,128 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonObject>
+#include <QList>
 #include <QStringList>
 #include <QUuid>
 
 #include <functional>
 #include <optional>
 
-// Builds one stored JSON object: an absent optional field leaves its key out (no null is ever
-// written); UUIDs in upper case, dates as whole-second UTC ISO-8601, bytes as padded Base64.
-// Integers stay exact: Qt writes a 64-bit integer value as its decimal digits.
+// Writes one stored JSON object straight into the text, in the form Qt's JSON writer gives (keys
+// sorted, four-blank indentation or compact, "\uXXXX" for control characters and lone surrogates,
+// UTF-8 otherwise), so files stay byte for byte what they were. Callers insert keys in sorted order.
+// An absent optional field leaves its key out (no null is ever written); UUIDs in upper case, dates as
+// whole-second UTC ISO-8601, bytes as padded Base64, integers as their exact decimal digits.
 class JsonWriter
 {
 public:
-    QJsonObject object() const { return m_object; }
+    enum class Layout { compact, indented };
 
-    void insert(const QString &key, const QJsonValue &value) { m_object.insert(key, value); }
-    void insert(const QString &key, const QString &value) { m_object.insert(key, value); }
-    void insert(const QString &key, qint64 value) { m_object.insert(key, QJsonValue(value)); }
-    void insert(const QString &key, int value) { m_object.insert(key, QJsonValue(qint64(value))); }
-    void insert(const QString &key, bool value) { m_object.insert(key, value); }
-    void insert(const QString &key, const QUuid &value) { m_object.insert(key, uuidText(value)); }
-    void insert(const QString &key, const QDateTime &value) { m_object.insert(key, dateText(value)); }
-    void insert(const QString &key, const QByteArray &value) { m_object.insert(key, QString::fromLatin1(value.toBase64())); }
-    void insert(const QString &key, const QStringList &value) { m_object.insert(key, QJsonArray::fromStringList(value)); }
-    void insert(const QString &key, const QList<qint64> &value);
+    // A whole text holding one object, or an array of objects; `write(element, writer)` fills one.
+    // The indented form ends with a line feed, the compact one does not.
+    template<typename T, typename Write>
+    static QByteArray object(const T &value, Write write, Layout layout)
+    {
+        QByteArray text;
+        JsonWriter writer(text, layout, 0);
+        writer.openObject();
+        std::invoke(write, value, writer);
+        writer.closeObject();
+        if (layout == Layout::indented)
+            text.append('\n');
+        return text;
+    }
+    template<typename T, typename Write>
+    static QByteArray array(const QList<T> &values, Write write, Layout layout)
+    {
+        QByteArray text;
+        JsonWriter writer(text, layout, 0);
+        writer.writeArray(values, write);
+        if (layout == Layout::indented)
+            text.append('\n');
+        return text;
+    }
+
+    void insert(const char *key, const QString &value);
+    void insert(const char *key, qint64 value);
+    void insert(const char *key, int value) { insert(key, qint64(value)); }
+    void insert(const char *key, double value);
+    void insert(const char *key, bool value);
+    void insert(const char *key, const QUuid &value) { insert(key, uuidText(value)); }
+    void insert(const char *key, const QDateTime &value) { insert(key, dateText(value)); }
+    void insert(const char *key, const QByteArray &value) { insert(key, QString::fromLatin1(value.toBase64())); }
+    void insert(const char *key, const QStringList &value);
+    void insert(const char *key, const QList<qint64> &value);
 
     template<typename E>
         requires std::is_enum_v<E>
-    void insert(const QString &key, E value)
+    void insert(const char *key, E value)
     {
-        m_object.insert(key, rawValue(value));
+        insert(key, rawValue(value));
     }
 
     template<typename T>
-    void insert(const QString &key, const std::optional<T> &value)
+    void insert(const char *key, const std::optional<T> &value)
     {
         if (value)
             insert(key, *value);
     }
 
-    // `encode(element)` gives the JSON value of one element.
-    template<typename T, typename Encode>
-    void insertList(const QString &key, const QList<T> &values, Encode encode)
+    // `write(element, writer)` fills the object of one element.
+    template<typename T, typename Write>
+    void insertList(const char *key, const QList<T> &values, Write write)
     {
-        QJsonArray array;
-        for (const T &value : values)
-            array.append(std::invoke(encode, value));
-        m_object.insert(key, array);
+        writeKey(key);
+        JsonWriter list(m_text, m_layout, m_depth + 1);
+        list.writeArray(values, write);
     }
-    template<typename T, typename Encode>
-    void insertList(const QString &key, const std::optional<QList<T>> &values, Encode encode)
+    template<typename T, typename Write>
+    void insertList(const char *key, const std::optional<QList<T>> &values, Write write)
     {
         if (values)
-            insertList(key, *values, encode);
+            insertList(key, *values, write);
     }
 
     static QString uuidText(const QUuid &value) { return value.toString(QUuid::WithoutBraces).toUpper(); }
     static QString dateText(const QDateTime &value);
+    // The quoted, escaped form of a string, appended to `text`.
+    static void appendString(QByteArray &text, QStringView value);
 
 private:
-    QJsonObject m_object;
+    JsonWriter(QByteArray &text, Layout layout, int depth)
+        : m_text(text)
+        , m_layout(layout)
+        , m_depth(depth)
+    {
+    }
+
+    template<typename T, typename Write>
+    void writeArray(const QList<T> &values, Write write)
+    {
+        openArray();
+        for (const T &value : values) {
+            startElement();
+            JsonWriter element(m_text, m_layout, m_depth + 1);
+            element.openObject();
+            std::invoke(write, value, element);
+            element.closeObject();
+        }
+        closeArray();
+    }
+
+    void openObject() { open('{'); }
+    void closeObject() { close('}'); }
+    void openArray() { open('['); }
+    void closeArray() { close(']'); }
+    void open(char bracket);
+    void close(char bracket);
+    // The separator and indentation before a member's key or an array's element.
+    void startElement();
+    void writeKey(const char *key);
+    void indent(int depth);
+
+    QByteArray &m_text;
+    Layout m_layout;
+    int m_depth;
+    bool m_empty = true;
 };

@@ -2,9 +2,9 @@
 #include "model/CaseDirectoryBinding.h"
 #include "model/CaseNumberExtraction.h"
 #include "model/DecodingError.h"
-#include "model/JsonDocuments.h"
 
 #include "common/TestSupport.h"
+#include "JsonTestSupport.h"
 
 #include <QTimeZone>
 
@@ -84,15 +84,15 @@ TEST(CaseDirectoryBindingTest, JsonHasExactlyTheFiveKeysAndRoundTrips)
                                        .caseNumbers = {utf8("（2024）京0105民初1号")},
                                        .partyNames = {},
                                        .confirmedAt = utc(1714979289)};
-    const QByteArray bytes = JsonDocuments::compact(binding.toJson());
+    const QByteArray bytes = JsonWriter::object(binding, &CaseDirectoryBinding::writeJson, JsonWriter::Layout::compact);
     EXPECT_EQ(bytes, utf8("{\"caseNumbers\":[\"（2024）京0105民初1号\"],\"confirmedAt\":\"2024-05-06T07:08:09Z\","
                           "\"directoryPath\":\"/cases/a\",\"folderName\":\"a\",\"partyNames\":[]}")
                          .toUtf8());
-    EXPECT_EQ(CaseDirectoryBinding::fromJson(JsonDocuments::parse(bytes)), binding);
+    EXPECT_EQ(CaseDirectoryBinding::fromJson(JsonTree::parse(bytes).root()), binding);
 
-    QJsonObject withoutNames = binding.toJson();
+    QJsonObject withoutNames = storedObject(binding);
     withoutNames.remove(QStringLiteral("partyNames"));
-    EXPECT_THROW(CaseDirectoryBinding::fromJson(withoutNames), DecodingError);
+    EXPECT_THROW(decodedRecord<CaseDirectoryBinding>(withoutNames), DecodingError);
 }
 
 TEST(CaseCandidateTest, DocumentEvidenceKeepsOnlyDocumentSourcesInOrder)

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -367,3 +368,84 @@ TEST(DeliveryTaskJsonTest, FileThatIsNotAnArrayOfTasksFails)
     EXPECT_EQ(decodingErrorOf("[").errorCase(), DecodingError::Case::dataCorrupted);
     EXPECT_EQ(decodingErrorOf("").errorCase(), DecodingError::Case::dataCorrupted);
 }
+
+namespace {
+
+// Every character class the writer treats apart: quotes, backslashes, control characters, DEL,
+// two- and three-byte UTF-8, a surrogate pair, and lone surrogates of both kinds.
+QString awkwardText()
+{
+    QString text = QStringLiteral("\"\\/\b\f\n\r\t\x01\x1f\x7f é ✓ 法院 ");
+    text += QString::fromUtf8("😀");
+    text += QChar(0xD800);
+    text += QLatin1Char('a');
+    text += QChar(0xDC00);
+    text += QChar(0xD83D);
+    return text;
+}
+
+// The same tasks as Qt's JSON writer lays them out: the form the task file had before.
+QByteArray qtLayout(const QByteArray &written)
+{
+    return QJsonDocument::fromJson(written).toJson(QJsonDocument::Indented);
+}
+
+} // namespace
+
+TEST(DeliveryTaskJsonTest, WriterGivesQtsBytesForRichTasks)
+{
+    DeliveryTask awkward = fullTask();
+    awkward.sourceMessageBody = awkwardText();
+    awkward.partyNames = QStringList{awkwardText(), QString()};
+    awkward.archiveDirectoryRecords->first().documents.first().name = awkwardText();
+    awkward.multipartMessageIDs = QList<qint64>{};
+    const DeliveryTask minimal{.id = QUuid::createUuid(), .messageID = 0, .receivedAt = utc(-86400),
+                               .sender = QString()};
+    const QList<DeliveryTask> tasks{fullTask(), awkward, minimal};
+
+    const QByteArray written = DeliveryTask::encodeList(tasks);
+    EXPECT_EQ(written, qtLayout(written));
+    EXPECT_EQ(DeliveryTask::decodeList(written), tasks);
+    EXPECT_EQ(DeliveryTask::encodeList({}), QJsonDocument(QJsonArray()).toJson(QJsonDocument::Indented));
+
+    const QList<AuditEvent> events = *fullTask().pendingArchiveAuditEvents;
+    for (const AuditEvent &event : events) {
+        const QByteArray line = event.encodeLine();
+        EXPECT_EQ(line, QJsonDocument::fromJson(line).toJson(QJsonDocument::Compact));
+        EXPECT_EQ(AuditEvent::decodeLine(line), event);
+    }
+}
+
+struct IntegerRow {
+    const char *name;
+    const char *stored;
+    bool accepted;
+    qint64 value;
+};
+
+const IntegerRow integerRows[] = {
+    {.name = "smallest", .stored = "-9223372036854775808", .accepted = true, .value = int64Min},
+    {.name = "largest", .stored = "9223372036854775807", .accepted = true, .value = int64Max},
+    {.name = "belowSmallest", .stored = "-9223372036854775809", .accepted = false, .value = 0},
+    {.name = "aboveLargest", .stored = "9223372036854775808", .accepted = false, .value = 0},
+    {.name = "farBelow", .stored = "-99999999999999999999", .accepted = false, .value = 0},
+    {.name = "fraction", .stored = "42.5", .accepted = false, .value = 0},
+    {.name = "wholeWithFraction", .stored = "42.0", .accepted = true, .value = 42},
+};
+
+class StoredIntegerTest : public testing::TestWithParam<IntegerRow> {};
+
+TEST_P(StoredIntegerTest, ReadsExactlyOrRefuses)
+{
+    const IntegerRow &row = GetParam();
+    QByteArray bytes = QByteArray("[") + minimalRecord + "]";
+    bytes.replace("\"messageID\": 42", QByteArray("\"messageID\": ") + row.stored);
+    if (!row.accepted) {
+        EXPECT_THROW(DeliveryTask::decodeList(bytes), DecodingError);
+        return;
+    }
+    EXPECT_EQ(DeliveryTask::decodeList(bytes).first().messageID, row.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StoredIntegerTest, testing::ValuesIn(integerRows),
+                         [](const testing::TestParamInfo<IntegerRow> &info) { return info.param.name; });

@@ -5,11 +5,11 @@
 #include "model/DeliverySyncState.h"
 #include "model/HearingCalendarFormatting.h"
 #include "model/HearingCalendarRecord.h"
-#include "model/JsonDocuments.h"
 #include "model/RawValue.h"
 #include "model/TrimmedNonEmpty.h"
 
 #include "common/TestSupport.h"
+#include "JsonTestSupport.h"
 
 #include <QSet>
 #include <QTimeZone>
@@ -63,20 +63,20 @@ TEST(HearingCalendarRecordTest, ProcessedAtIsCutToTheSecondAndSurvivesTheStoredF
                                        .detail = QStringLiteral("已写入日历"),
                                        .processedAt = HearingCalendarRecord::wholeSecond(utc(36000).addMSecs(700))};
     EXPECT_EQ(record.processedAt, utc(36000));
-    const QJsonObject json = record.toJson();
+    const QJsonObject json = storedObject(record);
     EXPECT_FALSE(json.contains(QStringLiteral("eventIdentifier")));
     EXPECT_EQ(json.value(QStringLiteral("processedAt")).toString(), QStringLiteral("1970-01-01T10:00:00Z"));
-    EXPECT_EQ(HearingCalendarRecord::fromJson(JsonDocuments::parse(JsonDocuments::compact(json))), record);
+    EXPECT_EQ(decodedRecord<HearingCalendarRecord>(json), record);
     EXPECT_EQ(HearingCalendarRecord::wholeSecond(utc(-1).addMSecs(-300)), utc(-2));
 }
 
 TEST(HearingCalendarRecordTest, StatusReadsOnlyTheSixRawValues)
 {
-    QJsonObject json = HearingCalendarRecord{.summonsID = QUuid::createUuid(), .processedAt = utc(0)}.toJson();
+    QJsonObject json = storedObject(HearingCalendarRecord{.summonsID = QUuid::createUuid(), .processedAt = utc(0)});
     json.insert(QStringLiteral("status"), QStringLiteral("alreadyExists"));
-    EXPECT_EQ(HearingCalendarRecord::fromJson(json).status, HearingCalendarWriteStatus::alreadyExists);
+    EXPECT_EQ(decodedRecord<HearingCalendarRecord>(json).status, HearingCalendarWriteStatus::alreadyExists);
     json.insert(QStringLiteral("status"), QStringLiteral("AlreadyExists"));
-    EXPECT_THROW(HearingCalendarRecord::fromJson(json), DecodingError);
+    EXPECT_THROW(decodedRecord<HearingCalendarRecord>(json), DecodingError);
     EXPECT_FALSE(fromRawValue<HearingCalendarWriteStatus>(QStringLiteral("written")).has_value());
 }
 
@@ -85,15 +85,15 @@ TEST(CaseArchiveDirectoryRecordTest, AbsentFiledAtIsLeftOutAndOperationIsRequire
     const CaseArchiveDirectoryRecord record{.id = QUuid::createUuid(),
                                             .directoryPath = QStringLiteral("/cases/a"),
                                             .operation = CaseArchiveOperation::correctiveRearchive};
-    QJsonObject json = record.toJson();
+    QJsonObject json = storedObject(record);
     EXPECT_EQ(json.keys(), (QStringList{QStringLiteral("directoryPath"), QStringLiteral("documents"),
                                         QStringLiteral("id"), QStringLiteral("operation")}));
-    EXPECT_EQ(CaseArchiveDirectoryRecord::fromJson(json), record);
+    EXPECT_EQ(decodedRecord<CaseArchiveDirectoryRecord>(json), record);
 
     json.insert(QStringLiteral("operation"), QStringLiteral("rearchive"));
-    EXPECT_THROW(CaseArchiveDirectoryRecord::fromJson(json), DecodingError);
+    EXPECT_THROW(decodedRecord<CaseArchiveDirectoryRecord>(json), DecodingError);
     json.remove(QStringLiteral("operation"));
-    EXPECT_THROW(CaseArchiveDirectoryRecord::fromJson(json), DecodingError);
+    EXPECT_THROW(decodedRecord<CaseArchiveDirectoryRecord>(json), DecodingError);
 }
 
 TEST(ValueEqualityTest, PayloadsTakePartInEquality)
