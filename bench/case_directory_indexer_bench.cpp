@@ -1,11 +1,12 @@
 // Indexes a generated case root of 2 000 folders and 10 000 one-page PDFs, and for comparison extracts
-// the text of the same PDFs with poppler's pdftotext, run in parallel on all cores.
+// the text of the same PDFs with poppler's pdftotext, run in parallel on all cores, in the same run.
 
 #include "matching/CaseDirectoryIndexer.h"
 #include "matching/LocalCaseDirectoryDocumentEvidenceReader.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMutex>
@@ -21,6 +22,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 constexpr int groupFolderCount = 20;
@@ -138,56 +140,65 @@ QStringList pdfsTheIndexerReads()
     return paths;
 }
 
+// pdftotext over the PDFs the indexer reads, first 5 pages as the indexer reads them, one process per
+// file and as many at once as there are cores; the wall time in milliseconds, or nothing without it.
+std::optional<double> pdftotextParallelMilliseconds()
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        return std::nullopt;
+    QStringList paths = pdfsTheIndexerReads();
+    paths.removeDuplicates();
+    QByteArray input;
+    for (const QString &path : std::as_const(paths))
+        input.append(QFile::encodeName(path)).append('\0');
+    const QString cores = QString::number(QThread::idealThreadCount());
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QProcess xargs;
+    xargs.setStandardOutputFile(QProcess::nullDevice());
+    xargs.setStandardErrorFile(QProcess::nullDevice());
+    xargs.start(QStringLiteral("xargs"), {QStringLiteral("-0"), QStringLiteral("-P"), cores, QStringLiteral("-I{}"),
+                                          pdftotext, QStringLiteral("-q"), QStringLiteral("-l"), QStringLiteral("5"),
+                                          QStringLiteral("{}"), QStringLiteral("-")});
+    xargs.write(input);
+    xargs.closeWriteChannel();
+    xargs.waitForFinished(-1);
+    return double(elapsed.nsecsElapsed()) / 1e6;
+}
+
+// Each iteration indexes the root, then runs the tool on the same PDFs; the ratio is ours ÷ the tool's.
 void BM_IndexCaseRoot(benchmark::State &state)
 {
     const QString root = caseRoot().path();
     const CaseDirectoryIndexer indexer;
     CaseDirectoryIndex index;
+    double ours = 0;
+    double tool = 0;
     for (auto _ : state) {
+        QElapsedTimer elapsed;
+        elapsed.start();
         index = indexer.index(root, {}, QDateTime::currentDateTimeUtc());
+        const double milliseconds = double(elapsed.nsecsElapsed()) / 1e6;
         benchmark::DoNotOptimize(index);
+        const std::optional<double> toolMilliseconds = pdftotextParallelMilliseconds();
+        if (!toolMilliseconds) {
+            state.SkipWithError("pdftotext (poppler-utils) is not installed");
+            return;
+        }
+        ours += milliseconds;
+        tool += *toolMilliseconds;
+        state.SetIterationTime(milliseconds / 1e3);
     }
+    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["folders"] = index.scannedDirectoryCount;
     state.counters["pdfs_read"] = index.scannedDocumentCount;
     state.counters["candidates"] = double(index.candidates.size());
-    state.counters["folders_per_second"] =
-        benchmark::Counter(double(index.scannedDirectoryCount) * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["pdfs_per_second"] =
-        benchmark::Counter(double(index.scannedDocumentCount) * double(state.iterations()), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_IndexCaseRoot)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-
-// pdftotext over the same PDFs, first 5 pages as the indexer reads, one process per file and as many
-// at once as there are cores.
-void BM_PdftotextParallel(benchmark::State &state)
-{
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (pdftotext.isEmpty()) {
-        state.SkipWithError("pdftotext (poppler-utils) is not installed");
-        return;
-    }
-    const QStringList paths = pdfsTheIndexerReads();
-    QByteArray input;
-    for (const QString &path : paths)
-        input.append(QFile::encodeName(path)).append('\0');
-    const QString cores = QString::number(QThread::idealThreadCount());
-    for (auto _ : state) {
-        QProcess xargs;
-        xargs.setStandardOutputFile(QProcess::nullDevice());
-        xargs.setStandardErrorFile(QProcess::nullDevice());
-        xargs.start(QStringLiteral("xargs"), {QStringLiteral("-0"), QStringLiteral("-P"), cores, QStringLiteral("-I{}"),
-                                              pdftotext, QStringLiteral("-q"), QStringLiteral("-l"), QStringLiteral("5"),
-                                              QStringLiteral("{}"), QStringLiteral("-")});
-        xargs.write(input);
-        xargs.closeWriteChannel();
-        xargs.waitForFinished(-1);
-    }
-    state.counters["pdfs"] = double(paths.size());
     state.counters["cores"] = QThread::idealThreadCount();
-    state.counters["pdfs_per_second"] =
-        benchmark::Counter(double(paths.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["pdftotext_xargs_ms"] = tool / iterations;
+    state.counters["ratio"] = ours / tool;
 }
-BENCHMARK(BM_PdftotextParallel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_IndexCaseRoot)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 }
 
 int main(int argc, char **argv)

@@ -112,15 +112,22 @@ void readAfter(benchmark::State &state, const std::optional<MessagesReadCursor> 
 {
     SQLiteMessagesDataSource source(QUrl::fromLocalFile(databasePath()));
     qint64 read = 0;
+    QElapsedTimer elapsed;
+    elapsed.start();
     for (auto _ : state) {
         const QList<RawMessageRecord> records = QCoro::waitFor(source.fetchMessages(std::nullopt, after));
         read += records.size();
         benchmark::DoNotOptimize(records.constData());
     }
+    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double oursMilliseconds = double(elapsed.nsecsElapsed()) / 1e6 / iterations;
+    const double toolMilliseconds = bestToolTime(toolInput(after));
     state.counters["messages_per_second"] = benchmark::Counter(double(read), benchmark::Counter::kIsRate);
-    state.counters["messages_per_call"] = double(read) / double(std::max<qint64>(state.iterations(), 1));
-    state.counters["sqlite3_cli_ms"] = bestToolTime(toolInput(after));
+    state.counters["messages_per_call"] = double(read) / iterations;
+    state.counters["sqlite3_cli_ms"] = toolMilliseconds;
     state.counters["sqlite3_cli_start_ms"] = bestToolTime(QByteArrayLiteral("SELECT 1;\n"));
+    // Ours ÷ the tool on the same statement, measured in this run.
+    state.counters["ratio"] = oursMilliseconds / toolMilliseconds;
 }
 
 void BM_ReadAllCourtMessages(benchmark::State &state)

@@ -117,7 +117,7 @@ ValidatedArchiveDocument CaseDocumentArchiver::validateStagedDocument(const Deli
     return {.document = document, .filename = name, .sourcePath = source, .sha256 = digest};
 }
 
-void CaseDocumentArchiver::reverifySource(const ValidatedArchiveDocument &source)
+void CaseDocumentArchiver::reverifySource(const ValidatedArchiveDocument &source, SourceContent content)
 {
     const QString &name = source.document.name;
     FileDescriptor file;
@@ -138,7 +138,7 @@ void CaseDocumentArchiver::reverifySource(const ValidatedArchiveDocument &source
         throw Error(Error::Case::sourceIsNotRegularFile, name);
     if (status.size > maximumByteCount)
         throw Error(Error::Case::sourceTooLarge, name);
-    if (CaseFolderFileOperations::sha256OfDescriptor(file.get()) != source.sha256)
+    if (content == SourceContent::hash && CaseFolderFileOperations::sha256OfDescriptor(file.get()) != source.sha256)
         throw Error(Error::Case::sourceHashMismatch, name);
 }
 
@@ -218,7 +218,8 @@ void CaseDocumentArchiver::archiveDocuments(const QList<ValidatedArchiveDocument
             m_beforePlanningDocument(index, document.sourcePath);
 
         m_files.reverifyAuthorization(authorization);
-        reverifySource(document);
+        // A copy hashes the source as it reads it; only a duplicate, which copies nothing, hashes it here.
+        reverifySource(document, SourceContent::copyHashes);
         m_files.reverifyAuthorization(authorization);
         m_files.reverifyAuthorization(authorization);
 
@@ -242,6 +243,7 @@ void CaseDocumentArchiver::archiveDocuments(const QList<ValidatedArchiveDocument
             }
             break;
         case Kind::duplicate:
+            reverifySource(document, SourceContent::hash);
             if (m_files.rehashExistingDestination(decision.destinationPath, authorization) != document.sha256)
                 throw Error(Error::Case::copyVerificationFailed, filename);
             m_files.reverifyAuthorization(authorization);

@@ -47,7 +47,9 @@ private:
     static void checkStagingFolder(const QString &path);
     static ValidatedArchiveDocument validateStagedDocument(const DeliveryDocument &document,
                                                            const QString &taskStagingDirectory);
-    static void reverifySource(const ValidatedArchiveDocument &source);
+    // Whether the re-check hashes the source, or leaves that to the copy that reads it anyway.
+    enum class SourceContent { hash, copyHashes };
+    static void reverifySource(const ValidatedArchiveDocument &source, SourceContent content);
     SecureArchiveDestinationDecision decideDestination(const ValidatedArchiveDocument &document, int directory,
                                                        const ArchiveTargetAuthorization &authorization,
                                                        const QDateTime &stampDate, const QTimeZone &zone) const;

@@ -254,7 +254,7 @@ QString CaseFolderFileOperations::rehashExistingDestination(const QString &desti
     return digest;
 }
 
-void CaseFolderFileOperations::copyBytes(const QString &source, int destination, const QString &filename) const
+QString CaseFolderFileOperations::copyBytes(const QString &source, int destination, const QString &filename) const
 {
     const QString sourceName = ArchivePaths::lastComponent(source);
     FileDescriptor input;
@@ -271,18 +271,8 @@ void CaseFolderFileOperations::copyBytes(const QString &source, int destination,
     }
     if (status.kind != FileKind::regular)
         throw Error(Error::Case::sourceIsNotRegularFile, sourceName);
-
-    QByteArray buffer(bufferSize, Qt::Uninitialized);
-    qint64 offset = 0;
     try {
-        for (;;) {
-            const qint64 count = PosixFiles::readAt(input.get(), buffer.data(), bufferSize, offset);
-            if (count == 0)
-                break;
-            // writeAll continues after partial writes and repeats calls interrupted by a signal.
-            PosixFiles::writeAll(destination, QByteArray::fromRawData(buffer.constData(), count));
-            offset += count;
-        }
+        return Sha256::hex(Sha256::ofCopy(input.get(), destination));
     } catch (const FileSystemError &) {
         throw Error(Error::Case::copyVerificationFailed, filename);
     }
@@ -356,14 +346,14 @@ CaseArchiveCreatedFile CaseFolderFileOperations::copyIntoDestination(const QStri
     };
 
     try {
-        copyBytes(source, file.get(), name);
+        // The bytes copied are the bytes hashed: a source changed since it was validated is caught here.
+        if (copyBytes(source, file.get(), name) != sha256)
+            throw Error(Error::Case::sourceHashMismatch, ArchivePaths::lastComponent(source));
         try {
             PosixFiles::synchronize(file.get());
         } catch (const FileSystemError &) {
             throw Error(Error::Case::copyVerificationFailed, name);
         }
-        if (sha256OfDescriptor(file.get()) != sha256)
-            throw Error(Error::Case::copyVerificationFailed, name);
         checkpoint(CaseDocumentArchiveCheckpoint::temporaryCopyCompleted(index, QUrl::fromLocalFile(destinationPath)));
         reverifyAuthorization(authorization);
         verifyDirectoryDescriptor(folder.get(), authorization.targetIdentity);

@@ -49,10 +49,12 @@ public:
                                               const ArchiveTargetAuthorization &authorization) const;
     QString rehashExistingDestination(const QString &destination,
                                       const ArchiveTargetAuthorization &authorization) const;
-    void copyBytes(const QString &source, int destination, const QString &filename) const;
-    // Copies through a fresh ".tessarune-<uuid>.tmp", checks the copy's digest and moves it to
-    // `destination` without replacing anything. On failure nothing of the copy stays, or the error is
-    // rollbackFailed.
+    // Copies the source into `destination` and returns the digest of the bytes copied.
+    QString copyBytes(const QString &source, int destination, const QString &filename) const;
+    // Copies through a fresh ".tessarune-<uuid>.tmp" while hashing the source bytes it copies (a source
+    // that no longer has `sha256` is refused), moves the copy to `destination` without replacing
+    // anything, and reads it back there once to check its digest. On failure nothing of the copy
+    // stays, or the error is rollbackFailed.
     CaseArchiveCreatedFile copyIntoDestination(const QString &source, const QString &destination,
                                                const QString &sha256, const ArchiveTargetAuthorization &authorization,
                                                int index) const;

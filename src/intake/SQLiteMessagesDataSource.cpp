@@ -94,7 +94,7 @@ std::invoke_result_t<Work, sqlite3 *> withReadOnlyDatabase(const QString &path, 
 {
     sqlite3 *handle = nullptr;
     const int code = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
-                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     Connection connection(handle);
     if (code != SQLITE_OK || !handle) {
         const std::optional<QString> sqliteText = handle ? std::optional(sqliteMessage(handle)) : std::nullopt;
@@ -134,7 +134,23 @@ MessagesAccess verifySchema(sqlite3 *connection, const QString &path)
     throw MessagesDataSourceError(Case::schemaUnsupported, sqliteMessage(connection));
 }
 
-RawMessageRecord rowRecord(sqlite3_stmt *statement)
+// Rows come from a handful of sender spellings: each row shares the text of the last one like it
+// instead of holding a copy of its own.
+struct SenderTexts {
+    QByteArray lastBytes;
+    QString lastText;
+
+    QString text(const char *bytes, int byteCount)
+    {
+        if (QByteArrayView(bytes, byteCount) != QByteArrayView(lastBytes)) {
+            lastBytes = QByteArray(bytes, byteCount);
+            lastText = QString::fromUtf8(lastBytes);
+        }
+        return lastText;
+    }
+};
+
+RawMessageRecord rowRecord(sqlite3_stmt *statement, SenderTexts &senders)
 {
     RawMessageRecord record;
     record.messageID = sqlite3_column_int64(statement, 0);
@@ -155,7 +171,7 @@ RawMessageRecord rowRecord(sqlite3_stmt *statement)
         record.sender = QStringLiteral("12368");
     } else {
         const auto *sender = reinterpret_cast<const char *>(sqlite3_column_text(statement, 4));
-        record.sender = QString::fromUtf8(sender, sqlite3_column_bytes(statement, 4));
+        record.sender = senders.text(sender, sqlite3_column_bytes(statement, 4));
     }
     return record;
 }
@@ -164,13 +180,14 @@ RawMessageRecord rowRecord(sqlite3_stmt *statement)
 QList<RawMessageRecord> readRows(sqlite3 *connection, sqlite3_stmt *statement)
 {
     QList<RawMessageRecord> records;
+    SenderTexts senders;
     for (;;) {
         const int step = sqlite3_step(statement);
         if (step == SQLITE_DONE)
             return records;
         if (step != SQLITE_ROW)
             throw MessagesDataSourceError(Case::queryFailed, sqliteMessage(connection));
-        records.append(rowRecord(statement));
+        records.append(rowRecord(statement, senders));
     }
 }
 

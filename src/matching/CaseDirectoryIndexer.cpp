@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QUuid>
 
 #include <algorithm>
@@ -125,25 +127,24 @@ CaseDirectoryIndex CaseDirectoryIndexer::index(const QString &rootPath, const QL
             pdfsByOwner[*owner].append(document);
     }
 
-    int scannedDocumentCount = 0;
-    int ocrDocumentCount = 0;
+    // The documents to read, in the order their evidence is kept.
+    QList<std::pair<QString, QString>> reads; // owner, PDF
     if (maximumContentDocumentsPerDirectory >= 1 && documentEvidenceReader) {
         QStringList owners = pdfsByOwner.keys();
         std::sort(owners.begin(), owners.end(), pathLess);
         for (const QString &owner : std::as_const(owners)) {
             QStringList pdfs = pdfsByOwner.value(owner);
             std::stable_sort(pdfs.begin(), pdfs.end(), documentReadOrder);
-            pdfs = pdfs.mid(0, maximumContentDocumentsPerDirectory);
-            for (const QString &pdf : std::as_const(pdfs)) {
-                const bool allowOCR = ocrDocumentCount < maximumOCRDocumentCount;
-                const DocumentEvidenceResult read = documentEvidenceReader->readEvidence(pdf, allowOCR);
-                ++scannedDocumentCount;
-                if (read.usedOCR)
-                    ++ocrDocumentCount;
-                evidence[owner].append(read.evidence);
-            }
+            for (const QString &pdf : pdfs.mid(0, maximumContentDocumentsPerDirectory))
+                reads.append({owner, pdf});
         }
     }
+    const QList<DocumentEvidenceResult> results = readDocuments(reads);
+    for (qsizetype index = 0; index < reads.size(); ++index)
+        evidence[reads.at(index).first].append(results.at(index).evidence);
+    const int scannedDocumentCount = int(reads.size());
+    const int ocrDocumentCount = int(std::count_if(results.cbegin(), results.cend(),
+                                                   [](const DocumentEvidenceResult &read) { return read.usedOCR; }));
 
     QList<CaseCandidate> candidates;
     for (const DirectorySeed &seed : std::as_const(walk.seeds)) {
@@ -181,6 +182,48 @@ QCoro::Task<CaseDirectoryIndex> CaseDirectoryIndexer::indexConcurrently(QString 
                 now = std::move(now)] { return indexer.index(rootPath, bindings, now); };
     QCoro::Task<CaseDirectoryIndex> indexing = runConcurrently(std::move(run));
     co_return co_await std::move(indexing);
+}
+
+QList<DocumentEvidenceResult> CaseDirectoryIndexer::readDocuments(
+    const QList<std::pair<QString, QString>> &reads) const
+{
+    if (reads.isEmpty())
+        return {};
+    const std::shared_ptr<const CaseDirectoryDocumentEvidenceReading> reader = documentEvidenceReader;
+    // Text layers first, every document at once on all cores; each read opens its own PDF engine.
+    QList<DocumentEvidenceResult> results = QtConcurrent::blockingMapped(
+        &documentReadingPool(), reads,
+        [reader](const std::pair<QString, QString> &read) { return reader->readEvidence(read.second, false); });
+
+    // Recognition only where the text layer gave nothing, its budget spent in path order as if the
+    // documents were read one by one: a batch never holds more documents than the budget has left, so
+    // each of them would have been allowed to recognise, whatever the ones before it used.
+    QList<qsizetype> waiting;
+    for (qsizetype index = 0; index < results.size(); ++index) {
+        if (results.at(index).evidence.isEmpty())
+            waiting.append(index);
+    }
+    int ocrDocumentCount = 0;
+    qsizetype next = 0;
+    while (next < waiting.size() && ocrDocumentCount < maximumOCRDocumentCount) {
+        const QList<qsizetype> batch = waiting.mid(next, maximumOCRDocumentCount - ocrDocumentCount);
+        next += batch.size();
+        const QList<DocumentEvidenceResult> recognized = QtConcurrent::blockingMapped(
+            &documentReadingPool(), batch,
+            [reader, &reads](qsizetype index) { return reader->readEvidence(reads.at(index).second, true); });
+        for (qsizetype position = 0; position < batch.size(); ++position) {
+            results[batch.at(position)] = recognized.at(position);
+            if (recognized.at(position).usedOCR)
+                ++ocrDocumentCount;
+        }
+    }
+    return results;
+}
+
+QThreadPool &CaseDirectoryIndexer::documentReadingPool()
+{
+    static QThreadPool pool;
+    return pool;
 }
 
 void CaseDirectoryIndexer::walkDirectory(Walk &walk, const QString &directoryPath, int level) const

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 #include <QStringList>
 
 #include <memory>
@@ -72,6 +73,10 @@ private:
     struct Walk;
 
     void walkDirectory(Walk &walk, const QString &directoryPath, int level) const;
+    // What each (owner, PDF) gave, in the same order; at most maximumOCRDocumentCount recognised.
+    QList<DocumentEvidenceResult> readDocuments(const QList<std::pair<QString, QString>> &reads) const;
+    // As many threads as cores, shared by every indexing run.
+    static QThreadPool &documentReadingPool();
     static std::optional<QString> owningDirectory(const QString &documentPath, const QString &rootPath,
                                                   const QHash<QString, DirectorySeed> &seeds,
                                                   const QSet<QString> &identityPaths);

@@ -5,7 +5,7 @@
 
 #include <QList>
 
-// A damaged audit log: the line that cannot be read, and every event before it.
+// A damaged audit log: the first line that cannot be read, and every whole event of the log.
 class AuditStoreError final : public ServiceError
 {
 public:

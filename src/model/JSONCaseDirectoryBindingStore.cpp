@@ -2,6 +2,7 @@
 
 #include "model/DecodingError.h"
 #include "model/InMemoryCaseDirectoryBindingStore.h"
+#include "model/JSONDeliveryTaskStore.h"
 #include "model/JsonTree.h"
 #include "model/JsonReader.h"
 #include "model/LocalDataMaintenanceService.h"
@@ -90,7 +91,8 @@ QList<CaseDirectoryBinding> JSONCaseDirectoryBindingStore::decode(const QByteArr
 QList<CaseDirectoryBinding> JSONCaseDirectoryBindingStore::loadBlocking(const QString &path)
 {
     prepareFile(path);
-    return decode(SafeFiles::readFile(path).value_or(QByteArray()));
+    LocalStoreFiles::removeTemporaries(LocalStoreFiles::folderOf(path), QStringLiteral("case-directory-bindings"));
+    return decode(SafeFiles::readFile(path, JSONDeliveryTaskStore::maximumFileSize).value_or(QByteArray()));
 }
 
 void JSONCaseDirectoryBindingStore::saveBlocking(const QString &path, const QList<CaseDirectoryBinding> &bindings)

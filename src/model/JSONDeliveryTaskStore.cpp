@@ -1,5 +1,6 @@
 #include "JSONDeliveryTaskStore.h"
 
+#include "model/DecodingError.h"
 #include "model/DeliveryTaskStoreError.h"
 #include "model/LocalDataMaintenanceService.h"
 #include "model/LocalStoreFiles.h"
@@ -51,12 +52,15 @@ void JSONDeliveryTaskStore::prepareStore(const QString &path)
 QList<DeliveryTask> JSONDeliveryTaskStore::loadBlocking(const QString &path)
 {
     prepareStore(path);
+    // Nothing saves while the list loads, so any temporary file here is a save a crash cut short.
+    LocalStoreFiles::removeTemporaries(LocalStoreFiles::folderOf(path), QStringLiteral("delivery-tasks"));
+    // A failed read leaves the file where it is: it may read fine next time.
+    const QByteArray bytes = SafeFiles::readFile(path, maximumFileSize).value_or(QByteArray());
+    if (bytes.isEmpty())
+        return {};
     try {
-        const QByteArray bytes = SafeFiles::readFile(path).value_or(QByteArray());
-        if (bytes.isEmpty())
-            return {};
         return DeliveryTask::decodeList(bytes);
-    } catch (const ServiceError &error) {
+    } catch (const DecodingError &error) {
         const std::optional<QString> aside = setAside(path);
         if (!aside)
             throw;

@@ -17,11 +17,14 @@ public:
     explicit JSONDeliveryTaskStore(std::optional<QString> fileURL = std::nullopt);
 
     static QString fileName() { return QStringLiteral("delivery-tasks-v1.json"); }
+    // Far above what 10 000 tasks take (about 40 MB), far below what would exhaust memory.
+    static constexpr qint64 maximumFileSize = qint64(512) << 20;
     static QString defaultFileURL();
     QString fileURL() const { return m_fileURL; }
 
-    // An unreadable file is moved aside (DeliveryTaskStoreError names where) rather than left for
-    // the next save to overwrite.
+    // A file whose content cannot be decoded is moved aside (DeliveryTaskStoreError names where)
+    // rather than left for the next save to overwrite; a file that cannot be read, or is larger than
+    // maximumFileSize, stays where it is and the error is thrown as it came.
     QCoro::Task<QList<DeliveryTask>> loadTasks() override;
     QCoro::Task<> save(QList<DeliveryTask> tasks) override;
 

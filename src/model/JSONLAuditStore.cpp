@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 
 JSONLAuditStore::JSONLAuditStore(std::optional<QString> fileURL)
     : m_fileURL(fileURL.value_or(defaultFileURL()))
@@ -32,19 +33,19 @@ QCoro::Task<> JSONLAuditStore::prepareStorage()
 QCoro::Task<> JSONLAuditStore::append(AuditEvent event)
 {
     const QString path = m_fileURL;
-    return m_executor.run([path, event] { appendBlocking(path, event); });
+    return m_executor.run([path, event, known = m_known] { appendBlocking(path, event, *known); });
 }
 
 QCoro::Task<bool> JSONLAuditStore::appendIfAbsent(AuditEvent event)
 {
     const QString path = m_fileURL;
-    return m_executor.run([path, event] { return appendIfAbsentBlocking(path, event); });
+    return m_executor.run([path, event, known = m_known] { return appendIfAbsentBlocking(path, event, *known); });
 }
 
 QCoro::Task<QList<AuditEvent>> JSONLAuditStore::loadEvents()
 {
     const QString path = m_fileURL;
-    return m_executor.run([path] { return loadEventsBlocking(path); });
+    return m_executor.run([path, known = m_known] { return loadEventsBlocking(path, *known); });
 }
 
 void JSONLAuditStore::prepareStorageBlocking(const QString &path)
@@ -64,57 +65,143 @@ void JSONLAuditStore::prepareStorageBlocking(const QString &path)
     LocalStoreFiles::setPrivateFileMode(path);
 }
 
-void JSONLAuditStore::appendBlocking(const QString &path, const AuditEvent &event)
+void JSONLAuditStore::appendBlocking(const QString &path, const AuditEvent &event, KnownLog &known)
 {
     prepareStorageBlocking(path);
     const FileDescriptor file = AppendingFile::open(path);
+    const FileStatus before = PosixFiles::status(file.get());
     QByteArray bytes = event.encodeLine() + '\n';
     // A last line cut off by a crash has no line feed; the new event starts on a line of its own
     // instead of being glued onto the broken one.
     const std::optional<char> last = AppendingFile::lastByte(file.get());
     if (last && *last != '\n')
         bytes.prepend('\n');
+    const bool wasKnown = known.isKnown && known.identity == before.identity && known.size == before.size;
+    known.isKnown = false;
     PosixFiles::writeAll(file.get(), bytes);
     PosixFiles::synchronize(file.get());
+    if (!wasKnown)
+        return;
+    known.isKnown = true;
+    known.size = before.size + bytes.size();
+    known.ids.insert(event.id);
 }
 
-bool JSONLAuditStore::appendIfAbsentBlocking(const QString &path, const AuditEvent &event)
+bool JSONLAuditStore::appendIfAbsentBlocking(const QString &path, const AuditEvent &event, KnownLog &known)
 {
-    const QList<AuditEvent> events = loadEventsBlocking(path);
-    for (const AuditEvent &existing : events) {
-        if (existing.id == event.id)
-            return false;
+    const std::optional<FileStatus> status = PosixFiles::status(path);
+    const bool isCurrent = known.isKnown && status && known.identity == status->identity && known.size == status->size;
+    if (!isCurrent) {
+        try {
+            loadEventsBlocking(path, known);
+        } catch (const AuditStoreError &) {
+            // The whole events were kept; a damaged line cannot be the event asked for.
+        }
     }
-    appendBlocking(path, event);
+    if (known.ids.contains(event.id))
+        return false;
+    appendBlocking(path, event, known);
     return true;
 }
 
-QList<AuditEvent> JSONLAuditStore::loadEventsBlocking(const QString &path)
+// Splits the log into lines as it streams by and decodes each; remembers the first damage.
+struct JSONLAuditStore::Reading {
+    QList<AuditEvent> events {};
+    QByteArray pending {};
+    bool pendingTooLong = false;
+    int lineNumber = 0;
+    int firstDamagedLine = 0;
+    bool damagedLineWasTail = false;
+
+    void line(const QByteArray &text, bool tooLong, bool isTail)
+    {
+        ++lineNumber;
+        if (!tooLong) {
+            try {
+                events.append(AuditEvent::decodeLine(text));
+                return;
+            } catch (const DecodingError &) {
+            }
+        }
+        if (firstDamagedLine == 0) {
+            firstDamagedLine = lineNumber;
+            damagedLineWasTail = isTail;
+        }
+    }
+
+    void feed(const char *bytes, qsizetype count)
+    {
+        const char *const end = bytes + count;
+        while (bytes < end) {
+            const auto *feedAt = static_cast<const char *>(std::memchr(bytes, '\n', size_t(end - bytes)));
+            const char *stop = feedAt ? feedAt : end;
+            if (!pendingTooLong) {
+                if (pending.size() + (stop - bytes) > maximumLineLength) {
+                    pendingTooLong = true;
+                    pending.clear();
+                } else {
+                    pending.append(bytes, stop - bytes);
+                }
+            }
+            if (!feedAt)
+                return;
+            line(pending, pendingTooLong, false);
+            pending.clear();
+            pendingTooLong = false;
+            bytes = feedAt + 1;
+        }
+    }
+
+    QList<AuditEvent> finish()
+    {
+        if (!pending.isEmpty() || pendingTooLong)
+            line(pending, pendingTooLong, true);
+        if (firstDamagedLine != 0)
+            throw AuditStoreError(damagedLineWasTail ? AuditStoreError::Case::truncatedTail
+                                                     : AuditStoreError::Case::invalidLine,
+                                  firstDamagedLine, events);
+        return events;
+    }
+};
+
+QList<AuditEvent> JSONLAuditStore::loadEventsBlocking(const QString &path, KnownLog &known)
 {
-    const std::optional<QByteArray> bytes = SafeFiles::readFile(path);
-    if (!bytes)
+    known.isKnown = false;
+    FileDescriptor file;
+    try {
+        file = PosixFiles::openForReading(path);
+    } catch (const FileSystemError &error) {
+        if (error.errorNumber() != ENOENT)
+            throw;
+        known = KnownLog{.isKnown = true};
         return {};
-    return decodeLog(*bytes);
+    }
+    const FileStatus status = PosixFiles::status(file.get());
+    if (status.kind != FileKind::regular)
+        throw FileSystemError(QStringLiteral("open"), EINVAL, path);
+    Reading reading;
+    constexpr qint64 chunk = 1 << 20;
+    QByteArray buffer(chunk, Qt::Uninitialized);
+    qint64 offset = 0;
+    for (;;) {
+        const qint64 count = PosixFiles::readAt(file.get(), buffer.data(), chunk, offset);
+        if (count == 0)
+            break;
+        reading.feed(buffer.constData(), count);
+        offset += count;
+    }
+    known.identity = status.identity;
+    known.size = offset;
+    known.ids.clear();
+    for (const AuditEvent &event : std::as_const(reading.events))
+        known.ids.insert(event.id);
+    known.isKnown = true;
+    return reading.finish();
 }
 
 QList<AuditEvent> JSONLAuditStore::decodeLog(const QByteArray &bytes)
 {
-    if (bytes.isEmpty())
-        return {};
-    const bool endsWithLineFeed = bytes.endsWith('\n');
-    QList<QByteArray> lines = bytes.split('\n');
-    if (endsWithLineFeed)
-        lines.removeLast();
-    QList<AuditEvent> events;
-    events.reserve(lines.size());
-    for (qsizetype index = 0; index < lines.size(); ++index) {
-        try {
-            events.append(AuditEvent::decodeLine(lines.at(index)));
-        } catch (const DecodingError &) {
-            const bool isTornTail = !endsWithLineFeed && index == lines.size() - 1;
-            throw AuditStoreError(isTornTail ? AuditStoreError::Case::truncatedTail : AuditStoreError::Case::invalidLine,
-                                  int(index + 1), events);
-        }
-    }
-    return events;
+    Reading reading;
+    reading.feed(bytes.constData(), bytes.size());
+    return reading.finish();
 }

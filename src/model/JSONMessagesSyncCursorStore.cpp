@@ -64,7 +64,7 @@ std::optional<MessagesReadCursor> JSONMessagesSyncCursorStore::loadBlocking(cons
     if (!PosixFiles::status(path))
         return std::nullopt;
     LocalStoreFiles::setPrivateFileMode(path);
-    const std::optional<QByteArray> bytes = SafeFiles::readFile(path);
+    const std::optional<QByteArray> bytes = SafeFiles::readFile(path, qint64(1) << 20);
     if (!bytes)
         return std::nullopt;
     return decode(*bytes);

@@ -5,7 +5,9 @@
 #include "platform/files/PosixFiles.h"
 #include "platform/files/SafeFiles.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <cerrno>
@@ -53,4 +55,23 @@ void LocalStoreFiles::replaceFile(const QString &path, const QByteArray &bytes, 
 QString LocalStoreFiles::folderOf(const QString &path)
 {
     return QFileInfo(path).absolutePath();
+}
+
+int LocalStoreFiles::removeTemporaries(const QString &folder, const QString &prefix)
+{
+    const QRegularExpression pattern(QStringLiteral("^\\.%1-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.tmp$")
+                                         .arg(QRegularExpression::escape(prefix)));
+    const FileDescriptor directory = PosixFiles::openDirectory(QFileInfo(folder).absoluteFilePath());
+    int removed = 0;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        if (!pattern.match(name).hasMatch())
+            continue;
+        const std::optional<FileStatus> status = PosixFiles::status(name, directory.get());
+        if (!status || status->kind != FileKind::regular)
+            continue;
+        PosixFiles::unlink(name, directory.get());
+        ++removed;
+    }
+    return removed;
 }

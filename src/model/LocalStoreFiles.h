@@ -19,4 +19,7 @@ public:
     // file, then synchronises the folder. On failure the temporary file is removed and the old file stays.
     static void replaceFile(const QString &path, const QByteArray &bytes, const QString &temporaryName);
     static QString folderOf(const QString &path);
+    // Removes the temporary files `temporaryName(prefix)` left in the folder by saves a crash cut
+    // short: regular files with exactly that name form only. Returns how many went.
+    static int removeTemporaries(const QString &folder, const QString &prefix);
 };

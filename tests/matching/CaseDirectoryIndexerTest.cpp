@@ -266,13 +266,18 @@ TEST_F(CaseDirectoryIndexerTest, ReadsEightPdfsPerFolderCourtDocumentsFirst)
 
     const CaseDirectoryIndex index = indexer.index(m_root.path(), {}, indexedAt);
 
+    // Documents are read all at once, so which ones were read is what counts, not when.
     QStringList readNames;
     for (const RecordingReader::Read &read : reader->reads())
         readNames.append(read.path.section(QLatin1Char('/'), -1));
-    EXPECT_EQ(readNames, (QStringList{QStringLiteral("传票.pdf"), QStringLiteral("受理通知书.pdf"),
-                                      QStringLiteral("民事裁定书.pdf"), QStringLiteral("起诉状副本.pdf"),
-                                      QStringLiteral("附件1.pdf"), QStringLiteral("附件2.pdf"),
-                                      QStringLiteral("附件3.pdf"), QStringLiteral("附件4.pdf")}));
+    readNames.removeDuplicates();
+    std::sort(readNames.begin(), readNames.end(), CaseDirectoryIndexer::pathLess);
+    QStringList expectedNames{QStringLiteral("传票.pdf"), QStringLiteral("受理通知书.pdf"),
+                              QStringLiteral("民事裁定书.pdf"), QStringLiteral("起诉状副本.pdf"),
+                              QStringLiteral("附件1.pdf"), QStringLiteral("附件2.pdf"),
+                              QStringLiteral("附件3.pdf"), QStringLiteral("附件4.pdf")};
+    std::sort(expectedNames.begin(), expectedNames.end(), CaseDirectoryIndexer::pathLess);
+    EXPECT_EQ(readNames, expectedNames);
     EXPECT_EQ(index.scannedDocumentCount, 8);
 }
 
@@ -292,12 +297,23 @@ TEST_F(CaseDirectoryIndexerTest, SpendsTheRecognitionBudgetOnFoldersInPathOrder)
 
     QStringList sortedParties = parties;
     std::sort(sortedParties.begin(), sortedParties.end(), CaseDirectoryIndexer::pathLess);
-    QList<RecordingReader::Read> expected;
+    // Every document's text layer is read; recognition is allowed for the first 30 in path order only.
+    QStringList expected;
+    int position = 0;
     for (const QString &party : std::as_const(sortedParties)) {
-        for (int index = 1; index <= 8; ++index)
-            expected.append({at(party + QStringLiteral("/扫描%1.pdf").arg(index)), expected.size() < 30});
+        for (int index = 1; index <= 8; ++index, ++position) {
+            const QString path = at(party + QStringLiteral("/扫描%1.pdf").arg(index));
+            expected.append(path + QStringLiteral(" text"));
+            if (position < 30)
+                expected.append(path + QStringLiteral(" recognition"));
+        }
     }
-    EXPECT_EQ(reader->reads(), expected);
+    QStringList reads;
+    for (const RecordingReader::Read &read : reader->reads())
+        reads.append(read.path + (read.allowOCR ? QStringLiteral(" recognition") : QStringLiteral(" text")));
+    reads.sort();
+    expected.sort();
+    EXPECT_EQ(reads, expected);
     EXPECT_EQ(index.scannedDocumentCount, 40);
     EXPECT_EQ(index.ocrDocumentCount, 30);
 }

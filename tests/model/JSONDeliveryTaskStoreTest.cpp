@@ -214,3 +214,31 @@ TEST(TaskStoreDefaultTest, LivesInTheDataFolder)
     EXPECT_EQ(JSONDeliveryTaskStore::defaultFileURL(), expected);
     EXPECT_EQ(JSONDeliveryTaskStore().fileURL(), expected);
 }
+
+TEST_F(TaskStoreTest, AFileThatCannotBeReadStaysWhereItIs)
+{
+    JSONDeliveryTaskStore store(path);
+    awaitTask(store.save({task(1)}));
+    // Larger than any task file can be: refused before it is read, like any other failed read.
+    QFile file(path);
+    ASSERT_TRUE(file.resize(JSONDeliveryTaskStore::maximumFileSize + 1));
+    try {
+        awaitTask(store.loadTasks());
+        FAIL() << "an oversized file was read";
+    } catch (const FileSystemError &error) {
+        EXPECT_EQ(error.errorNumber(), EFBIG);
+    }
+    EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("delivery-tasks-v1.json")});
+}
+
+TEST_F(TaskStoreTest, LoadingRemovesTemporariesOfSavesACrashCutShort)
+{
+    JSONDeliveryTaskStore store(path);
+    awaitTask(store.save({task(1)}));
+    const QString leftover = QStringLiteral(".delivery-tasks-6F9619FF-8B86-D011-B42D-00C04FC964FF.tmp");
+    const QString notOurs = QStringLiteral(".delivery-tasks-notes.tmp");
+    writeTestFile(folder + QLatin1Char('/') + leftover, "[");
+    writeTestFile(folder + QLatin1Char('/') + notOurs, "keep");
+    EXPECT_EQ(awaitTask(store.loadTasks()).size(), 1);
+    EXPECT_EQ(entriesOf(folder), (QStringList{notOurs, QStringLiteral("delivery-tasks-v1.json")}));
+}

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -100,20 +102,22 @@ const DamagedLogRow damagedLogRows[] = {
     {.name = "twoLinesWithoutFinalFeed", .content = "<A>\n<B>", .expectedEventCount = 2},
     {.name = "empty", .content = "", .expectedEventCount = 0},
     {.name = "cutThirdLine", .content = "<A>\n<B>\n{\"id\":\"12", .expectedCase = AuditStoreError::Case::truncatedTail,
-     .lineNumber = 3, .recoveredCount = 2, .message = "审计日志尾行（第 3 行）不完整；已保留前 2 条合法记录。"},
+     .lineNumber = 3, .recoveredCount = 2, .message = "审计日志尾行（第 3 行）不完整；已保留 2 条合法记录。"},
     {.name = "cutThirdLineWithFeed", .content = "<A>\n<B>\n{\"id\":\"12\n", .expectedCase = AuditStoreError::Case::invalidLine,
-     .lineNumber = 3, .recoveredCount = 2, .message = "审计日志第 3 行损坏；已保留前 2 条合法记录。"},
+     .lineNumber = 3, .recoveredCount = 2, .message = "审计日志第 3 行损坏；已保留 2 条合法记录。"},
     {.name = "emptyLineBetween", .content = "<A>\n\n<B>\n", .expectedCase = AuditStoreError::Case::invalidLine,
-     .lineNumber = 2, .recoveredCount = 1, .message = "审计日志第 2 行损坏；已保留前 1 条合法记录。"},
+     .lineNumber = 2, .recoveredCount = 2, .message = "审计日志第 2 行损坏；已保留 2 条合法记录。"},
     {.name = "onlyALineFeed", .content = "\n", .expectedCase = AuditStoreError::Case::invalidLine, .lineNumber = 1,
-     .recoveredCount = 0, .message = "审计日志第 1 行损坏；已保留前 0 条合法记录。"},
+     .recoveredCount = 0, .message = "审计日志第 1 行损坏；已保留 0 条合法记录。"},
     {.name = "unknownKind", .content = "<A>\n<K>\n<B>\n", .expectedCase = AuditStoreError::Case::invalidLine, .lineNumber = 2,
-     .recoveredCount = 1, .message = "审计日志第 2 行损坏；已保留前 1 条合法记录。"},
+     .recoveredCount = 2, .message = "审计日志第 2 行损坏；已保留 2 条合法记录。"},
+    {.name = "tornLineInTheMiddle", .content = "<A>\n{\"id\":\"3F\n<B>\n", .expectedCase = AuditStoreError::Case::invalidLine,
+     .lineNumber = 2, .recoveredCount = 2, .message = "审计日志第 2 行损坏；已保留 2 条合法记录。"},
 };
 
 class DamagedLogTest : public AuditStoreTest, public testing::WithParamInterface<DamagedLogRow> {};
 
-TEST_P(DamagedLogTest, ReportsTheFirstBadLineWithTheEventsBeforeIt)
+TEST_P(DamagedLogTest, ReportsTheFirstBadLineAndKeepsEveryWholeEvent)
 {
     const DamagedLogRow &row = GetParam();
     const AuditEvent a = event(1);
@@ -138,9 +142,14 @@ TEST_P(DamagedLogTest, ReportsTheFirstBadLineWithTheEventsBeforeIt)
         EXPECT_EQ(error.recoveredEvents(), (QList<AuditEvent>{a, b}.first(row.recoveredCount)));
         EXPECT_EQ(error.message(), QString::fromUtf8(row.message));
     }
-    // The damaged log refuses a checked append and stays as it was.
-    EXPECT_THROW(awaitTask(store.appendIfAbsent(event(3))), AuditStoreError);
-    EXPECT_EQ(readTestFile(path), content);
+    // A damaged line holds no whole event: a checked append goes on, and a whole event is not repeated.
+    const AuditEvent third = event(3);
+    EXPECT_TRUE(awaitTask(store.appendIfAbsent(third)));
+    if (row.recoveredCount > 0) {
+        EXPECT_FALSE(awaitTask(store.appendIfAbsent(a)));
+    }
+    EXPECT_TRUE(readTestFile(path).startsWith(content));
+    EXPECT_TRUE(readTestFile(path).endsWith(third.encodeLine() + '\n'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DamagedLogTest, testing::ValuesIn(damagedLogRows),
@@ -162,7 +171,7 @@ TEST_F(AuditStoreTest, AppendAfterATornLastLineStartsANewLine)
     } catch (const AuditStoreError &error) {
         EXPECT_EQ(error.errorCase(), AuditStoreError::Case::invalidLine);
         EXPECT_EQ(error.lineNumber(), 2);
-        EXPECT_EQ(error.recoveredEvents(), QList<AuditEvent>{before});
+        EXPECT_EQ(error.recoveredEvents(), (QList<AuditEvent>{before, after}));
     }
 }
 
@@ -188,6 +197,26 @@ TEST_F(AuditStoreTest, AppendIfAbsentWritesEachIdOnce)
     EXPECT_EQ(readTestFile(path), once);
     EXPECT_TRUE(awaitTask(store.appendIfAbsent(event(2))));
     EXPECT_EQ(awaitTask(store.loadEvents()).size(), 2);
+}
+
+TEST_F(AuditStoreTest, AppendIfAbsentSeesEventsAnotherWriterAdded)
+{
+    JSONLAuditStore store(path);
+    const AuditEvent first = event(1);
+    EXPECT_TRUE(awaitTask(store.appendIfAbsent(first)));
+    const AuditEvent written = event(2);
+    writeTestFile(path, readTestFile(path) + written.encodeLine() + '\n');
+    EXPECT_FALSE(awaitTask(store.appendIfAbsent(written)));
+    EXPECT_EQ(awaitTask(store.loadEvents()), (QList<AuditEvent>{first, written}));
+}
+
+TEST_F(AuditStoreTest, ALogSwappedForAFifoIsRefusedWithoutWaiting)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    JSONLAuditStore store(path);
+    EXPECT_THROW(awaitTask(store.loadEvents()), FileSystemError);
 }
 
 TEST_F(AuditStoreTest, LinesFollowTheOrderOfTheCalls)

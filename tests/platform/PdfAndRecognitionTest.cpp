@@ -59,6 +59,10 @@ TEST(PdfDocumentTest, ReadsTextSizeAndAttributes)
     EXPECT_EQ(document->creator(), QStringLiteral("泰萨伦"));
     EXPECT_TRUE(document->pageText(1).isEmpty());
     EXPECT_FALSE(document->renderPage(0, 72).isNull());
+    // Recognition reads the resolution from the image, so the image must carry the one it was drawn at.
+    const QImage rendered = document->renderPage(0, 239);
+    EXPECT_NEAR(rendered.dotsPerMeterX() * 0.0254, 239, 0.5);
+    EXPECT_NEAR(rendered.dotsPerMeterY() * 0.0254, 239, 0.5);
 
     EXPECT_FALSE(PdfDocument::openData("not a pdf"));
 }

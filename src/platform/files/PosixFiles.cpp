@@ -40,7 +40,9 @@ FileDescriptor PosixFiles::openDirectory(const QString &path, int directory)
 
 FileDescriptor PosixFiles::openForReading(const QString &path, int directory)
 {
-    return openChecked("openat", path, directory, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Non-blocking, so a FIFO or device put in place of a file cannot stall the open; callers refuse
+    // anything but a regular file, where the flag changes nothing.
+    return openChecked("openat", path, directory, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
 }
 
 FileDescriptor PosixFiles::createExclusive(const QString &name, int directory, quint32 mode)

@@ -17,7 +17,7 @@ public:
 
     // open(O_RDONLY|O_DIRECTORY|O_NOFOLLOW|O_CLOEXEC): a folder that is not a symbolic link.
     static FileDescriptor openDirectory(const QString &path, int directory = currentDirectory);
-    // open(O_RDONLY|O_NOFOLLOW|O_CLOEXEC): a regular file for reading.
+    // open(O_RDONLY|O_NOFOLLOW|O_CLOEXEC|O_NONBLOCK): a file for reading; the caller checks its kind.
     static FileDescriptor openForReading(const QString &path, int directory = currentDirectory);
     // open(O_WRONLY|O_CREAT|O_EXCL|O_NOFOLLOW|O_CLOEXEC): a new file that did not exist.
     static FileDescriptor createExclusive(const QString &name, int directory, quint32 mode = 0600);

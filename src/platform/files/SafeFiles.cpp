@@ -51,7 +51,7 @@ void SafeFiles::writeAtomically(const QString &path, const QByteArray &bytes, co
     PosixFiles::synchronize(folder.get());
 }
 
-std::optional<QByteArray> SafeFiles::readFile(const QString &path)
+std::optional<QByteArray> SafeFiles::readFile(const QString &path, std::optional<qint64> maximumSize)
 {
     FileDescriptor file;
     try {
@@ -64,7 +64,10 @@ std::optional<QByteArray> SafeFiles::readFile(const QString &path)
     const FileStatus status = PosixFiles::status(file.get());
     if (status.kind != FileKind::regular)
         throw FileSystemError(QStringLiteral("open"), EINVAL, path);
+    if (maximumSize && status.size > *maximumSize)
+        throw FileSystemError(QStringLiteral("read"), EFBIG, path);
     QByteArray bytes;
+    bytes.reserve(status.size + 64);
     constexpr qint64 chunk = 1 << 20;
     QByteArray buffer(chunk, Qt::Uninitialized);
     qint64 offset = 0;
@@ -72,6 +75,9 @@ std::optional<QByteArray> SafeFiles::readFile(const QString &path)
         const qint64 count = PosixFiles::readAt(file.get(), buffer.data(), chunk, offset);
         if (count == 0)
             break;
+        // A file that grew while it was read is held to the same limit.
+        if (maximumSize && offset + count > *maximumSize)
+            throw FileSystemError(QStringLiteral("read"), EFBIG, path);
         bytes.append(buffer.constData(), count);
         offset += count;
     }

@@ -21,7 +21,8 @@ public:
     static void writeAtomically(const QString &path, const QByteArray &bytes, const QString &temporaryName);
 
     // Reads a whole regular file without following a symbolic link; nothing when it does not exist.
-    static std::optional<QByteArray> readFile(const QString &path);
+    // A file over `maximumSize` bytes is refused (EFBIG) before anything is read.
+    static std::optional<QByteArray> readFile(const QString &path, std::optional<qint64> maximumSize = std::nullopt);
 
     // Device and inode of the path itself (links not followed); nothing when it does not exist.
     static std::optional<FileIdentity> identity(const QString &path);

@@ -58,3 +58,21 @@ QByteArray Sha256::ofFile(const QString &path)
     const FileDescriptor file = PosixFiles::openForReading(path);
     return ofDescriptor(file.get());
 }
+
+QByteArray Sha256::ofCopy(int input, int output)
+{
+    DigestContext context = startedDigest();
+    constexpr qint64 chunk = 1 << 20;
+    QByteArray buffer(chunk, Qt::Uninitialized);
+    qint64 offset = 0;
+    for (;;) {
+        const qint64 count = PosixFiles::readAt(input, buffer.data(), chunk, offset);
+        if (count == 0)
+            break;
+        EVP_DigestUpdate(context.get(), buffer.constData(), size_t(count));
+        // writeAll continues after partial writes and repeats calls interrupted by a signal.
+        PosixFiles::writeAll(output, QByteArray::fromRawData(buffer.constData(), count));
+        offset += count;
+    }
+    return finished(context.get());
+}

@@ -81,7 +81,14 @@ QImage PdfDocument::renderPage(int pageIndex, double dotsPerInch) const
     if (pageIndex < 0 || pageIndex >= pageCount())
         return {};
     const std::unique_ptr<Poppler::Page> page = m_document->page(pageIndex);
-    return page ? page->renderToImage(dotsPerInch, dotsPerInch) : QImage();
+    if (!page)
+        return {};
+    QImage image = page->renderToImage(dotsPerInch, dotsPerInch);
+    // poppler leaves the image at the screen's 96 dpi; text recognition needs the true resolution.
+    const int dotsPerMeter = int(dotsPerInch / 0.0254 + 0.5);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    return image;
 }
 
 QString PdfDocument::creator() const

@@ -29,7 +29,8 @@ public:
     QString pageText(int pageIndex) const;
     // A4 is 595 × 842 points.
     QSizeF pageSizePoints(int pageIndex) const;
-    // The page rendered as an image at the given resolution; a null image when it cannot be rendered.
+    // The page rendered as an image at the given resolution, which the image records; a null image
+    // when it cannot be rendered.
     QImage renderPage(int pageIndex, double dotsPerInch) const;
 
     QString creator() const;
