@@ -1,25 +1,27 @@
-// Archiving 1 000 staged PDFs (1 GiB in all) into an empty case folder, next to `cp` of the same files
-// followed by `sha256sum` of the copies. The archiver reads every file five times (validation digest,
-// re-check, copy, read-back of the temporary copy, digest after the move) and synchronises each copy
-// and the folder, so it is expected to be several times slower than the plain copy.
+// Archiving 200 staged PDFs (200 MiB in all) into an empty case folder, next to a verified durable copy
+// of the same files in the same run: each source hashed while it is copied, the copy synchronised with
+// its folder and read back once for its digest. The archiver reads a file three times (validation
+// digest, the hashing copy, the read-back after the move); the ratio is ours ÷ that reference.
 
 #include "archive/CaseDocumentArchiver.h"
 #include "platform/core/DateFormats.h"
+#include "platform/files/PosixFiles.h"
 #include "platform/files/Sha256.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
 
-constexpr int documentCount = 1000;
+constexpr int documentCount = 200;
 constexpr qint64 documentBytes = 1 << 20;
 
 struct Staging {
@@ -75,52 +77,55 @@ QString freshCaseFolder(int run)
     return folder;
 }
 
-void BM_ArchiveThousandPDFs(benchmark::State &state)
+// The reference: what any careful copy does, with nothing of the archiver's own checks.
+double verifiedDurableCopyMilliseconds(const Staging &staged, const QString &target)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const FileDescriptor folder = PosixFiles::openDirectory(target);
+    for (const DeliveryDocument &document : staged.documents) {
+        const FileDescriptor source = PosixFiles::openForReading(*document.localPath);
+        const FileDescriptor copy = PosixFiles::createExclusive(document.name, folder.get(), 0600);
+        const QByteArray sourceDigest = Sha256::ofCopy(source.get(), copy.get());
+        PosixFiles::synchronize(copy.get());
+        if (Sha256::ofDescriptor(copy.get()) != sourceDigest) {
+            std::fprintf(stderr, "the reference copy of %s differs\n", qPrintable(document.name));
+            std::exit(1);
+        }
+    }
+    PosixFiles::synchronize(folder.get());
+    return double(elapsed.nsecsElapsed()) / 1e6;
+}
+
+void BM_ArchiveStagedPDFs(benchmark::State &state)
 {
     const Staging &staged = staging();
     const CaseDocumentArchiver archiver(staged.stagingRoot());
     int run = 0;
+    double ours = 0;
+    double reference = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         const QString target = freshCaseFolder(run++);
-        state.ResumeTiming();
+        QElapsedTimer elapsed;
+        elapsed.start();
         const CaseArchiveRunResult result =
             archiver.archiveBlocking(staged.taskID, staged.documents, staged.caseRoot(), target,
                                      QDateTime::currentDateTimeUtc(), DateFormats::shanghai());
+        const double milliseconds = double(elapsed.nsecsElapsed()) / 1e6;
         benchmark::DoNotOptimize(result.filedDocuments.size());
-        state.PauseTiming();
         QDir(target).removeRecursively();
-        state.ResumeTiming();
+        const QString referenceTarget = freshCaseFolder(run++);
+        reference += verifiedDurableCopyMilliseconds(staged, referenceTarget);
+        QDir(referenceTarget).removeRecursively();
+        ours += milliseconds;
+        state.SetIterationTime(milliseconds / 1e3);
     }
+    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.SetBytesProcessed(state.iterations() * documentCount * documentBytes);
+    state.counters["verified_durable_copy_ms"] = reference / iterations;
+    state.counters["ratio"] = ours / reference;
 }
 
-void BM_CopyThenSha256sum(benchmark::State &state)
-{
-    const Staging &staged = staging();
-    int run = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString target = freshCaseFolder(run++);
-        state.ResumeTiming();
-        QProcess shell;
-        shell.setStandardOutputFile(QProcess::nullDevice());
-        shell.start(QStringLiteral("/bin/sh"),
-                    {QStringLiteral("-c"), QStringLiteral("cp -- \"$1\"/*.pdf \"$2\"/ && sha256sum -- \"$2\"/*.pdf"),
-                     QStringLiteral("sh"), staged.taskFolder(), target});
-        if (!shell.waitForFinished(-1) || shell.exitCode() != 0) {
-            std::fprintf(stderr, "cp/sha256sum failed: %s\n", shell.readAllStandardError().constData());
-            std::exit(1);
-        }
-        state.PauseTiming();
-        QDir(target).removeRecursively();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * documentCount * documentBytes);
+BENCHMARK(BM_ArchiveStagedPDFs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 }
-
-BENCHMARK(BM_ArchiveThousandPDFs)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_CopyThenSha256sum)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-}
-
 BENCHMARK_MAIN();

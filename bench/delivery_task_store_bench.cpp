@@ -11,13 +11,16 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -59,7 +62,7 @@ DeliveryTask realisticTask(int number)
     const CourtSummonsInformation summons{.id = documents.first().id,
                                           .documentName = documents.first().name,
                                           .sourcePDFPath = documents.first().localPath,
-                                          .textSource = SummonsTextSource::pdfText,
+                                          .textSource = SummonsTextSource::embeddedText,
                                           .caseNumber = caseNumber,
                                           .cause = QStringLiteral("买卖合同纠纷"),
                                           .summonedPerson = QStringLiteral("张三"),
@@ -263,9 +266,59 @@ void BM_AppendIfAbsentToLongLog(benchmark::State &state)
     comparison.report(state, "durable_append_same_line");
 }
 
+// Kilobytes of one line of /proc/self/status ("VmRSS", "VmHWM").
+double statusKilobytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field)) + 1).trimmed().split(' ').first().toDouble();
+    }
+    return 0;
+}
+
+// What start-up reads before the store is loaded: the task file, then the audit log. The peak memory
+// the loading adds is measured by resetting the process's high-water mark first.
+void BM_StartupLoad(benchmark::State &state)
+{
+    const QString path = folder().filePath(QStringLiteral("startup/delivery-tasks-v1.json"));
+    JSONDeliveryTaskStore taskStore(path);
+    QCoro::waitFor(taskStore.save(tasks()));
+    JSONLAuditStore auditStore(auditLogPath());
+    Comparison comparison;
+    double addedPeakMegabytes = 0;
+    for (auto _ : state) {
+        QFile reset(QStringLiteral("/proc/self/clear_refs"));
+        if (reset.open(QIODevice::WriteOnly))
+            reset.write("5");
+        reset.close();
+        const double before = statusKilobytes("VmRSS:");
+        QElapsedTimer timer;
+        timer.start();
+        {
+            const QList<DeliveryTask> loaded = QCoro::waitFor(taskStore.loadTasks());
+            const QList<AuditEvent> events = QCoro::waitFor(auditStore.loadEvents());
+            benchmark::DoNotOptimize(loaded.size() + events.size());
+            addedPeakMegabytes = std::max(addedPeakMegabytes, (statusKilobytes("VmHWM:") - before) / 1024);
+        }
+        const double ours = milliseconds(timer);
+        timer.restart();
+        benchmark::DoNotOptimize(SafeFiles::readFile(path));
+        benchmark::DoNotOptimize(SafeFiles::readFile(auditLogPath()));
+        comparison.reference += milliseconds(timer);
+        comparison.ours += ours;
+        state.SetIterationTime(ours / 1e3);
+    }
+    state.counters["added_peak_mib"] = addedPeakMegabytes;
+    comparison.report(state, "read_same_bytes");
+}
+
 BENCHMARK(BM_SaveTaskFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_LoadTaskFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_LoadAuditLog)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_StartupLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_AppendIfAbsentToLongLog)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 } // namespace

@@ -190,6 +190,7 @@ CaseArchiveRunResult CaseDocumentArchiver::archiveBlocking(const QUuid &taskID,
         validated.append(validateStagedDocument(document, taskStaging));
 
     CaseArchiveRunResult result;
+    result.removedLeftoverFilenames = m_files.removeLeftovers(authorization);
     try {
         if (m_checkpointHook)
             m_checkpointHook(CaseDocumentArchiveCheckpoint::initialValidationCompleted());

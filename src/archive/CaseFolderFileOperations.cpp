@@ -2,12 +2,14 @@
 
 #include "archive/ArchivePaths.h"
 #include "model/CaseDocumentArchiveError.h"
+#include "platform/files/DirectoryTree.h"
 #include "platform/files/ExclusiveFile.h"
 #include "platform/files/FileDescriptor.h"
 #include "platform/files/FileSystemError.h"
 #include "platform/files/PosixFiles.h"
 #include "platform/files/Sha256.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUuid>
 
@@ -56,6 +58,43 @@ QString CaseFolderFileOperations::captureName()
 {
     return QStringLiteral(".tessarune-delete-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toLower()
         + QStringLiteral(".tmp");
+}
+
+QStringList CaseFolderFileOperations::removeLeftovers(const ArchiveTargetAuthorization &authorization) const
+{
+    static const QRegularExpression leftoverName(
+        QStringLiteral("^\\.tessarune-(delete-)?[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.tmp$"));
+    const FileDescriptor folder = openTargetDirectory(authorization);
+    QStringList removed;
+    QList<DirectoryEntry> entries;
+    try {
+        entries = DirectoryTree::entries(folder.get());
+    } catch (const FileSystemError &) {
+        return removed;
+    }
+    for (const DirectoryEntry &entry : std::as_const(entries)) {
+        if (!leftoverName.match(entry.name).hasMatch() || entry.status.kind != FileKind::regular
+            || entry.status.mode != 0600 || entry.status.owner != PosixFiles::currentUserID())
+            continue;
+        try {
+            // Still the file that was listed: a name taken over since then is left alone.
+            const std::optional<FileStatus> current = PosixFiles::status(entry.name, folder.get());
+            if (!current || current->identity != entry.status.identity)
+                continue;
+            PosixFiles::unlink(entry.name, folder.get());
+            removed.append(entry.name);
+        } catch (const FileSystemError &) {
+            // It stays for the next run.
+        }
+    }
+    if (!removed.isEmpty()) {
+        try {
+            PosixFiles::synchronize(folder.get());
+        } catch (const FileSystemError &) {
+        }
+    }
+    std::sort(removed.begin(), removed.end());
+    return removed;
 }
 
 bool CaseFolderFileOperations::isContained(const QString &child, const QString &parent)

@@ -68,6 +68,10 @@ public:
 
     static QString temporaryName();
     static QString captureName();
+    // Removes what a killed run left in the target folder under temporaryName() or captureName():
+    // regular files of this user with mode 0600 and exactly those name forms, nothing else. Returns
+    // the names removed; a name that cannot be removed stays and is not reported.
+    QStringList removeLeftovers(const ArchiveTargetAuthorization &authorization) const;
 
 private:
     void checkpoint(const CaseDocumentArchiveCheckpoint &point) const;

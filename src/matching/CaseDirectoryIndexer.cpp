@@ -4,6 +4,9 @@
 #include "model/CaseNumberExtraction.h"
 #include "matching/PartyNameExtraction.h"
 #include "platform/core/ConcurrentRun.h"
+#include "platform/files/DirectoryTree.h"
+#include "platform/files/FileSystemError.h"
+#include "platform/files/PosixFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +16,7 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
 
 namespace {
 // File names with one of these words are court documents: they print the case number most reliably,
@@ -48,11 +51,6 @@ QString childPath(const QString &directoryPath, const QString &name)
                                                     : directoryPath + QLatin1Char('/') + name;
 }
 
-std::filesystem::path fileSystemPath(const QString &path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
 // UTF-16 units mapped so that comparing them orders strings by code point: surrogates (U+D800…DFFF)
 // stand for code points above U+FFFF and must sort after U+E000…FFFF.
 char16_t codePointOrderKey(char16_t unit)
@@ -72,6 +70,7 @@ struct CaseDirectoryIndexer::Walk {
     QStringList documents {};
     int visitedDirectoryCount = 0;
     std::optional<QString> failedPath {};
+    QStringList undecodablePaths {};
 };
 
 CaseDirectoryIndex CaseDirectoryIndexer::index(const QString &rootPath, const QList<CaseDirectoryBinding> &bindings,
@@ -87,7 +86,16 @@ CaseDirectoryIndex CaseDirectoryIndexer::index(const QString &rootPath, const QL
         throw CaseDirectoryIndexError(CaseDirectoryIndexError::Case::permissionDenied, root);
 
     Walk walk {.rootPath = root, .bindings = bindingsByPath(bindings)};
-    walkDirectory(walk, root, 0);
+    {
+        // A root given through a link keeps the path it was given; only what lies below is never followed.
+        FileDescriptor rootFolder;
+        try {
+            rootFolder = PosixFiles::openDirectory(rootInfo.canonicalFilePath());
+        } catch (const FileSystemError &) {
+            throw CaseDirectoryIndexError(CaseDirectoryIndexError::Case::permissionDenied, root);
+        }
+        walkDirectory(walk, rootFolder.get(), root, 0);
+    }
     if (walk.failedPath)
         throw CaseDirectoryIndexError(CaseDirectoryIndexError::Case::enumerationFailed, *walk.failedPath);
 
@@ -169,6 +177,7 @@ CaseDirectoryIndex CaseDirectoryIndexer::index(const QString &rootPath, const QL
         .scannedDocumentCount = scannedDocumentCount,
         .ocrDocumentCount = ocrDocumentCount,
         .documentEvidenceDirectoryCount = documentEvidenceDirectoryCount,
+        .undecodablePaths = walk.undecodablePaths,
         .indexedAt = now,
     };
 }
@@ -226,42 +235,45 @@ QThreadPool &CaseDirectoryIndexer::documentReadingPool()
     return pool;
 }
 
-void CaseDirectoryIndexer::walkDirectory(Walk &walk, const QString &directoryPath, int level) const
+void CaseDirectoryIndexer::walkDirectory(Walk &walk, int directory, const QString &directoryPath, int level) const
 {
-    std::error_code error;
-    std::filesystem::directory_iterator iterator(fileSystemPath(directoryPath), error);
-    if (error) {
+    QList<DirectoryEntry> entries;
+    QStringList undecodable;
+    try {
+        entries = DirectoryTree::entries(directory, &undecodable);
+    } catch (const FileSystemError &) {
         if (level == 0)
             throw CaseDirectoryIndexError(CaseDirectoryIndexError::Case::permissionDenied, directoryPath);
         walk.failedPath = directoryPath;
         return;
     }
-    QList<std::pair<QString, std::filesystem::directory_entry>> items;
-    for (const std::filesystem::directory_iterator end; iterator != end;) {
-        items.append({QFile::decodeName(QByteArray::fromStdString(iterator->path().filename().native())),
-                      *iterator});
-        iterator.increment(error);
-        if (error) {
-            walk.failedPath = directoryPath;
-            return;
-        }
-    }
+    for (const QString &name : std::as_const(undecodable))
+        walk.undecodablePaths.append(childPath(directoryPath, name));
     // The file system's order is arbitrary; a fixed order keeps the evidence order reproducible.
-    std::sort(items.begin(), items.end(),
-              [](const auto &first, const auto &second) { return pathLess(first.first, second.first); });
+    std::sort(entries.begin(), entries.end(),
+              [](const DirectoryEntry &first, const DirectoryEntry &second) { return pathLess(first.name, second.name); });
 
     const int itemLevel = level + 1;
-    for (const auto &[name, entry] : std::as_const(items)) {
+    for (const DirectoryEntry &entry : std::as_const(entries)) {
+        const QString &name = entry.name;
         if (name.startsWith(QLatin1Char('.')))
             continue;
         const QString itemPath = childPath(directoryPath, name);
-        const std::filesystem::file_status status = entry.symlink_status(error);
-        if (error)
-            throw CaseDirectoryIndexError(CaseDirectoryIndexError::Case::permissionDenied, itemPath);
-        if (std::filesystem::is_symlink(status))
-            continue;
-        if (std::filesystem::is_directory(status)) {
+        if (entry.status.kind == FileKind::directory) {
             if (QFileInfo(itemPath).isBundle())
+                continue;
+            // Entered through the listed folder's descriptor, never by path: a folder swapped for a
+            // link (or for another folder) since the listing is left alone.
+            FileDescriptor folder;
+            try {
+                folder = DirectoryTree::openFolder(name, directory);
+            } catch (const FileSystemError &error) {
+                if (error.errorNumber() == ELOOP || error.errorNumber() == ENOTDIR || error.errorNumber() == ENOENT)
+                    continue;
+                walk.failedPath = itemPath;
+                return;
+            }
+            if (PosixFiles::status(folder.get()).identity != entry.status.identity)
                 continue;
             if (itemLevel <= maximumDepth) {
                 ++walk.visitedDirectoryCount;
@@ -276,11 +288,11 @@ void CaseDirectoryIndexer::walkDirectory(Walk &walk, const QString &directoryPat
                 walk.seeds.append(std::move(seed));
             }
             if (itemLevel < maximumDocumentDepth) {
-                walkDirectory(walk, itemPath, itemLevel);
+                walkDirectory(walk, folder.get(), itemPath, itemLevel);
                 if (walk.failedPath)
                     return;
             }
-        } else if (std::filesystem::is_regular_file(status) && itemLevel <= maximumDocumentDepth) {
+        } else if (entry.status.kind == FileKind::regular && itemLevel <= maximumDocumentDepth) {
             if (hasPDFExtension(name) || !CaseNumberExtraction::caseNumbers(name).isEmpty())
                 walk.documents.append(itemPath);
         }

@@ -36,7 +36,8 @@ public:
         std::make_shared<const LocalCaseDirectoryDocumentEvidenceReader>();
 
     // Indexes the folder; blocks for as long as the walk and the document reads take. Symbolic links,
-    // hidden items and packages are neither read nor entered. Throws CaseDirectoryIndexError.
+    // hidden items and packages are neither read nor entered; an item whose name is not UTF-8 is
+    // skipped and listed in undecodablePaths. Throws CaseDirectoryIndexError.
     CaseDirectoryIndex index(const QString &rootPath, const QList<CaseDirectoryBinding> &bindings,
                              const QDateTime &now) const;
     // The same run on the shared pool, on a copy of this indexer, so the caller's thread stays free.
@@ -72,7 +73,9 @@ private:
 
     struct Walk;
 
-    void walkDirectory(Walk &walk, const QString &directoryPath, int level) const;
+    // Walks the open folder `directory` standing at `directoryPath`, entering sub-folders only through
+    // descriptors relative to it.
+    void walkDirectory(Walk &walk, int directory, const QString &directoryPath, int level) const;
     // What each (owner, PDF) gave, in the same order; at most maximumOCRDocumentCount recognised.
     QList<DocumentEvidenceResult> readDocuments(const QList<std::pair<QString, QString>> &reads) const;
     // As many threads as cores, shared by every indexing run.

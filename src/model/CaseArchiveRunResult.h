@@ -16,6 +16,7 @@ struct CaseArchiveRunResult {
     QStringList conflictFilenames {};          // in input order
     QList<CaseArchiveCreatedFile> createdFiles {}; // in creation order; the input of a rollback
     QHash<QUuid, CaseArchiveDocumentAction> documentActions {}; // by input document id
+    QStringList removedLeftoverFilenames {}; // temporary files an earlier, killed run left in the folder
 
     bool operator==(const CaseArchiveRunResult &) const = default;
 };

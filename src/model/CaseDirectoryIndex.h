@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QStringList>
 
 // The result of one indexing run of the case root.
 struct CaseDirectoryIndex {
@@ -13,6 +14,9 @@ struct CaseDirectoryIndex {
     int scannedDocumentCount = 0;
     int ocrDocumentCount = 0;                // documents that went through text recognition
     int documentEvidenceDirectoryCount = 0;  // folders that yielded document evidence
+    // Items left out because their names are not UTF-8 (unpacked archives often carry GBK names);
+    // shown with replacement characters.
+    QStringList undecodablePaths {};
     QDateTime indexedAt {};
 
     bool operator==(const CaseDirectoryIndex &) const = default;

@@ -346,3 +346,28 @@ TEST_F(CaseDocumentArchiverTest, AwaitedRunsDeliverResultsAndErrorsAndRollBack)
     EXPECT_TRUE(folderContents(fixture.caseFolder()).isEmpty());
 }
 }
+
+TEST_F(CaseDocumentArchiverTest, RemovesOnlyItsOwnLeftoversFromAKilledRun)
+{
+    const DeliveryDocument document = fixture.stage(QStringLiteral("传票.pdf"), pdfBytes(1));
+    const auto leave = [this](const QString &name, QFileDevice::Permissions permissions) {
+        const QString path = fixture.caseFolder() + QLatin1Char('/') + name;
+        writeTestFile(path, pdfBytes(9));
+        QFile::setPermissions(path, permissions);
+    };
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QString copy = QStringLiteral(".tessarune-0f0e0d0c-0b0a-0908-0706-050403020100.tmp");
+    const QString capture = QStringLiteral(".tessarune-delete-0f0e0d0c-0b0a-0908-0706-050403020101.tmp");
+    const QString usersOwn = QStringLiteral(".tessarune-notes.tmp");
+    const QString otherMode = QStringLiteral(".tessarune-0f0e0d0c-0b0a-0908-0706-050403020102.tmp");
+    leave(copy, ownerOnly);
+    leave(capture, ownerOnly);
+    leave(usersOwn, ownerOnly);
+    leave(otherMode, ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+
+    const CaseArchiveRunResult result = archive({document});
+
+    EXPECT_EQ(result.removedLeftoverFilenames, (QStringList{copy, capture}));
+    EXPECT_EQ(folderContents(fixture.caseFolder()).keys(),
+              (QStringList{otherMode, usersOwn, QStringLiteral("传票.pdf")}));
+}

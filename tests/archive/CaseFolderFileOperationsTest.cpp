@@ -60,14 +60,15 @@ TEST_F(CaseFolderFileOperationsTest, CopyRecordsTheFoldersAndTheNewFile)
               QStringList{QStringLiteral("a.pdf")});
 }
 
-TEST_F(CaseFolderFileOperationsTest, CopyWhoseDigestDiffersIsRemovedAndReported)
+TEST_F(CaseFolderFileOperationsTest, CopyOfASourceWhoseDigestDiffersIsRemovedAndReported)
 {
+    // The copy hashes the bytes it reads, so a source that is not what was validated is caught there.
     const DeliveryDocument staged = fixture.stage(QStringLiteral("a.pdf"), pdfBytes(1));
     try {
         files.copyIntoDestination(*staged.localPath, inCase(QStringLiteral("a.pdf")), sha256Hex("other"), authorize(), 0);
         FAIL() << "copied";
     } catch (const CaseDocumentArchiveError &error) {
-        EXPECT_EQ(error, CaseDocumentArchiveError(Case::copyVerificationFailed, QStringLiteral("a.pdf")));
+        EXPECT_EQ(error, CaseDocumentArchiveError(Case::sourceHashMismatch, QStringLiteral("a.pdf")));
     }
     EXPECT_TRUE(folderContents(fixture.caseFolder()).isEmpty());
 }

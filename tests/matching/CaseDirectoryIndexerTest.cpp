@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -406,4 +409,48 @@ TEST(CaseDirectoryIndexerRules, OrdersPathsByCodePoint)
     EXPECT_FALSE(CaseDirectoryIndexer::pathLess(QStringLiteral("/a/📁"), QStringLiteral("/a/（")));
     EXPECT_TRUE(CaseDirectoryIndexer::pathLess(QStringLiteral("/a/b"), QStringLiteral("/a/b/c")));
 }
+}
+
+TEST_F(CaseDirectoryIndexerTest, AFolderWhoseNameIsNotUtf8IsSkippedAndListed)
+{
+    folder(QStringLiteral("（2024）京0105民初1号 张三"));
+    // "案件" in GBK, as an unpacked archive leaves it.
+    const QByteArray gbkName("\xB0\xB8\xBC\xFE");
+    ASSERT_EQ(::mkdir((QFile::encodeName(m_root.path()) + '/' + gbkName).constData(), 0700), 0);
+    const CaseDirectoryIndexer indexer;
+
+    const CaseDirectoryIndex index = indexer.index(m_root.path(), {}, indexedAt);
+
+    ASSERT_EQ(index.candidates.size(), 1);
+    EXPECT_EQ(index.candidates.first().path, at(QStringLiteral("（2024）京0105民初1号 张三")));
+    EXPECT_EQ(index.undecodablePaths, QStringList{at(QFile::decodeName(gbkName))});
+}
+
+TEST_F(CaseDirectoryIndexerTest, AFolderSwappedForALinkDuringTheWalkIsNeverEntered)
+{
+    QTemporaryDir outside;
+    QDir().mkpath(outside.path() + QStringLiteral("/（2024）京0105民初9号"));
+    const QString swapped = folder(QStringLiteral("张三"));
+    const QString aside = at(QStringLiteral(".张三"));
+    folder(QStringLiteral("张三/（2024）京0105民初1号"));
+    std::atomic<bool> stop = false;
+    // Puts a link to a folder outside the root in the folder's place and back, as fast as it can.
+    std::thread swapper([&] {
+        while (!stop) {
+            ::rename(QFile::encodeName(swapped).constData(), QFile::encodeName(aside).constData());
+            ::symlink(QFile::encodeName(outside.path()).constData(), QFile::encodeName(swapped).constData());
+            ::unlink(QFile::encodeName(swapped).constData());
+            ::rename(QFile::encodeName(aside).constData(), QFile::encodeName(swapped).constData());
+        }
+    });
+    const CaseDirectoryIndexer indexer;
+    int outsideCandidates = 0;
+    for (int run = 0; run < 300; ++run) {
+        const CaseDirectoryIndex index = indexer.index(m_root.path(), {}, indexedAt);
+        for (const CaseCandidate &candidate : index.candidates)
+            outsideCandidates += candidate.path.contains(QStringLiteral("民初9号")) ? 1 : 0;
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(outsideCandidates, 0);
 }

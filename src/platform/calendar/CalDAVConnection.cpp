@@ -12,6 +12,8 @@
 namespace {
 
 constexpr int maximumRedirects = 5;
+// Far above a multistatus answer for a year of hearings.
+constexpr qint64 maximumReplyByteCount = qint64(16) << 20;
 
 bool isLoopbackHost(const QString &host)
 {
@@ -77,7 +79,19 @@ QCoro::Task<CalDAVReply> CalDAVConnection::send(QByteArray method, QUrl url, QBy
             request.setRawHeader(header.first, header.second);
 
         std::unique_ptr<QNetworkReply> reply(m_network.sendCustomRequest(request, method, body));
+        // A reply is held in memory whole; one that grows past the cap is cut off rather than read on.
+        auto tooLarge = std::make_shared<bool>(false);
+        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                         [reply = reply.get(), tooLarge](qint64 received, qint64 total) {
+                             if (received > maximumReplyByteCount || total > maximumReplyByteCount) {
+                                 *tooLarge = true;
+                                 reply->abort();
+                             }
+                         });
         co_await reply.get();
+        if (*tooLarge)
+            throw CalendarStoreError(CalendarStoreError::Case::invalidResponse,
+                                     QStringLiteral("回应超过 %1 MiB").arg(maximumReplyByteCount >> 20));
 
         const int statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (statusCode == 0)

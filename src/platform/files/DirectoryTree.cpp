@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-QList<DirectoryEntry> DirectoryTree::entries(int directory)
+QList<DirectoryEntry> DirectoryTree::entries(int directory, QStringList *undecodableNames)
 {
     // fdopendir takes the descriptor over, so it gets its own copy.
     const int copy = ::fcntl(directory, F_DUPFD_CLOEXEC, 0);
@@ -39,7 +39,13 @@ QList<DirectoryEntry> DirectoryTree::entries(int directory)
         const QByteArray name(entry->d_name);
         if (name == "." || name == "..")
             continue;
-        names.append(QFile::decodeName(name));
+        const QString decoded = QFile::decodeName(name);
+        if (QFile::encodeName(decoded) != name) {
+            if (undecodableNames)
+                undecodableNames->append(decoded);
+            continue;
+        }
+        names.append(decoded);
     }
     QList<DirectoryEntry> result;
     result.reserve(names.size());

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // One name inside a folder, with its status read without following a symbolic link.
 struct DirectoryEntry {
@@ -20,8 +21,10 @@ struct DirectoryEntry {
 class DirectoryTree
 {
 public:
-    // The entries of an open folder without "." and "..", in the file system's order.
-    static QList<DirectoryEntry> entries(int directory);
+    // The entries of an open folder without "." and "..", in the file system's order. A name whose bytes
+    // are not UTF-8 cannot be reached through a decoded name: it is left out, and listed (with
+    // replacement characters) in `undecodableNames` when given.
+    static QList<DirectoryEntry> entries(int directory, QStringList *undecodableNames = nullptr);
 
     // Opens the folder `name` inside `directory`; a symbolic link there always fails with ELOOP (with
     // O_DIRECTORY the kernel may say ENOTDIR instead, which would read as "not a folder").

@@ -19,6 +19,7 @@ struct FileStatus {
     FileKind kind = FileKind::other;
     qint64 size = 0;
     quint32 mode = 0; // permission bits only
+    quint32 owner = 0; // the owning user's id
 
     bool operator==(const FileStatus &) const = default;
 };

@@ -66,7 +66,8 @@ static FileStatus statusFrom(const struct stat &info)
     return FileStatus{.identity = {quint64(info.st_dev), quint64(info.st_ino)},
                       .kind = kind,
                       .size = qint64(info.st_size),
-                      .mode = quint32(info.st_mode & 07777)};
+                      .mode = quint32(info.st_mode & 07777),
+                      .owner = quint32(info.st_uid)};
 }
 
 std::optional<FileStatus> PosixFiles::status(const QString &path, int directory)
@@ -162,4 +163,9 @@ void PosixFiles::removeDirectory(const QString &name, int directory)
 {
     if (::unlinkat(directory, encodedPath(name).constData(), AT_REMOVEDIR) != 0)
         throw FileSystemError(QStringLiteral("unlinkat"), errno, name);
+}
+
+quint32 PosixFiles::currentUserID()
+{
+    return quint32(::geteuid());
 }

@@ -43,4 +43,6 @@ public:
     static void removeDirectory(const QString &name, int directory = currentDirectory);
 
     static QByteArray encodedPath(const QString &path);
+    // geteuid: the user files created here belong to.
+    static quint32 currentUserID();
 };
