@@ -24,6 +24,28 @@ void check(simdjson::error_code error)
         refuse(QString::fromUtf8(simdjson::error_message(error)));
 }
 
+// A parser for one text: for short ones (an audit line) the thread's own, kept so its buffers are not
+// allocated again for every line; a long one gets its own, so its buffers go when it is done.
+class ParserFor
+{
+public:
+    explicit ParserFor(qsizetype length)
+        : m_parser(length <= shortTextLength ? shortTexts() : m_own)
+    {
+    }
+    ondemand::parser &get() { return m_parser; }
+
+private:
+    static constexpr qsizetype shortTextLength = 1 << 16;
+    static ondemand::parser &shortTexts()
+    {
+        thread_local ondemand::parser parser;
+        return parser;
+    }
+    ondemand::parser m_own;
+    ondemand::parser &m_parser;
+};
+
 // Anything but blanks after the top-level value.
 void refuseTrailingText(ondemand::document &document)
 {
@@ -186,9 +208,9 @@ JsonTree JsonTree::parse(QByteArray bytes)
     JsonTree tree;
     tree.m_text = padded(std::move(bytes));
     const char *text = tree.m_text.constData();
-    ondemand::parser parser;
+    ParserFor parser(tree.m_text.size());
     ondemand::document document;
-    check(parser.iterate(text, size_t(tree.m_text.size()), size_t(tree.m_text.capacity())).get(document));
+    check(parser.get().iterate(text, size_t(tree.m_text.size()), size_t(tree.m_text.capacity())).get(document));
     Builder builder{.tree = tree, .textEnd = text + tree.m_text.size()};
     ondemand::json_type type {};
     check(document.type().get(type));
@@ -212,9 +234,9 @@ void JsonTree::parseElements(QByteArray bytes, const std::function<void(const Js
     JsonTree tree;
     tree.m_text = padded(std::move(bytes));
     const char *text = tree.m_text.constData();
-    ondemand::parser parser;
+    ParserFor parser(tree.m_text.size());
     ondemand::document document;
-    check(parser.iterate(text, size_t(tree.m_text.size()), size_t(tree.m_text.capacity())).get(document));
+    check(parser.get().iterate(text, size_t(tree.m_text.size()), size_t(tree.m_text.capacity())).get(document));
     Builder builder{.tree = tree, .textEnd = text + tree.m_text.size()};
     ondemand::json_type type {};
     check(document.type().get(type));

@@ -3,8 +3,11 @@
 #include "platform/core/DateFormats.h"
 
 #include <QLocale>
+#include <QStringEncoder>
 
 #include <charconv>
+#include <cstring>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -29,15 +32,26 @@ QString JsonWriter::dateText(const QDateTime &value)
     return DateFormats::iso8601(value);
 }
 
-void JsonWriter::appendString(QByteArray &text, QStringView value)
+void JsonWriter::appendString(QStringView value)
 {
-    // At most six bytes per UTF-16 unit ("\uXXXX"), plus the quotes.
-    const qsizetype start = text.size();
-    text.resize(start + value.size() * 6 + 2);
-    char *out = text.data() + start;
-    *out++ = '"';
     const char16_t *unit = value.utf16();
     const char16_t *const end = unit + value.size();
+    // Most strings need no escape and hold no lone surrogate: Qt's own encoder writes those.
+    bool plain = true;
+    for (const char16_t *scan = unit; scan < end && plain; ++scan)
+        plain = *scan >= 0x20 && *scan != u'"' && *scan != u'\\' && (*scan < 0xd800 || *scan > 0xdfff);
+    if (plain) {
+        // At most three bytes per UTF-16 unit, plus the quotes.
+        char *out = m_text.room(value.size() * 3 + 2);
+        *out++ = '"';
+        out = QStringEncoder(QStringEncoder::Utf8).appendToBuffer(out, value);
+        *out++ = '"';
+        m_text.commit(out);
+        return;
+    }
+    // At most six bytes per UTF-16 unit ("\uXXXX"), plus the quotes.
+    char *out = m_text.room(value.size() * 6 + 2);
+    *out++ = '"';
     while (unit < end) {
         const char16_t current = *unit++;
         if (current < 0x80) {
@@ -80,7 +94,7 @@ void JsonWriter::appendString(QByteArray &text, QStringView value)
         }
     }
     *out++ = '"';
-    text.truncate(out - text.constData());
+    m_text.commit(out);
 }
 
 void JsonWriter::open(char bracket)
@@ -116,14 +130,18 @@ void JsonWriter::writeKey(const char *key)
 
 void JsonWriter::indent(int depth)
 {
-    if (m_layout == Layout::indented)
-        m_text.append(4 * depth, ' ');
+    if (m_layout != Layout::indented)
+        return;
+    const qsizetype count = 4 * qsizetype(depth);
+    char *out = m_text.room(count);
+    std::memset(out, ' ', size_t(count));
+    m_text.commit(out + count);
 }
 
 void JsonWriter::insert(const char *key, const QString &value)
 {
     writeKey(key);
-    appendString(m_text, value);
+    appendString(value);
 }
 
 void JsonWriter::insert(const char *key, qint64 value)
@@ -143,7 +161,8 @@ void JsonWriter::insert(const char *key, double value)
         return;
     }
     writeKey(key);
-    m_text.append(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
+    const QByteArray number = QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+    m_text.append(number.constData(), number.size());
 }
 
 void JsonWriter::insert(const char *key, bool value)
@@ -159,7 +178,7 @@ void JsonWriter::insert(const char *key, const QStringList &value)
     array.openArray();
     for (const QString &element : value) {
         array.startElement();
-        appendString(m_text, element);
+        appendString(element);
     }
     array.closeArray();
 }

@@ -9,6 +9,8 @@
 #include <QUuid>
 
 #include <functional>
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 // Writes one stored JSON object straight into the text, in the form Qt's JSON writer gives (keys
@@ -26,24 +28,24 @@ public:
     template<typename T, typename Write>
     static QByteArray object(const T &value, Write write, Layout layout)
     {
-        QByteArray text;
+        Output text;
         JsonWriter writer(text, layout, 0);
         writer.openObject();
         std::invoke(write, value, writer);
         writer.closeObject();
         if (layout == Layout::indented)
             text.append('\n');
-        return text;
+        return text.take();
     }
     template<typename T, typename Write>
     static QByteArray array(const QList<T> &values, Write write, Layout layout)
     {
-        QByteArray text;
+        Output text;
         JsonWriter writer(text, layout, 0);
         writer.writeArray(values, write);
         if (layout == Layout::indented)
             text.append('\n');
-        return text;
+        return text.take();
     }
 
     void insert(const char *key, const QString &value);
@@ -88,11 +90,43 @@ public:
 
     static QString uuidText(const QUuid &value) { return value.toString(QUuid::WithoutBraces).toUpper(); }
     static QString dateText(const QDateTime &value);
-    // The quoted, escaped form of a string, appended to `text`.
-    static void appendString(QByteArray &text, QStringView value);
 
 private:
-    JsonWriter(QByteArray &text, Layout layout, int depth)
+    // The text being written: room is made by doubling (realloc, which moves large blocks without
+    // copying them), bytes go in through a pointer, and the unused room is given back at the end.
+    class Output
+    {
+    public:
+        // Room for `count` more bytes; write them, then commit the end.
+        char *room(qsizetype count)
+        {
+            if (m_size + count > m_bytes.size())
+                m_bytes.resize(std::max(m_size + count, 2 * m_bytes.size() + 4096));
+            return m_bytes.data() + m_size;
+        }
+        void commit(const char *end) { m_size = end - m_bytes.constData(); }
+        void append(char byte) { *room(1) = byte; ++m_size; }
+        void append(const char *bytes, qsizetype count)
+        {
+            std::memcpy(room(count), bytes, size_t(count));
+            m_size += count;
+        }
+        void append(const char *text) { append(text, qsizetype(std::strlen(text))); }
+        qsizetype size() const { return m_size; }
+        void reserve(qsizetype count) { room(count - m_size); }
+        QByteArray take()
+        {
+            m_bytes.resize(m_size);
+            m_bytes.squeeze();
+            return std::move(m_bytes);
+        }
+
+    private:
+        QByteArray m_bytes;
+        qsizetype m_size = 0;
+    };
+
+    JsonWriter(Output &text, Layout layout, int depth)
         : m_text(text)
         , m_layout(layout)
         , m_depth(depth)
@@ -102,8 +136,13 @@ private:
     template<typename T, typename Write>
     void writeArray(const QList<T> &values, Write write)
     {
+        const qsizetype start = m_text.size();
         openArray();
+        qsizetype written = 0;
         for (const T &value : values) {
+            // Sized once from the first element, so a long list is not copied again as it grows.
+            if (written++ == 1)
+                m_text.reserve(start + (m_text.size() - start) * values.size() * 5 / 4);
             startElement();
             JsonWriter element(m_text, m_layout, m_depth + 1);
             element.openObject();
@@ -124,7 +163,10 @@ private:
     void writeKey(const char *key);
     void indent(int depth);
 
-    QByteArray &m_text;
+    // The quoted, escaped form of a string.
+    void appendString(QStringView value);
+
+    Output &m_text;
     Layout m_layout;
     int m_depth;
     bool m_empty = true;

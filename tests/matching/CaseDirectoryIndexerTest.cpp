@@ -416,10 +416,13 @@ TEST_F(CaseDirectoryIndexerTest, AFolderWhoseNameIsNotUtf8IsSkippedAndListed)
     folder(QStringLiteral("（2024）京0105民初1号 张三"));
     // "案件" in GBK, as an unpacked archive leaves it.
     const QByteArray gbkName("\xB0\xB8\xBC\xFE");
-    ASSERT_EQ(::mkdir((QFile::encodeName(m_root.path()) + '/' + gbkName).constData(), 0700), 0);
+    const QByteArray gbkPath = QFile::encodeName(m_root.path()) + '/' + gbkName;
+    ASSERT_EQ(::mkdir(gbkPath.constData(), 0700), 0);
     const CaseDirectoryIndexer indexer;
 
     const CaseDirectoryIndex index = indexer.index(m_root.path(), {}, indexedAt);
+    // Qt cannot name it either, so the temporary folder could not remove it.
+    ::rmdir(gbkPath.constData());
 
     ASSERT_EQ(index.candidates.size(), 1);
     EXPECT_EQ(index.candidates.first().path, at(QStringLiteral("（2024）京0105民初1号 张三")));
