@@ -449,3 +449,35 @@ TEST_P(StoredIntegerTest, ReadsExactlyOrRefuses)
 
 INSTANTIATE_TEST_SUITE_P(Rows, StoredIntegerTest, testing::ValuesIn(integerRows),
                          [](const testing::TestParamInfo<IntegerRow> &info) { return info.param.name; });
+
+struct MalformedTextRow {
+    const char *name;
+    const char *text;
+};
+
+const MalformedTextRow malformedTextRows[] = {
+    {.name = "trailingText", .text = "[] x"},
+    {.name = "secondValue", .text = "[] []"},
+    {.name = "cutOff", .text = "[{\"id\": \"6F"},
+    {.name = "topLevelObject", .text = "{}"},
+    {.name = "topLevelNumber", .text = "42"},
+    {.name = "badEscape", .text = "[{\"auditNote\": \"\\q\"}]"},
+    {.name = "shortUnicodeEscape", .text = "[{\"auditNote\": \"\\u12\"}]"},
+    {.name = "invalidUtf8", .text = "[{\"auditNote\": \"\xC3\x28\"}]"},
+    {.name = "missingComma", .text = "[{} {}]"},
+};
+
+class MalformedTaskTextTest : public testing::TestWithParam<MalformedTextRow> {};
+
+TEST_P(MalformedTaskTextTest, IsADecodingError)
+{
+    EXPECT_THROW(DeliveryTask::decodeList(QByteArray(GetParam().text)), DecodingError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MalformedTaskTextTest, testing::ValuesIn(malformedTextRows),
+                         [](const testing::TestParamInfo<MalformedTextRow> &info) { return info.param.name; });
+
+TEST(DeliveryTaskJsonTest, BlanksAroundTheListAreAllowed)
+{
+    EXPECT_TRUE(DeliveryTask::decodeList(" \n[ ]\n\n").isEmpty());
+}
