@@ -204,12 +204,12 @@ QList<DocumentEvidenceResult> CaseDirectoryIndexer::readDocuments(
         &documentReadingPool(), reads,
         [reader](const std::pair<QString, QString> &read) { return reader->readEvidence(read.second, false); });
 
-    // Recognition only where the text layer gave nothing, its budget spent in path order as if the
+    // Recognition only where the text layer was too thin, its budget spent in path order as if the
     // documents were read one by one: a batch never holds more documents than the budget has left, so
     // each of them would have been allowed to recognise, whatever the ones before it used.
     QList<qsizetype> waiting;
     for (qsizetype index = 0; index < results.size(); ++index) {
-        if (results.at(index).evidence.isEmpty())
+        if (results.at(index).needsRecognition)
             waiting.append(index);
     }
     int ocrDocumentCount = 0;

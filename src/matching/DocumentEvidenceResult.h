@@ -9,6 +9,9 @@
 struct DocumentEvidenceResult {
     QList<CaseNumberEvidence> evidence {};
     bool usedOCR = false;
+    // Read without recognition, and the text layer was too thin to rule out that recognition would add
+    // something: worth reading again when the budget allows.
+    bool needsRecognition = false;
 
     bool operator==(const DocumentEvidenceResult &) const = default;
 };

@@ -67,11 +67,11 @@ DocumentEvidenceResult LocalCaseDirectoryDocumentEvidenceReader::readEvidence(co
     QList<CaseNumberEvidence> textEvidence = evidence(text, CaseNumberEvidenceSource::documentText, sourceName);
     if (!textEvidence.isEmpty())
         return {.evidence = std::move(textEvidence), .usedOCR = false};
+    const bool isThin = TextRules::graphemeCount(TextRules::trimmed(text)) < usableTextLength
+                        && document->pageCount() >= 1;
     if (!allowOCR)
-        return {};
-    if (TextRules::graphemeCount(TextRules::trimmed(text)) >= usableTextLength)
-        return {};
-    if (document->pageCount() < 1)
+        return {.needsRecognition = isThin};
+    if (!isThin)
         return {};
     const std::optional<QString> recognized = recognizeText(*document, 0);
     if (!recognized)

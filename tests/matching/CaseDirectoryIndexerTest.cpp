@@ -55,7 +55,7 @@ public:
         m_reads.append({filePath, allowOCR});
         m_thread = QThread::currentThread();
         if (m_recognizeWhenAllowed)
-            return {.usedOCR = allowOCR};
+            return {.usedOCR = allowOCR, .needsRecognition = !allowOCR};
         return m_reader.readEvidence(filePath, allowOCR);
     }
 

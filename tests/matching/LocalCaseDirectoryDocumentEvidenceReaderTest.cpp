@@ -190,6 +190,7 @@ TEST_F(DocumentEvidenceReaderTest, RecognisesAScanOnlyWhenAllowed)
     const DocumentEvidenceResult withoutOCR = m_reader.readEvidence(filePath, false);
     EXPECT_TRUE(withoutOCR.evidence.isEmpty());
     EXPECT_FALSE(withoutOCR.usedOCR);
+    EXPECT_TRUE(withoutOCR.needsRecognition);
 
     const DocumentEvidenceResult withOCR = m_reader.readEvidence(filePath, true);
     EXPECT_EQ(withOCR.evidence, QList<CaseNumberEvidence>{ocrEvidence(scannedCaseNumber, QStringLiteral("扫描件.pdf"))});
@@ -208,6 +209,9 @@ TEST_F(DocumentEvidenceReaderTest, TreatsAShortTextLayerAsAScan)
     const DocumentEvidenceResult fromFull = m_reader.readEvidence(fullLayer, true);
     EXPECT_TRUE(fromFull.evidence.isEmpty());
     EXPECT_FALSE(fromFull.usedOCR);
+    // Real text: an indexing run need not come back to it for recognition.
+    EXPECT_FALSE(m_reader.readEvidence(fullLayer, false).needsRecognition);
+    EXPECT_TRUE(m_reader.readEvidence(shortLayer, false).needsRecognition);
 
     const DocumentEvidenceResult fromShort = m_reader.readEvidence(shortLayer, true);
     EXPECT_EQ(fromShort.evidence, QList<CaseNumberEvidence>{ocrEvidence(scannedCaseNumber, QStringLiteral("short.pdf"))});
