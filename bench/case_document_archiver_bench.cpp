@@ -5,6 +5,7 @@
 
 #include "archive/CaseDocumentArchiver.h"
 #include "platform/core/DateFormats.h"
+#include "platform/files/ExclusiveFile.h"
 #include "platform/files/PosixFiles.h"
 #include "platform/files/Sha256.h"
 
@@ -85,7 +86,7 @@ double verifiedDurableCopyMilliseconds(const Staging &staged, const QString &tar
     const FileDescriptor folder = PosixFiles::openDirectory(target);
     for (const DeliveryDocument &document : staged.documents) {
         const FileDescriptor source = PosixFiles::openForReading(*document.localPath);
-        const FileDescriptor copy = PosixFiles::createExclusive(document.name, folder.get(), 0600);
+        const FileDescriptor copy = ExclusiveFile::createForReadWrite(document.name, folder.get(), 0600);
         const QByteArray sourceDigest = Sha256::ofCopy(source.get(), copy.get());
         PosixFiles::synchronize(copy.get());
         if (Sha256::ofDescriptor(copy.get()) != sourceDigest) {
