@@ -245,7 +245,7 @@ public:
     MessageBodyLoadState messageBodyState(const QUuid &taskID) const;
     QList<qint64> displayedMessageRowIDs(const QUuid &taskID) const;
     QCoro::Task<> loadMessageBody(QUuid taskID, bool forceReload);
-    // Throws ReviewTaskActionError or the task store's error.
+    // Throws ReviewTaskActionError, or DeliveryTaskSaveError with the store's own failure.
     QCoro::Task<QUuid> joinMultipartSegments(CourtMultipartMessageAssembly assembly, QUuid openedTaskID);
 
     // Case root and re-indexing (matching/DeliveryStoreCaseRoot.cpp).
