@@ -34,6 +34,13 @@ CalendarConnectionReading CalendarConnectionReading::afterRequest(bool granted)
             .state = ServiceConnectionState::permissionRequired(QStringLiteral("未授予日历完全访问，请在系统设置中允许"))};
 }
 
+CalendarConnectionReading CalendarConnectionReading::afterRejectedPassword()
+{
+    return {.calendarWriteEnabled = false,
+            .state = ServiceConnectionState::permissionRequired(
+                QStringLiteral("日历服务器拒绝了该账户的密码，未授予日历完全访问"))};
+}
+
 CalendarConnectionReading CalendarConnectionReading::afterFailedRequest(const QString &errorDescription)
 {
     return {.calendarWriteEnabled = false,

@@ -47,6 +47,8 @@ TEST(CalendarConnectionReadingTest, RequestOutcomes)
               (CalendarConnectionReading {true, ServiceConnectionState::available(QStringLiteral("已获完全访问，可在后续写入前检查重复日程"))}));
     EXPECT_EQ(CalendarConnectionReading::afterRequest(false),
               (CalendarConnectionReading {false, ServiceConnectionState::permissionRequired(QStringLiteral("未授予日历完全访问，请在系统设置中允许"))}));
+    EXPECT_EQ(CalendarConnectionReading::afterRejectedPassword(),
+              (CalendarConnectionReading {false, ServiceConnectionState::permissionRequired(QStringLiteral("日历服务器拒绝了该账户的密码，未授予日历完全访问"))}));
     EXPECT_EQ(CalendarConnectionReading::afterFailedRequest(QStringLiteral("无法连接日历服务器：超时")),
               (CalendarConnectionReading {false, ServiceConnectionState::failed(QStringLiteral("日历授权请求失败：无法连接日历服务器：超时"))}));
 }

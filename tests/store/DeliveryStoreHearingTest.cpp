@@ -207,6 +207,7 @@ TEST_F(HearingWorkflowTest, RetryAfterARejectedSignInWritesTheHearing)
     awaitTask(store->recognizeSummons(task.id));
     ASSERT_EQ(recordsOf(*store, task.id).size(), 1);
     EXPECT_EQ(recordsOf(*store, task.id).first().status, HearingCalendarWriteStatus::permissionRequired);
+    EXPECT_EQ(recordsOf(*store, task.id).first().detail, QStringLiteral("日历服务器拒绝了该账户的密码，未授予日历完全访问"));
 
     prompt->setAnswer(account());
     awaitTask(store->retryHearingCalendar(task.id));

@@ -258,17 +258,8 @@ QCoro::Task<bool> CalDAVEventStore::requestFullAccessToEvents()
             co_return false;
     }
 
-    std::shared_ptr<Session> session;
-    bool rejected = false;
-    try {
-        session = co_await signIn(*account);
-    } catch (const CalendarStoreError &error) {
-        if (error.errorCase() != CalendarStoreError::Case::credentialsRejected)
-            throw;
-        rejected = true;
-    }
-    if (rejected)
-        co_return false;
+    // A refused password (credentialsRejected) goes to the caller, which names it.
+    const std::shared_ptr<Session> session = co_await signIn(*account);
     // Nothing is remembered unless the keyring took the password.
     co_await m_credentials->storePassword(credentialKey(*account), account->password);
     CalendarAccountSettings(*m_settings).rememberAccount(*account, session->status);

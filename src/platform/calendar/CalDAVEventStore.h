@@ -35,7 +35,8 @@ public:
     // As last established; reads no network.
     CalendarAuthorizationStatus authorizationStatus() const;
     // Asks for the account only while nothing is decided; a declined prompt is remembered. Returns
-    // whether full access holds. A wrong password is not granted; an unreachable server throws.
+    // whether full access holds. A wrong password throws CalendarStoreError (credentialsRejected) and
+    // decides nothing, so the next request asks again; an unreachable server throws too.
     QCoro::Task<bool> requestFullAccessToEvents();
 
     QCoro::Task<QList<CalDAVSource>> sources();
