@@ -99,6 +99,8 @@ QJsonObject DeliveryTask::toJson() const
     writer.insert(QStringLiteral("source"), source);
     writer.insertList(QStringLiteral("summons"), summons, &CourtSummonsInformation::toJson);
     writer.insertList(QStringLiteral("hearingCalendarRecords"), hearingCalendarRecords, &HearingCalendarRecord::toJson);
+    writer.insert(QStringLiteral("downloadFailureDetail"), downloadFailureDetail);
+    writer.insert(QStringLiteral("downloadFailureRetryable"), downloadFailureRetryable);
     return writer.object();
 }
 
@@ -142,6 +144,8 @@ DeliveryTask DeliveryTask::fromJson(const QJsonValue &value, const QString &codi
         .summons = reader.optionalList(QStringLiteral("summons"), &CourtSummonsInformation::fromJson),
         .hearingCalendarRecords
         = reader.optionalList(QStringLiteral("hearingCalendarRecords"), &HearingCalendarRecord::fromJson),
+        .downloadFailureDetail = reader.optionalString(QStringLiteral("downloadFailureDetail")),
+        .downloadFailureRetryable = reader.optionalBoolean(QStringLiteral("downloadFailureRetryable")),
     };
 }
 
