@@ -40,7 +40,7 @@ QString BookmarkError::messageFor(Case errorCase, const QString &path)
 static QString fileSystemIdentifier(const QString &path, quint64 device)
 {
     const QDir byUUID(QStringLiteral("/dev/disk/by-uuid"));
-    for (const QString &uuid : byUUID.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QString &uuid : byUUID.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
         struct stat entry {};
         if (::stat(PosixFiles::encodedPath(byUUID.filePath(uuid)).constData(), &entry) == 0 && S_ISBLK(entry.st_mode)
             && quint64(entry.st_rdev) == device)
