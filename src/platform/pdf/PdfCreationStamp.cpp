@@ -8,6 +8,7 @@
 #include <QTimeZone>
 
 #include <exception>
+#include <memory>
 
 std::optional<QByteArray> PdfCreationStamp::apply(const QByteArray &pdf, const QDateTime &creationDate)
 {
