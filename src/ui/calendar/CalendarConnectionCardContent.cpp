@@ -11,7 +11,8 @@ CalendarConnectionCardContent CalendarConnectionCardContent::make(const ServiceC
                 .detail = state.detail,
                 .actionTitle = QStringLiteral("重新检查"),
                 .action = Action::recheckAccount,
-                .showsSpinner = false};
+                .showsSpinner = false,
+                .tint = AppPalette::positive};
     case ServiceConnectionState::Kind::permissionRequired:
         return {.title = title,
                 .symbol = QStringLiteral("calendar.badge.exclamationmark"),
@@ -19,7 +20,8 @@ CalendarConnectionCardContent CalendarConnectionCardContent::make(const ServiceC
                 .detail = state.detail,
                 .actionTitle = QStringLiteral("查看授权"),
                 .action = Action::showGuidance,
-                .showsSpinner = false};
+                .showsSpinner = false,
+                .tint = AppPalette::brand};
     case ServiceConnectionState::Kind::failed:
         return {.title = title,
                 .symbol = QStringLiteral("calendar.badge.exclamationmark"),
@@ -27,7 +29,8 @@ CalendarConnectionCardContent CalendarConnectionCardContent::make(const ServiceC
                 .detail = state.detail,
                 .actionTitle = QStringLiteral("查看授权"),
                 .action = Action::showGuidance,
-                .showsSpinner = false};
+                .showsSpinner = false,
+                .tint = AppPalette::brand};
     case ServiceConnectionState::Kind::notChecked:
         return {.title = title,
                 .symbol = QStringLiteral("calendar"),
@@ -35,7 +38,8 @@ CalendarConnectionCardContent CalendarConnectionCardContent::make(const ServiceC
                 .detail = QStringLiteral("尚未检查本机日历授权；连接不会创建日程。"),
                 .actionTitle = QStringLiteral("连接日历"),
                 .action = Action::requestAccess,
-                .showsSpinner = false};
+                .showsSpinner = false,
+                .tint = AppPalette::informational};
     case ServiceConnectionState::Kind::checking:
         // The empty page keeps its button, disabled, with the caption of a connection in progress.
         return {.title = title,
@@ -44,7 +48,8 @@ CalendarConnectionCardContent CalendarConnectionCardContent::make(const ServiceC
                 .detail = QStringLiteral("正在检查日历完全访问权限。"),
                 .actionTitle = QStringLiteral("连接日历"),
                 .action = Action::none,
-                .showsSpinner = true};
+                .showsSpinner = true,
+                .tint = AppPalette::informational};
     }
     Q_UNREACHABLE();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ServiceConnectionState.h"
+#include "ui/design/AppPalette.h"
 
 #include <QString>
 
@@ -22,6 +23,8 @@ struct CalendarConnectionCardContent {
     QString actionTitle {};
     Action action = Action::none;
     bool showsSpinner = false; // the card's trailing control; the empty page's button is then disabled
+    // The symbol, its tile and the state chip. A failure shares the permission colour: the words tell them apart.
+    AppPalette::Token tint = AppPalette::informational;
 
     bool operator==(const CalendarConnectionCardContent &) const = default;
 

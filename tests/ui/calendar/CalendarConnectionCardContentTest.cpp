@@ -17,19 +17,20 @@ struct ConnectionRow {
     const char *actionTitle;
     Action action;
     bool showsSpinner;
+    AppPalette::Token tint;
 };
 
 const ConnectionRow connectionRows[] = {
     {"available", ServiceConnectionState::available(QStringLiteral("已获完全访问")), "calendar.badge.checkmark", "已连接",
-     "已获完全访问", "重新检查", Action::recheckAccount, false},
+     "已获完全访问", "重新检查", Action::recheckAccount, false, AppPalette::positive},
     {"permissionRequired", ServiceConnectionState::permissionRequired(QStringLiteral("日历访问已被拒绝")),
-     "calendar.badge.exclamationmark", "需授权", "日历访问已被拒绝", "查看授权", Action::showGuidance, false},
+     "calendar.badge.exclamationmark", "需授权", "日历访问已被拒绝", "查看授权", Action::showGuidance, false, AppPalette::brand},
     {"failed", ServiceConnectionState::failed(QStringLiteral("日历授权请求失败：超时")),
-     "calendar.badge.exclamationmark", "连接异常", "日历授权请求失败：超时", "查看授权", Action::showGuidance, false},
+     "calendar.badge.exclamationmark", "连接异常", "日历授权请求失败：超时", "查看授权", Action::showGuidance, false, AppPalette::brand},
     {"notChecked", ServiceConnectionState::notChecked(), "calendar", "未检查",
-     "尚未检查本机日历授权；连接不会创建日程。", "连接日历", Action::requestAccess, false},
+     "尚未检查本机日历授权；连接不会创建日程。", "连接日历", Action::requestAccess, false, AppPalette::informational},
     {"checking", ServiceConnectionState::checking(), "calendar", "检查中", "正在检查日历完全访问权限。", "连接日历",
-     Action::none, true},
+     Action::none, true, AppPalette::informational},
 };
 
 class CalendarConnectionCardContentTest : public testing::TestWithParam<ConnectionRow> {};
@@ -45,6 +46,7 @@ TEST_P(CalendarConnectionCardContentTest, MatchesTable)
     EXPECT_EQ(content.actionTitle, QString::fromUtf8(row.actionTitle));
     EXPECT_EQ(content.action, row.action);
     EXPECT_EQ(content.showsSpinner, row.showsSpinner);
+    EXPECT_EQ(content.tint, row.tint);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CalendarConnectionCardContentTest, testing::ValuesIn(connectionRows),
