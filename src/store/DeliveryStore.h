@@ -38,12 +38,15 @@
 #include <QSet>
 #include <QString>
 #include <QTimeZone>
+#include <QUrl>
 #include <QUuid>
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
+
+class QWidget;
 
 // The one object that owns the application's state: the task list, every per-task operation state,
 // the busy flags and the connection states. It lives on the main thread; every operation runs there
@@ -205,6 +208,22 @@ public:
 
     // Messages connection check (intake/DeliveryStoreMessagesConnection.cpp).
     QCoro::Task<> checkMessagesConnection();
+
+    // The Messages database in use, and choosing another one (intake/DeliveryStoreMessagesDatabase.cpp).
+    QString messagesDatabasePath() const;
+    // Checks the file, remembers it, then checks the connection again; failures are published as the
+    // Messages connection state and the previous database stays in use.
+    QCoro::Task<> chooseMessagesDatabase(QString path);
+
+    // Calendar account control (hearing/DeliveryStoreCalendarAccount.cpp); none of these throws.
+    // Clears a remembered refusal and shows the account dialog again, over `parent` when given.
+    QCoro::Task<> reconnectCalendarAccount(QWidget *parent = nullptr);
+    // Contacts the server with the remembered account, so a changed password or a removed calendar shows.
+    QCoro::Task<> recheckCalendarAccount();
+    // Forgets the account and removes its password from the keyring.
+    QCoro::Task<> signOutCalendarAccount();
+    // The remembered account's server, for opening its web calendar; none without an account.
+    std::optional<QUrl> calendarAccountServerURL() const;
 
     // Sync batches and case-match decisions (intake/DeliveryStoreSyncDecisions.cpp). Pure.
     static DeliverySyncBatch makeSyncBatch(const QList<RawMessageRecord> &records,
