@@ -1,5 +1,7 @@
 #include "ui/inbox/InboxPageContent.h"
 
+#include "model/ArchiveBatchSummary.h"
+
 InboxPageTitles inboxPageTitles(InboxScope scope)
 {
     switch (scope) {
@@ -153,4 +155,12 @@ InboxHeaderControls inboxHeaderControls(const InboxHeaderInput &input)
 bool inboxProcessButtonEnabled(bool isProcessing, bool isSyncing, bool hasActiveDownload)
 {
     return !isProcessing && !isSyncing && !hasActiveDownload;
+}
+
+QString archiveBatchSummaryText(const ArchiveBatchSummary &summary)
+{
+    return QStringLiteral("已归档 %1 项（共尝试 %2 项），仍有 %3 项待归档。")
+        .arg(summary.archivedCount)
+        .arg(summary.attemptedCount)
+        .arg(summary.remainingCount);
 }

@@ -71,3 +71,7 @@ InboxHeaderControls inboxHeaderControls(const InboxHeaderInput &input);
 
 // "处理新收短信" is disabled while a run, a sync or a download is under way.
 bool inboxProcessButtonEnabled(bool isProcessing, bool isSyncing, bool hasActiveDownload);
+
+struct ArchiveBatchSummary;
+// What "归档已匹配" reports once the bulk archive is over.
+QString archiveBatchSummaryText(const ArchiveBatchSummary &summary);
