@@ -373,6 +373,8 @@ private:
     void publish();
     // Refuses while the unreadable task file is kept: returns the failure text to show.
     std::optional<QString> taskFileProtectionFailure() const;
+    // Saves the read cursor when the store persists; returns the failure text.
+    QCoro::Task<std::optional<QString>> saveMessagesCursor(MessagesReadCursor cursor);
     // The processing task: the run, then the handle is released.
     QCoro::Task<> runProcessingTask(DeliveryProcessingScope scope, std::stop_token stopToken);
 
