@@ -33,12 +33,14 @@ std::optional<bool> boolFrom(const QVariant &value)
 
 } // namespace
 
-PortalDesktopAppearance::PortalDesktopAppearance(QObject *parent) : DesktopAppearance(parent)
+PortalDesktopAppearance::PortalDesktopAppearance(QDBusConnection bus, QObject *parent)
+    : DesktopAppearance(parent), m_bus(std::move(bus))
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(portalService))
+    // The change signal carries its value as a variant, which the bus can only deliver once registered.
+    qRegisterMetaType<QDBusVariant>();
+    if (!m_bus.isConnected() || !m_bus.interface() || !m_bus.interface()->isServiceRegistered(portalService))
         return;
-    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+    m_bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
                 SLOT(settingChanged(QString, QString, QDBusVariant)));
     if (const auto scheme = read(appearanceNamespace, colorSchemeKey))
         m_colorScheme = colorSchemeFromPortalValue(*scheme);
@@ -70,7 +72,7 @@ std::optional<QVariant> PortalDesktopAppearance::read(const QString &settingName
     QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
                                                        QStringLiteral("Read"));
     call << settingNamespace << key;
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, readTimeoutMilliseconds);
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, readTimeoutMilliseconds);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
     return unwrapped(reply.arguments().constFirst());

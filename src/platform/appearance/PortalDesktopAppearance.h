@@ -2,6 +2,7 @@
 
 #include "platform/appearance/DesktopAppearance.h"
 
+#include <QDBusConnection>
 #include <QDBusVariant>
 
 // Reads the freedesktop settings portal over the session bus and follows its SettingChanged signal:
@@ -12,7 +13,8 @@ class PortalDesktopAppearance final : public DesktopAppearance
     Q_OBJECT
 
 public:
-    explicit PortalDesktopAppearance(QObject *parent = nullptr);
+    // `bus` is the session bus but for tests, which run their own.
+    explicit PortalDesktopAppearance(QDBusConnection bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
 
     std::optional<DesktopColorScheme> colorScheme() const override { return m_colorScheme; }
     std::optional<bool> animationsEnabled() const override { return m_animationsEnabled; }
@@ -25,6 +27,8 @@ private Q_SLOTS:
 
 private:
     std::optional<QVariant> read(const QString &settingNamespace, const QString &key) const;
+
+    QDBusConnection m_bus;
 
     std::optional<DesktopColorScheme> m_colorScheme;
     std::optional<bool> m_animationsEnabled;

@@ -16,11 +16,12 @@ AppAppearance &AppAppearance::shared()
 
 void AppAppearance::setAppearance(Appearance appearance)
 {
-    if (appearance == m_appearance)
-        return;
+    const bool isChange = appearance != m_appearance;
     m_appearance = appearance;
+    // Installs the palette even when unchanged: Qt's widgets start with the desktop's until the first call.
     applyApplicationPalette();
-    Q_EMIT changed();
+    if (isChange)
+        Q_EMIT changed();
 }
 
 void AppAppearance::setReducesMotion(bool reducesMotion)
@@ -36,8 +37,9 @@ void AppAppearance::follow(DesktopAppearance *desktop)
     if (m_desktop)
         disconnect(m_desktop, nullptr, this, nullptr);
     m_desktop = desktop;
-    // Read before our own palette replaces the desktop's.
-    m_desktopPaletteIsDark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    if (!desktop)
+        return;
+    captureDesktopPalette();
     connect(desktop, &DesktopAppearance::changed, this, &AppAppearance::adoptDesktop);
     applyApplicationPalette();
     adoptDesktop();
@@ -69,9 +71,19 @@ void AppAppearance::adoptDesktop()
     Q_EMIT changed();
 }
 
+void AppAppearance::captureDesktopPalette()
+{
+    if (m_didCaptureDesktopPalette || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    m_didCaptureDesktopPalette = true;
+    m_desktopPaletteIsDark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
 void AppAppearance::applyApplicationPalette()
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
+    // The desktop's own palette is read once, before ours first replaces it.
+    captureDesktopPalette();
     QApplication::setPalette(AppPalette::applicationPalette(m_appearance));
 }

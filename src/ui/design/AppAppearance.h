@@ -38,9 +38,11 @@ private:
     AppAppearance();
     void adoptDesktop();
     void applyApplicationPalette();
+    void captureDesktopPalette();
 
     Appearance m_appearance = Appearance::light;
     bool m_reducesMotion = false;
     QPointer<DesktopAppearance> m_desktop;
     bool m_desktopPaletteIsDark = false;
+    bool m_didCaptureDesktopPalette = false;
 };

@@ -3,6 +3,7 @@
 #include "ui/design/AppLabel.h"
 #include "ui/design/LayoutMetricsSource.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 
 DetailField::DetailField(const LayoutMetricsSource &metrics, const QString &label, const QString &value,
@@ -16,6 +17,7 @@ DetailField::DetailField(const LayoutMetricsSource &metrics, const QString &labe
     m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_value->setWordWrap(true);
+    m_value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_value->setSelectable(true);
     m_value->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *row = new QHBoxLayout(this);
@@ -35,4 +37,7 @@ void DetailField::applyStyle()
     const ResponsiveLayoutMetrics &metrics = m_metrics.metrics();
     m_label->setFixedWidth(metrics.s(66));
     layout()->setSpacing(metrics.s(12));
+    // Both first lines share a baseline: the smaller label moves down by the difference in ascent.
+    const int baselineShift = QFontMetrics(m_value->font()).ascent() - QFontMetrics(m_label->font()).ascent();
+    m_label->setContentsMargins(0, qMax(0, baselineShift), 0, 0);
 }
