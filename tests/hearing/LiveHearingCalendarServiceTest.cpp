@@ -231,13 +231,14 @@ TEST_F(LiveHearingCalendarServiceTest, VanishedRememberedCalendarIsRecoveredByAc
     EXPECT_EQ(server.collections().size(), 2);
 }
 
-TEST_F(LiveHearingCalendarServiceTest, AccountNotNamedICloudHasNoCandidatesAndNoAccountForANewCalendar)
+TEST_F(LiveHearingCalendarServiceTest, AnyConnectedCalDAVAccountHoldsTheHearingCalendar)
 {
     server.addCalendar(QStringLiteral("court"), QStringLiteral("开庭"), std::nullopt);
     service = std::make_unique<LiveHearingCalendarService>(makeStore(QStringLiteral("icloud.com")), QStringLiteral("开庭"), settings);
     grantAccess();
-    EXPECT_EQ(failureOf(), Case::iCloudAccountUnavailable);
-    EXPECT_TRUE(server.storedEvents(QStringLiteral("court")).isEmpty());
+    const HearingCalendarWriteResult result = add();
+    EXPECT_EQ(collectionOf(result.eventIdentifier), QStringLiteral("court"));
+    EXPECT_EQ(server.storedEvents(QStringLiteral("court")).size(), 1);
 }
 
 TEST_F(LiveHearingCalendarServiceTest, WithoutFullAccessOrHearingDataNothingIsWritten)
