@@ -89,7 +89,7 @@ TEST_F(PartyMatchSheetTest, TypedPartiesSettleTheMatchAndCloseTheSheet)
 {
     QPointer<PartyMatchSheet> sheet = openSheet();
     auto *field = sheet->findChild<QLineEdit *>(QStringLiteral("partyInput"));
-    QTest::keyClicks(field, QStringLiteral("张三"));
+    field->setText(QStringLiteral("张三"));
     ASSERT_TRUE(button(sheet, "startMatching")->isEnabled());
     QTest::mouseClick(button(sheet, "startMatching"), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet; }));
@@ -97,19 +97,19 @@ TEST_F(PartyMatchSheetTest, TypedPartiesSettleTheMatchAndCloseTheSheet)
     EXPECT_EQ(resolvedTasks.first().matchedCasePath, zhangPath);
 }
 
-TEST_F(PartyMatchSheetTest, UnknownPartyStaysOpenWithTheReasonAndItsHint)
+TEST_F(PartyMatchSheetTest, UnknownPartyKeepsTheTiedCandidatesWithTheHint)
 {
     QPointer<PartyMatchSheet> sheet = openSheet();
     auto *field = sheet->findChild<QLineEdit *>(QStringLiteral("partyInput"));
-    QTest::keyClicks(field, QStringLiteral("赵六"));
+    field->setText(QStringLiteral("赵六"));
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_TRUE(sheet->isWorking());
     QTest::keyClick(field, Qt::Key_Return); // ignored while matching runs
     EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->isWorking(); }));
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(sheet->message());
-    EXPECT_TRUE(sheet->message()->endsWith(QStringLiteral("；如原审案件位于其他分类，请重选包含该案件的根目录。")))
-        << sheet->message()->toStdString();
+    EXPECT_EQ(sheet->message(), QStringLiteral("已找到候选目录；请核对后点击“选择并记住”。"));
+    EXPECT_EQ(sheet->findChildren<AppButton *>(QStringLiteral("selectCandidate")).size(), 2);
     EXPECT_TRUE(resolvedTasks.isEmpty());
     EXPECT_EQ(field->text(), QStringLiteral("赵六"));
     EXPECT_TRUE(button(sheet, "startMatching")->isEnabled());
@@ -152,7 +152,7 @@ TEST_F(PartyMatchSheetTest, ATaskThatLeftTheStoreLeavesTheSheetUsable)
     EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("partyMatchSubtitle"))->text(),
               QStringLiteral("当前短信未识别到案号"));
     EXPECT_FALSE(sheet->findChild<QWidget *>(QStringLiteral("candidateSection"))->isVisibleTo(sheet));
-    QTest::keyClicks(sheet->findChild<QLineEdit *>(QStringLiteral("partyInput")), QStringLiteral("张三"));
+    sheet->findChild<QLineEdit *>(QStringLiteral("partyInput"))->setText(QStringLiteral("张三"));
     sheet->startMatching();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->isWorking(); }));
     EXPECT_EQ(sheet->message(), QStringLiteral("该事项已变化或不支持此操作，请刷新后重试。"));

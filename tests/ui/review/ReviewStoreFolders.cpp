@@ -2,6 +2,7 @@
 
 #include "common/AwaitTask.h"
 #include "intake/SQLiteMessagesDataSource.h"
+#include "model/CourtDownloadError.h"
 #include "model/JSONDeliveryTaskStore.h"
 #include "model/JSONLAuditStore.h"
 #include "model/JSONMessagesSyncCursorStore.h"
@@ -25,7 +26,8 @@ QString ReviewStoreFolders::addCaseFolder(const QString &name) const
     return path;
 }
 
-std::unique_ptr<DeliveryStore> ReviewStoreFolders::makeStore(QList<DeliveryTask> tasks) const
+std::unique_ptr<DeliveryStore> ReviewStoreFolders::makeStore(QList<DeliveryTask> tasks,
+                                                             std::shared_ptr<CourtDocumentDownloadServicing> downloader) const
 {
     const QString data = dataFolder();
     DeliveryStoreServices services {
@@ -38,6 +40,7 @@ std::unique_ptr<DeliveryStore> ReviewStoreFolders::makeStore(QList<DeliveryTask>
         .taskStore = std::make_shared<JSONDeliveryTaskStore>(data + QStringLiteral("/delivery-tasks-v1.json")),
         .messagesCursorStore =
             std::make_shared<JSONMessagesSyncCursorStore>(data + QStringLiteral("/messages-sync-cursor-v1.json")),
+        .documentDownloader = std::move(downloader),
         .localDataMaintenance = LocalDataMaintenanceService(data, data + QStringLiteral("/DownloadStaging")),
     };
     return std::make_unique<DeliveryStore>(std::move(tasks), AppSafetySettings {}, std::move(services), true);
@@ -48,6 +51,14 @@ std::unique_ptr<DeliveryStore> ReviewStoreFolders::restartedStore() const
     auto store = makeStore({});
     awaitTask(store->prepareLocalServicesIfNeeded());
     return store;
+}
+
+QCoro::Task<CourtDocumentDownloadResult> RecordingDownloader::downloadDocuments(QString deliveryLink, QUuid taskID)
+{
+    Q_UNUSED(deliveryLink);
+    requestedTaskIDs.append(taskID);
+    throw CourtDownloadError::network(QStringLiteral("测试中不连接法院站点"));
+    co_return {};
 }
 
 DeliveryTask reviewTask(int minute, DeliveryTaskStatus status)
