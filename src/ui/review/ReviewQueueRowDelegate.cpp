@@ -191,6 +191,11 @@ void ReviewQueueRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     painter->setFont(fontFor(AppFontSpec::scaled(11, AppFontWeight::semibold), metrics));
     painter->setPen(AppPalette::color(AppPalette::informational));
     painter->drawText(controlRect(rowRect, Control::link), Qt::AlignCenter, ReviewQueueRules::showFullMessageTitle());
+
+    // Every row but the last ends in a divider.
+    if (index.row() + 1 < m_model.rowCount())
+        painter->fillRect(QRect(rowRect.left(), rowRect.bottom(), rowRect.width(), 1),
+                          AppPalette::color(AppPalette::border, 0.8));
     painter->restore();
 }
 

@@ -162,6 +162,11 @@ QWidget *ReviewQueueView::makeListCard()
     card->setObjectName(QStringLiteral("reviewListCard"));
     m_cardPages = new QStackedWidget(card);
     card->contentLayout()->addWidget(m_cardPages, 1);
+    // The card's content takes the card's full height rather than leaving it to the trailing stretch.
+    if (auto *frame = qobject_cast<QBoxLayout *>(card->layout())) {
+        for (int item = 0; item < frame->count(); ++item)
+            frame->setStretch(item, frame->itemAt(item)->layout() == card->contentLayout() ? 1 : 0);
+    }
     m_cardPages->addWidget(makeEmptyState());
 
     auto *panel = new QWidget(m_cardPages);
@@ -186,6 +191,7 @@ QWidget *ReviewQueueView::makeListCard()
     m_list->viewport()->setAutoFillBackground(false);
     m_delegate = new ReviewQueueRowDelegate(m_metrics, *m_model, m_list);
     m_list->setItemDelegate(m_delegate);
+    m_list->viewport()->installEventFilter(this);
     // Queued: an action may switch the window's section, which must not happen inside the list's own
     // mouse handling.
     connect(m_delegate, &ReviewQueueRowDelegate::primaryClicked, this, &ReviewQueueView::performPrimaryAction,
@@ -217,6 +223,14 @@ QWidget *ReviewQueueView::makeSearchEmptyState()
                                 m_listPages);
     state->setObjectName(QStringLiteral("reviewSearchEmptyState"));
     return state;
+}
+
+bool ReviewQueueView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The header band's columns follow the width the rows are laid out in.
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+        m_headerBand->setRowWidth(m_list->viewport()->width());
+    return QWidget::eventFilter(watched, event);
 }
 
 void ReviewQueueView::applyMetrics()
@@ -298,7 +312,6 @@ void ReviewQueueView::refresh()
                                .isReindexing = m_isReindexing});
     m_cardPages->setCurrentIndex(waiting == 0 ? 0 : 1);
     m_listPages->setCurrentIndex(m_model->rowCount() == 0 ? 1 : 0);
-    m_headerBand->setRowWidth(m_list->viewport()->width());
 }
 
 void ReviewQueueView::setActionMessage(std::optional<QString> message)

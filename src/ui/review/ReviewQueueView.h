@@ -77,6 +77,9 @@ public:
     void handleSupplementImported(const PastedMessageImportResult &result);
     void handlePartyMatchResolved(const DeliveryTask &task);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QCoro::Task<> runRescan(qsizetype countBefore);
     QCoro::Task<> runChooseRoot(QString folder);
