@@ -12,6 +12,7 @@
 #include <optional>
 
 class DeliveryStore;
+class LayoutMetricsSource;
 class QDateTimeEdit;
 class QLabel;
 class QPlainTextEdit;
@@ -59,6 +60,7 @@ private:
     std::optional<DeliveryTask> repairingTask() const;
     void refresh();
     void scheduleRefresh();
+    void applyStyle();
     QWidget *makeHeader();
     QWidget *makeMessageSection();
     QWidget *makeRecognitionSection();
@@ -72,12 +74,14 @@ private:
     std::optional<QString> m_errorMessage;
     bool m_refreshScheduled = false;
 
+    LayoutMetricsSource *m_fixedMetrics; // the sheet's sizes are fixed: scales of 1
     QPushButton *m_clipboardButton = nullptr;
     QDateTimeEdit *m_receivedAtPicker = nullptr;
     QPlainTextEdit *m_editor = nullptr;
-    QLabel *m_placeholder = nullptr;
     QList<QLabel *> m_columnValues;
-    QLabel *m_errorLine = nullptr;
+    QWidget *m_errorLine = nullptr;
+    QLabel *m_errorText = nullptr;
     QPushButton *m_cancelButton = nullptr;
     QPushButton *m_primaryButton = nullptr;
+    QWidget *m_primaryBusy = nullptr;
 };
