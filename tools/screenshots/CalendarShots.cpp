@@ -26,6 +26,10 @@ public:
     explicit ShotCalendarPermission(CalendarAuthorizationStatus status) : m_status(status) {}
     CalendarAuthorizationStatus authorizationStatus() const override { return m_status; }
     QCoro::Task<bool> requestAccess() override { co_return m_status == CalendarAuthorizationStatus::fullAccess; }
+    QCoro::Task<bool> reconnect(QWidget *) override { co_return m_status == CalendarAuthorizationStatus::fullAccess; }
+    QCoro::Task<CalendarAuthorizationStatus> recheck() override { co_return m_status; }
+    QCoro::Task<> signOut() override { co_return; }
+    std::optional<QUrl> accountServerURL() const override { return std::nullopt; }
 
 private:
     CalendarAuthorizationStatus m_status;
@@ -67,7 +71,7 @@ const ShotHearing pastHearings[] = {
 DeliveryTask hearingTask(const ShotHearing &hearing, int serial)
 {
     const QTimeZone shanghai(QByteArrayLiteral("Asia/Shanghai"));
-    const QDate today = QDateTime::currentDateTime(shanghai).date();
+    const QDate today = QDateTime::currentDateTimeUtc().toTimeZone(shanghai).date();
     const QDateTime startAt(today.addDays(hearing.daysFromNow), QTime(9 + serial % 6, serial % 2 ? 30 : 0), shanghai);
     const QDateTime receivedAt = startAt.addDays(-21);
     const CourtSummonsInformation summons{

@@ -109,7 +109,6 @@ HearingCalendarView::HearingCalendarView(DeliveryStore &store, const LayoutMetri
     connect(m_store, &DeliveryStore::changed, this, &HearingCalendarView::scheduleRefresh);
 
     followStyle(this, metrics, [this] { applyStyle(); });
-    refresh();
 }
 
 HearingCalendarView::~HearingCalendarView() = default;
@@ -165,12 +164,18 @@ void HearingCalendarView::applyStyle()
     m_area->setContentsMargins(horizontal, 0, horizontal, metrics.s(20));
     static_cast<QHBoxLayout *>(m_listCard->parentWidget()->layout())->setSpacing(metrics.s(12));
     m_detailColumn->setMinimumWidth(metrics.s(390));
+    placeColumns();
     refresh();
 }
 
 void HearingCalendarView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    placeColumns();
+}
+
+void HearingCalendarView::placeColumns()
+{
     // The list takes its ideal 390×s while the detail keeps its 390×s; it shrinks to its minimum first.
     const ResponsiveLayoutMetrics &metrics = m_metrics.metrics();
     const int minimum = metrics.breakpoint == Breakpoint::compact ? 300 : metrics.s(340);

@@ -80,6 +80,7 @@ private:
     void toggleHistory();
     void showCalendarGuidance();
     void placeScanSpinner();
+    void placeColumns();
     void applyStyle();
     QCoro::Task<> scanArchivedSummonsTask();
     QCoro::Task<> requestCalendarAccessTask(CalendarConnectionCardContent::Action action);

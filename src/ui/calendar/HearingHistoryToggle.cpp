@@ -27,6 +27,9 @@ HearingHistoryToggle::HearingHistoryToggle(const LayoutMetricsSource &metrics, Q
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     for (QWidget *child : std::initializer_list<QWidget *>{m_tile, m_title, m_subtitle, m_count, m_chevron})
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Inside a button a label would take the button's text role; the labels keep their own colours.
+    m_title->setForegroundRole(QPalette::WindowText);
+    m_subtitle->setForegroundRole(QPalette::WindowText);
 
     auto *titles = new QVBoxLayout;
     titles->setContentsMargins(0, 0, 0, 0);

@@ -28,13 +28,10 @@ void HearingScheduleModel::setHeaderTitle(std::optional<QString> title)
 
 void HearingScheduleModel::rebuildIndex()
 {
-    m_ids.clear();
     m_rowByID.clear();
-    m_ids.reserve(m_items.size());
-    for (int row = 0; row < m_items.size(); ++row) {
-        m_ids.append(m_items.at(row).id());
-        m_rowByID.insert(m_ids.last(), row);
-    }
+    m_rowByID.reserve(m_ids.size());
+    for (int row = 0; row < m_ids.size(); ++row)
+        m_rowByID.insert(m_ids.at(row), row);
 }
 
 void HearingScheduleModel::changedRow(int itemRow)
@@ -78,6 +75,7 @@ void HearingScheduleModel::setItems(const QList<HearingCalendarCaseItem> &items)
     if (remainingInNewOrder != m_ids) {
         beginResetModel();
         m_items = items;
+        m_ids = newIDs;
         rebuildIndex();
         endResetModel();
         return;
