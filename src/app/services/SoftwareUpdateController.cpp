@@ -1,6 +1,12 @@
 #include "SoftwareUpdateController.h"
 
+#include "app/services/AppVersionInfo.h"
+#include "app/services/DialogUpdateUserDriver.h"
 #include "platform/update/SoftwareUpdater.h"
+#include "platform/workspace/WorkspaceOpener.h"
+
+#include <QStandardPaths>
+#include <QUrl>
 
 SoftwareUpdateController::SoftwareUpdateController(std::unique_ptr<SoftwareUpdater> updater, bool startUpdater,
                                                    QObject *parent)
@@ -33,8 +39,11 @@ void SoftwareUpdateController::checkForUpdates()
 
 std::unique_ptr<SoftwareUpdateController> SoftwareUpdateController::live(bool startUpdater)
 {
-    auto updater = std::make_unique<SoftwareUpdater>(UpdateFeedConfiguration::build(), QString(),
-                                                     std::make_shared<QSettings>(), nullptr,
-                                                     SoftwareUpdater::Installer(), QString());
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/updates");
+    auto updater = std::make_unique<SoftwareUpdater>(
+        UpdateFeedConfiguration::build(), AppVersionInfo::shortVersion(AppVersionInfo::mainBundleInfo()),
+        std::make_shared<QSettings>(), std::make_shared<DialogUpdateUserDriver>(),
+        [](const QString &packagePath) { return WorkspaceOpener::openURL(QUrl::fromLocalFile(packagePath)); },
+        downloads);
     return std::make_unique<SoftwareUpdateController>(std::move(updater), startUpdater);
 }
