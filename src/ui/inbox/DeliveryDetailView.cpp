@@ -16,6 +16,7 @@
 #include "ui/inbox/DeliveryDetailContent.h"
 #include "ui/inbox/DeliveryDetailHeader.h"
 #include "ui/inbox/DeliveryDetailSections.h"
+#include "ui/inbox/DetailWidgets.h"
 #include "ui/inbox/DownloadStatusContent.h"
 #include "ui/inbox/MessageSectionContent.h"
 #include "ui/inbox/SummonsSectionContent.h"
@@ -58,6 +59,7 @@ DeliveryDetailView::DeliveryDetailView(DeliveryStore &store, LayoutMetricsSource
     outer->setContentsMargins(0, 0, 0, 0);
     auto *card = new SurfaceCard(layout, 0, SurfaceCard::Height::fill, this);
     outer->addWidget(card);
+    fillCardHeight(card);
     QVBoxLayout *column = card->contentLayout();
     column->setSpacing(0);
 
@@ -72,6 +74,9 @@ DeliveryDetailView::DeliveryDetailView(DeliveryStore &store, LayoutMetricsSource
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_sections = new DeliveryDetailSections(*this);
     m_scrollArea->setWidget(m_sections);
+    // The sections stand on the card's own surface.
+    m_scrollArea->viewport()->setAutoFillBackground(false);
+    m_sections->setAutoFillBackground(false);
     column->addWidget(m_scrollArea, 1);
     column->addWidget(makeDivider(layout, card));
 

@@ -27,3 +27,7 @@ QPushButton *smallBorderedButton(const LayoutMetricsSource &metrics, const QStri
 QWidget *hairline(const LayoutMetricsSource &metrics, qreal opacity, QWidget *parent = nullptr);
 // A small indeterminate progress indicator.
 QWidget *smallSpinner(const LayoutMetricsSource &metrics, QWidget *parent = nullptr);
+
+class SurfaceCard;
+// Lets the card's content take the card's whole height, for content that scrolls inside the card.
+void fillCardHeight(SurfaceCard *card);

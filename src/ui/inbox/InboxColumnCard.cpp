@@ -7,6 +7,7 @@
 #include "ui/design/RoundedPanel.h"
 #include "ui/design/SurfaceCard.h"
 #include "ui/design/SymbolIcon.h"
+#include "ui/inbox/DetailWidgets.h"
 #include "ui/inbox/InboxTaskListModel.h"
 #include "ui/inbox/InboxTaskRowDelegate.h"
 
@@ -81,6 +82,7 @@ InboxColumnCard::InboxColumnCard(const LayoutMetricsSource &metrics, InboxCard c
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_surface);
+    fillCardHeight(m_surface);
     QVBoxLayout *column = m_surface->contentLayout();
     column->setSpacing(0);
 

@@ -1,10 +1,12 @@
 #include "ui/inbox/InboxTaskRowContent.h"
 
 #include <QLocale>
+#include <QTimeZone>
 
 InboxTaskRowInput InboxTaskRowInput::of(const DeliveryTask &task)
 {
-    return {task.id, task.caseNumber, task.courtName, task.status, task.isFinallyIgnored(), task.receivedAt};
+    return {task.id, task.caseNumber, task.courtName, task.status, task.isFinallyIgnored(),
+            task.receivedAt.toMSecsSinceEpoch()};
 }
 
 QString inboxRowReceivedText(const QDateTime &receivedAt)
@@ -19,7 +21,7 @@ InboxTaskRowContent inboxTaskRowContent(const InboxTaskRowInput &task)
         .caseNumber = task.caseNumber.value_or(QStringLiteral("案号待确认")),
         .courtName = task.courtName.value_or(QStringLiteral("法院待确认")),
         .status = task.status,
-        .receivedText = inboxRowReceivedText(task.receivedAt),
+        .receivedText = inboxRowReceivedText(QDateTime::fromMSecsSinceEpoch(task.receivedAtMSecs, QTimeZone::utc())),
     };
     switch (task.status) {
     case DeliveryTaskStatus::pendingReview:

@@ -16,7 +16,7 @@ struct InboxTaskRowInput {
     std::optional<QString> courtName {};
     DeliveryTaskStatus status = DeliveryTaskStatus::pendingReview;
     bool isFinallyIgnored = false;
-    QDateTime receivedAt {};
+    qint64 receivedAtMSecs = 0; // since the epoch: cheap to copy and compare for 10 000 rows
 
     bool operator==(const InboxTaskRowInput &) const = default;
 

@@ -11,11 +11,15 @@
 #include "ui/design/SurfaceCard.h"
 #include "ui/design/SymbolIcon.h"
 #include "ui/inbox/DeliveryDetailView.h"
+#include "ui/inbox/DetailActionBar.h"
+#include "ui/inbox/DetailWidgets.h"
 #include "ui/inbox/InboxColumnCard.h"
 #include "ui/inbox/InboxPageContent.h"
 #include "ui/inbox/InboxTaskFiltering.h"
 
 #include <QComboBox>
+
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
@@ -109,8 +113,10 @@ InboxView::InboxView(DeliveryStore &store, LayoutMetricsSource &layout, InboxSco
     m_detailPart = new QStackedWidget;
     m_detailPart->setObjectName(QStringLiteral("detailPart"));
     m_detail = new DeliveryDetailView(store, layout, scope);
+    DetailActionBar::install(*m_detail);
     m_placeholder = new SurfaceCard(layout, 0, SurfaceCard::Height::fill);
     m_placeholder->setObjectName(QStringLiteral("detailPlaceholder"));
+    fillCardHeight(m_placeholder);
     auto *placeholderStack = new QVBoxLayout;
     auto *placeholderSymbol = new SymbolIcon(QStringLiteral("tray.full"), AppPalette::informational);
     auto *placeholderTitle = new AppLabel(layout, QStringLiteral("选择一项送达"), AppFontSpec::style(AppTextStyle::headline),
@@ -227,7 +233,10 @@ void InboxView::refresh()
 
     m_title->setCount(int(scoped.size()), AppPalette::accent);
     const bool filtering = isFiltering(m_searchText, m_statusFilter);
-    const qsizetype activeCount = m_store.activeTasks().size();
+    // Counted here: the store's derived lists copy every task they hold.
+    const qsizetype activeCount = std::count_if(tasks.cbegin(), tasks.cend(), [](const DeliveryTask &task) {
+        return task.status != DeliveryTaskStatus::ignored;
+    });
     const bool processEnabled =
         inboxProcessButtonEnabled(m_store.isProcessingDeliveries(),
                                   m_store.syncState().kind == DeliverySyncState::Kind::syncing,
@@ -248,11 +257,12 @@ void InboxView::refresh()
                               inboxEmptyState(InboxCard::single, m_scope, filtering, activeCount), processEnabled);
     }
 
+    const bool pendingArchivePage = m_scope == InboxScope::downloaded;
     const InboxHeaderControls controls = inboxHeaderControls({
         .scope = m_scope,
-        .archivableCount = m_store.archivableTasks().size(),
+        .archivableCount = pendingArchivePage ? m_store.archivableTasks().size() : 0,
         .isRefreshingPendingArchives = m_store.isRefreshingPendingArchives(),
-        .canRefreshPendingArchives = m_store.canRefreshPendingArchives(),
+        .canRefreshPendingArchives = pendingArchivePage && m_store.canRefreshPendingArchives(),
     });
     if (m_archiveMatched) {
         m_archiveMatched->setVisible(controls.showsArchiveMatched);

@@ -84,7 +84,7 @@ QList<InboxTaskRowInput> numberedRows(int first, int count)
         rows.append({.id = QUuid::createUuidV5(QUuid(), QByteArray::number(number)),
                      .caseNumber = QStringLiteral("（2024）京0105民初%1号").arg(number),
                      .status = DeliveryTaskStatus::readyToDownload,
-                     .receivedAt = QDateTime(QDate(2024, 5, 6), QTime(9, 0), QTimeZone::utc())});
+                     .receivedAtMSecs = QDateTime(QDate(2024, 5, 6), QTime(9, 0), QTimeZone::utc()).toMSecsSinceEpoch()});
     return rows;
 }
 
