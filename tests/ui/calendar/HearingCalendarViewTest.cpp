@@ -91,6 +91,7 @@ TEST_F(HearingCalendarViewTest, ARefusalOpensTheGuidanceWhoseButtonAsksForTheAcc
     click("calendarConnectionButton");
     prompt->answer(std::nullopt);
     ASSERT_TRUE(waitUntil([this] { return view->guidanceSheet() != nullptr; }));
+    settle();
     EXPECT_EQ(connectionStateWord(), QStringLiteral("需授权"));
     EXPECT_EQ(child<QPushButton>("calendarConnectionButton")->text(), QStringLiteral("查看授权"));
 
@@ -114,8 +115,10 @@ TEST_F(HearingCalendarViewTest, RecheckAsksTheServerAndNoticesAChangedPassword)
 
     server.setPassword(QStringLiteral("changed"));
     click("calendarConnectionButton");
-    ASSERT_TRUE(waitUntil([this] { return connectionStateWord() != QStringLiteral("已连接")
-                                       && connectionStateWord() != QStringLiteral("检查中"); }));
+    // Access withdrawn on the server: the card asks for authorisation and the guidance opens by itself.
+    ASSERT_TRUE(waitUntil([this] { return view->guidanceSheet() != nullptr; }));
+    settle();
+    EXPECT_EQ(connectionStateWord(), QStringLiteral("需授权"));
     EXPECT_EQ(prompt->promptCount(), 1);
 }
 
