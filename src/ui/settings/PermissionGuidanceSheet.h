@@ -5,10 +5,14 @@
 
 #include <QDialog>
 
-class QLabel;
+class AppLabel;
+class LayoutMetricsSource;
+class QWidget;
 
-// The steps for one permission and the button that opens where it is granted. Window-modal over the
-// presenting screen; open it with open(). Its navigation-failed note shows the manual path.
+// The steps for one permission and the button that opens where it is granted: on this desktop the
+// choice of the Messages database file, or the calendar account dialog. Window-modal over the
+// presenting screen; open it with open(). After an attempt that opened nothing it shows the manual path.
+// Its sizes are fixed: it takes no layout metrics.
 class PermissionGuidanceSheet final : public QDialog
 {
     Q_OBJECT
@@ -16,15 +20,21 @@ class PermissionGuidanceSheet final : public QDialog
 public:
     PermissionGuidanceSheet(DataConnectionGuidance guidance, SystemSettingsNavigator navigator,
                             QWidget *parent = nullptr);
+    ~PermissionGuidanceSheet() override;
 
     DataConnectionGuidance guidance() const { return m_guidance; }
     bool navigationFailed() const { return m_navigationFailed; }
-    // The action of "打开系统设置".
+    // The action of the open button ("openSystemSettingsButton").
     void openSystemSettings();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     DataConnectionGuidance m_guidance;
     SystemSettingsNavigator m_navigator;
     bool m_navigationFailed = false;
-    QLabel *m_failureNote = nullptr;
+    // Fixed sizes: the default metrics, never a window's.
+    LayoutMetricsSource *m_metrics;
+    QWidget *m_failureNote = nullptr;
 };
