@@ -4,6 +4,8 @@
 #include "store/StoreTestSupport.h"
 #include "ui/common/UiStoreFixture.h"
 #include "ui/design/LayoutMetricsSource.h"
+#include "ui/inbox/DeliveryDetailView.h"
+#include "ui/inbox/DetailActionBar.h"
 #include "ui/review/PartyMatchSheet.h"
 #include "ui/review/ReviewQueueView.h"
 
@@ -85,5 +87,46 @@ const ScreenshotRegistration partyMatchSheetEmptyShot(
         sheet->setAttribute(Qt::WA_DeleteOnClose, false);
         return sheet;
     });
+
+// The delivery detail of the first fixture task that fits, its action bar at the bottom: one shot per
+// button group.
+QWidget *detailWithActionBar(DeliveryStore &store, LayoutMetricsSource &metrics,
+                             const std::function<bool(const DeliveryTask &)> &fits)
+{
+    auto *view = new DeliveryDetailView(store, metrics, InboxScope::all);
+    DetailActionBar::install(*view);
+    for (const DeliveryTask &task : store.tasks()) {
+        if (fits(task)) {
+            view->showTask(task);
+            break;
+        }
+    }
+    return view;
+}
+
+void registerActionBarShot(const char *name, std::function<bool(const DeliveryTask &)> fits)
+{
+    ScreenshotRegistry::add({QString::fromLatin1(name), ScreenshotFrame::detailArea,
+                             [fits](DeliveryStore &store, LayoutMetricsSource &metrics) {
+                                 return detailWithActionBar(store, metrics, fits);
+                             }});
+}
+
+const bool actionBarShots = [] {
+    registerActionBarShot("detail-actions-not-downloaded", [](const DeliveryTask &task) {
+        return task.status == DeliveryTaskStatus::readyToDownload;
+    });
+    registerActionBarShot("detail-actions-downloaded", [](const DeliveryTask &task) {
+        return task.status == DeliveryTaskStatus::downloaded;
+    });
+    registerActionBarShot("detail-actions-archived", [](const DeliveryTask &task) {
+        return task.status == DeliveryTaskStatus::completed;
+    });
+    registerActionBarShot("detail-actions-preliminarily-ignored",
+                          [](const DeliveryTask &task) { return task.isPreliminarilyIgnored(); });
+    registerActionBarShot("detail-actions-finally-ignored",
+                          [](const DeliveryTask &task) { return task.isFinallyIgnored(); });
+    return true;
+}();
 
 } // namespace
