@@ -23,8 +23,6 @@ public:
     CalendarSymbolTile(const LayoutMetricsSource &metrics, Look look, QString symbolName = {},
                        AppPalette::Token tint = AppPalette::positive, QWidget *parent = nullptr);
 
-    QString symbolName() const { return m_symbolName; }
-    AppPalette::Token tint() const { return m_tint; }
     void setSymbol(const QString &symbolName, AppPalette::Token tint);
 
 protected:

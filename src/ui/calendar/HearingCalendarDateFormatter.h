@@ -23,7 +23,6 @@ public:
     static const HearingCalendarDateFormatter &dayFormatter();         // "5"
 
     QString string(const QDateTime &date) const;
-    QString pattern() const { return m_pattern; }
 
 private:
     HearingCalendarDateFormatter(QString pattern, QLocale locale, QTimeZone timeZone, QCalendar calendar);

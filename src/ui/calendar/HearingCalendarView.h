@@ -48,9 +48,7 @@ public:
                         QWidget *parent = nullptr);
     ~HearingCalendarView() override;
 
-    QString searchText() const { return m_searchText; }
     std::optional<QString> selectedItemID() const { return m_selectedItemID; }
-    bool isPastScheduleExpanded() const { return m_isPastScheduleExpanded; }
     // The calendar guidance sheet while it is open.
     PermissionGuidanceSheet *guidanceSheet() const { return m_guidanceSheet.data(); }
 

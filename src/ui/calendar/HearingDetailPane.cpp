@@ -26,7 +26,6 @@ HearingDetailPane::HearingDetailPane(const LayoutMetricsSource &metrics, QWidget
     , m_hearingDate(new AppLabel(metrics, {}, AppFontSpec::scaled(19, AppFontWeight::semibold)))
     , m_timingWord(new AppLabel(metrics, {}, AppFontSpec::scaled(11, AppFontWeight::medium)))
     , m_recordNote(new AppLabel(metrics, {}, AppFontSpec::scaled(12), AppPalette::textSecondary))
-    , m_scroll(new QScrollArea)
     , m_openCalendar(new AppButton(metrics, AppButton::Style::primary, QStringLiteral("在日历应用中查看"),
                                    QStringLiteral("arrow.up.forward.app")))
 {
@@ -62,11 +61,12 @@ HearingDetailPane::HearingDetailPane(const LayoutMetricsSource &metrics, QWidget
     bodyLayout->addWidget(makeFactsBlock(QStringLiteral("日历写入记录"), QStringLiteral("calendar.badge.checkmark"),
                                          m_writeRecordRows, 3, noteBox));
     bodyLayout->addStretch(1);
-    m_scroll->setWidget(body);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
     body->setAutoFillBackground(false);
 
     // Footer: the read-back note and the button.
@@ -82,7 +82,7 @@ HearingDetailPane::HearingDetailPane(const LayoutMetricsSource &metrics, QWidget
     column->setSpacing(0);
     column->addLayout(header);
     column->addWidget(new CalendarDivider);
-    column->addWidget(m_scroll, 1);
+    column->addWidget(scroll, 1);
     column->addWidget(new CalendarDivider);
     column->addWidget(footerWidget);
 
@@ -185,23 +185,23 @@ void HearingDetailPane::applyStyle()
 
 void HearingDetailPane::setItem(const HearingCalendarCaseItem &item, const QDateTime &now)
 {
-    m_content = HearingDetailContent::make(item, now);
-    m_caseNumber->setText(m_content.caseNumber);
-    m_court->setText(m_content.courtLine);
-    m_badge->setText(m_content.badgeTitle);
-    m_badge->setSymbolName(m_content.badgeSymbol);
-    m_month->setText(m_content.month);
-    m_day->setText(m_content.day);
-    m_hearingDate->setText(m_content.hearingDate);
-    m_timingWord->setText(m_content.timingWord);
-    m_timingWord->setColorToken(m_content.isUpcoming ? AppPalette::positive : AppPalette::textSecondary);
+    const HearingDetailContent content = HearingDetailContent::make(item, now);
+    m_caseNumber->setText(content.caseNumber);
+    m_court->setText(content.courtLine);
+    m_badge->setText(content.badgeTitle);
+    m_badge->setSymbolName(content.badgeSymbol);
+    m_month->setText(content.month);
+    m_day->setText(content.day);
+    m_hearingDate->setText(content.hearingDate);
+    m_timingWord->setText(content.timingWord);
+    m_timingWord->setColorToken(content.isUpcoming ? AppPalette::positive : AppPalette::textSecondary);
     const auto fill = [](QList<FactRow> &rows, const QList<HearingDetailContent::Row> &values) {
         for (int index = 0; index < rows.size() && index < values.size(); ++index) {
             rows[index].label->setText(values.at(index).label);
             rows[index].value->setText(values.at(index).value);
         }
     };
-    fill(m_caseInfoRows, m_content.caseInfoRows);
-    fill(m_writeRecordRows, m_content.writeRecordRows);
-    m_recordNote->setText(m_content.recordNote);
+    fill(m_caseInfoRows, content.caseInfoRows);
+    fill(m_writeRecordRows, content.writeRecordRows);
+    m_recordNote->setText(content.recordNote);
 }

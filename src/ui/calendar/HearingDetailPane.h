@@ -11,7 +11,6 @@ class AppButton;
 class AppLabel;
 class CalendarTagLabel;
 class LayoutMetricsSource;
-class QScrollArea;
 
 // One hearing in full: the case number, court and write status above, the hearing time, the case and
 // hearing facts and the calendar write record in a scrolling body, and below the button that opens
@@ -25,7 +24,6 @@ public:
 
     // The timing word is decided against `now`, read when the pane is filled.
     void setItem(const HearingCalendarCaseItem &item, const QDateTime &now);
-    const HearingDetailContent &content() const { return m_content; }
 
 Q_SIGNALS:
     void openCalendarRequested();
@@ -42,7 +40,6 @@ private:
     void applyStyle();
 
     const LayoutMetricsSource &m_metrics;
-    HearingDetailContent m_content;
     AppLabel *m_caseNumber;
     AppLabel *m_court;
     CalendarTagLabel *m_badge;
@@ -54,7 +51,6 @@ private:
     QList<FactRow> m_caseInfoRows;
     QList<FactRow> m_writeRecordRows;
     AppLabel *m_recordNote;
-    QScrollArea *m_scroll;
     AppButton *m_openCalendar;
     QList<std::function<void()>> m_styleSteps;
 };

@@ -29,10 +29,6 @@ public:
     void setListing(const HearingCalendarListing &listing, const std::optional<QString> &selectedItemID,
                     bool isPastScheduleExpanded);
 
-    QListView *upcomingView() const { return m_upcomingView; }
-    QListView *historyView() const { return m_historyView; }
-    HearingHistoryToggle *historyToggle() const { return m_toggle; }
-
 Q_SIGNALS:
     void itemSelected(const QString &itemID);
     void historyToggleRequested();
