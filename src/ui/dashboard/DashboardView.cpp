@@ -302,11 +302,15 @@ void DashboardView::relayout()
     if (metrics.breakpoint != Breakpoint::compact)
         m_search->setFixedWidth(g.searchFieldWidth);
     m_statusColumn->setFixedWidth(whole(g.statusColumnWidth));
-    m_upperRow->setFixedHeight(whole(g.upperRowHeight));
-    m_lowerRow->setFixedHeight(whole(g.lowerRowHeight));
-    m_page->setMinimumWidth(0);
-    m_scroll->setVerticalScrollBarPolicy(g.scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    if (!g.scrolls)
+    // A row never cuts its content: when the cards need more than the row's height the page grows and scrolls.
+    const int upper = std::max(whole(g.upperRowHeight), m_upperRow->layout()->minimumSize().height());
+    const int lower = std::max(whole(g.lowerRowHeight), m_lowerRow->layout()->minimumSize().height());
+    const bool grown = upper > whole(g.upperRowHeight) || lower > whole(g.lowerRowHeight);
+    m_upperRow->setFixedHeight(upper);
+    m_lowerRow->setFixedHeight(lower);
+    const bool scrolls = g.scrolls || grown;
+    m_scroll->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    if (!scrolls)
         m_scroll->verticalScrollBar()->setValue(0);
 }
 

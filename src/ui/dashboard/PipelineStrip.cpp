@@ -18,6 +18,8 @@ PipelineStageButton::PipelineStageButton(const LayoutMetricsSource &metrics, QWi
       m_title(new AppLabel(metrics, {}, AppFontSpec::scaled(10, AppFontWeight::medium), AppPalette::textSecondary, this))
 {
     setCursor(Qt::PointingHandCursor);
+    // The labels inside draw in their own colours, not in the button text colour they would inherit.
+    setForegroundRole(QPalette::WindowText);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);

@@ -92,7 +92,6 @@ PriorityPanel::PriorityPanel(const LayoutMetricsSource &metrics, QWidget *parent
     caseBlock->setContentsMargins(0, 0, 0, 0);
     caseBlock->addWidget(m_caseNumber);
     caseBlock->addWidget(m_courtName);
-    m_caseBlock->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_caseBlock->setMinimumWidth(60);
 
     auto *summary = new QVBoxLayout(m_summaryArea);
@@ -135,6 +134,7 @@ void PriorityPanel::arrangeSummary()
     clearLayout(m_taskSummary);
     m_documents->setMaximumWidth(QWIDGETSIZE_MAX);
     m_documents->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_documents->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     if (metrics.breakpoint == Breakpoint::expansive) {
         auto *column = new QVBoxLayout(m_taskSummary);
         column->setContentsMargins(0, 0, 0, 0);
@@ -162,7 +162,8 @@ void PriorityPanel::arrangeSummary()
         m_documents->setMaximumWidth(metrics.s(160));
         m_documents->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_documents->setMinimumWidth(0);
-        row->addWidget(m_documents, 1, Qt::AlignTop);
+        m_documents->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        row->addWidget(m_documents, 0, Qt::AlignTop);
         row->addWidget(m_badge, 0, Qt::AlignTop);
         row->addWidget(m_receivedTime, 0, Qt::AlignTop);
     }

@@ -13,6 +13,7 @@
 #include "ui/design/SurfaceCard.h"
 #include "ui/design/SymbolIcon.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QListView>
 #include <QPainter>
@@ -25,7 +26,8 @@ namespace {
 class RecentTableHeader final : public QWidget
 {
 public:
-    RecentTableHeader(const LayoutMetricsSource &metrics, QWidget *parent) : QWidget(parent), m_metrics(metrics)
+    RecentTableHeader(const LayoutMetricsSource &metrics, const QListView *table, QWidget *parent)
+        : QWidget(parent), m_metrics(metrics), m_table(table)
     {
         setObjectName(QStringLiteral("recentTableHeader"));
         followStyle(this, metrics, [this] {
@@ -43,7 +45,9 @@ protected:
         painter.fillRect(QRect(0, height() - 1, width(), 1), AppPalette::color(AppPalette::border));
         painter.setFont(AppFonts::font(AppFontSpec::scaled(11, AppFontWeight::semibold), metrics));
         painter.setPen(AppPalette::color(AppPalette::textSecondary));
-        const RecentDeliveryDelegate::Columns columns = RecentDeliveryDelegate::columns(m_metrics, width());
+        // The titles stand over the rows, which lose the width of the table's scroll bar.
+        const int rowWidth = m_table->isVisible() ? m_table->viewport()->width() : width();
+        const RecentDeliveryDelegate::Columns columns = RecentDeliveryDelegate::columns(m_metrics, rowWidth);
         const QList<int> widths {columns.time, columns.caseNumber, columns.court, columns.documents, columns.status};
         const QStringList titles = RecentDeliveryDelegate::columnTitles();
         int x = metrics.s(16);
@@ -56,6 +60,7 @@ protected:
 
 private:
     const LayoutMetricsSource &m_metrics;
+    const QListView *m_table;
 };
 
 } // namespace
@@ -99,7 +104,8 @@ RecentDeliveriesSection::RecentDeliveriesSection(const DeliveryStore &store, con
     empty->addStretch(1);
 
     auto *card = new SurfaceCard(metrics, 0, SurfaceCard::Height::fill, this);
-    m_tableHeader = new RecentTableHeader(metrics, card);
+    m_tableHeader = new RecentTableHeader(metrics, m_table, card);
+    m_table->viewport()->installEventFilter(this);
     auto *bodyHolder = new QWidget;
     bodyHolder->setLayout(m_body);
     m_body->addWidget(m_table);
@@ -124,6 +130,13 @@ RecentDeliveriesSection::RecentDeliveriesSection(const DeliveryStore &store, con
     column->addLayout(headingRow);
     column->addWidget(card, 1);
     followStyle(this, metrics, [this] { applyStyle(); });
+}
+
+bool RecentDeliveriesSection::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        m_tableHeader->update();
+    return QWidget::eventFilter(watched, event);
 }
 
 void RecentDeliveriesSection::applyStyle()

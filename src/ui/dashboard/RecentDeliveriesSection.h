@@ -35,6 +35,9 @@ Q_SIGNALS:
     void taskActivated(QUuid taskID);
     void showAllRequested();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void applyStyle();
 

@@ -172,8 +172,10 @@ void SafetyRow::arrange()
         row->setSpacing(metrics.s(10));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(metrics.s(3));
+        texts->addStretch(1);
         texts->addWidget(m_title);
         texts->addWidget(m_detail);
+        texts->addStretch(1);
         row->addWidget(m_symbol, 0, Qt::AlignVCenter);
         row->addLayout(texts, 1);
         setMinimumHeight(metrics.s(51));

@@ -133,9 +133,11 @@ QWidget *PastedMessageImportView::makeHeader()
 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(3);
+    titles->addStretch(1);
     titles->addWidget(new AppLabel(*m_fixedMetrics, texts.title, AppFontSpec::scaled(20, AppFontWeight::bold),
                                    AppPalette::textPrimary));
     titles->addWidget(new AppLabel(*m_fixedMetrics, texts.subtitle, AppFontSpec::scaled(12), AppPalette::textSecondary));
+    titles->addStretch(1);
 
     m_clipboardButton = new AppButton(*m_fixedMetrics, AppButton::Style::secondary, QStringLiteral("从剪贴板读取"),
                                       QStringLiteral("clipboard"));
