@@ -156,7 +156,6 @@ void HearingCalendarView::applyStyle()
     headerRow->setContentsMargins(metrics.s(20), metrics.s(18), metrics.s(20), metrics.s(18));
     headerRow->setSpacing(metrics.s(18));
     m_search->setFixedWidth(metrics.breakpoint == Breakpoint::compact ? 220 : metrics.s(300));
-    m_scanSpinner->setPixelSize(metrics.t(13));
 
     const int horizontal = metrics.s(20);
     m_cards->setContentsMargins(horizontal, 0, horizontal, metrics.s(12));
