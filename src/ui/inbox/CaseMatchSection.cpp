@@ -8,6 +8,7 @@
 #include "ui/inbox/CaseMatchSectionContent.h"
 #include "ui/inbox/DeliveryDetailView.h"
 #include "ui/inbox/DetailWidgets.h"
+#include "ui/inbox/WrappingText.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -68,12 +69,10 @@ QWidget *CaseMatchSection::matchedBlock(const DeliveryTask &task)
     pathRow->setSpacing(scale.s(8));
     pathRow->addWidget(new SymbolIcon(QStringLiteral("checkmark.circle.fill"), AppPalette::positive, scale.t(12) + 2), 0,
                        Qt::AlignTop);
-    auto *path = new AppLabel(metrics, *task.matchedCasePath,
-                              AppFontSpec::scaled(12, AppFontWeight::regular, AppFontDesign::monospaced),
-                              AppPalette::textPrimary);
+    auto *path = new WrappingText(metrics, *task.matchedCasePath,
+                                  AppFontSpec::scaled(12, AppFontWeight::regular, AppFontDesign::monospaced),
+                                  AppPalette::textPrimary);
     path->setObjectName(QStringLiteral("matchedCasePath"));
-    path->setWordWrap(true);
-    path->setSelectable(true);
     pathRow->addWidget(path, 1);
     column->addLayout(pathRow);
 
@@ -120,11 +119,9 @@ QWidget *CaseMatchSection::matchedBlock(const DeliveryTask &task)
             for (const CaseArchiveDirectoryRecord &record : earlier) {
                 auto *entry = new QVBoxLayout;
                 entry->setSpacing(2);
-                auto *folder = new AppLabel(metrics, record.directoryPath,
-                                            AppFontSpec::scaled(11, AppFontWeight::regular, AppFontDesign::monospaced),
-                                            AppPalette::textSecondary);
-                folder->setWordWrap(true);
-                folder->setSelectable(true);
+                auto *folder = new WrappingText(metrics, record.directoryPath,
+                                                AppFontSpec::scaled(11, AppFontWeight::regular, AppFontDesign::monospaced),
+                                                AppPalette::textSecondary);
                 entry->addWidget(folder);
                 entry->addWidget(new AppLabel(metrics, earlierArchiveFolderDetail(record), AppFontSpec::scaled(10),
                                               AppPalette::caution));

@@ -8,7 +8,6 @@
 #include "app/services/SystemSettingsNavigator.h"
 #include "documents/CourtLinkPolicy.h"
 #include "store/DeliveryStore.h"
-#include "ui/design/AppLabel.h"
 #include "ui/design/AppPalette.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/SurfaceCard.h"
@@ -83,13 +82,6 @@ DeliveryDetailView::DeliveryDetailView(DeliveryStore &store, LayoutMetricsSource
     m_actionBarRow = new QWidget(card);
     m_actionBarRow->setObjectName(QStringLiteral("detailActionBarRow"));
     m_actionBarLayout = new QHBoxLayout(m_actionBarRow);
-    m_fallbackMessageLine = new AppLabel(layout, {}, AppFontSpec::scaled(11), AppPalette::textSecondary,
-                                         m_actionBarRow);
-    m_fallbackMessageLine->setObjectName(QStringLiteral("archiveActionMessage"));
-    m_fallbackMessageLine->setWordWrap(true);
-    m_fallbackMessageLine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_actionBarLayout->addStretch(0);
-    m_actionBarLayout->addWidget(m_fallbackMessageLine, 1);
     column->addWidget(m_actionBarRow);
 
     followStyle(m_actionBarRow, layout, [this] {
@@ -130,12 +122,9 @@ void DeliveryDetailView::setActionBar(QWidget *bar)
 {
     delete m_actionBar;
     m_actionBar = bar;
-    m_fallbackMessageLine->hide();
     if (bar) {
         bar->setParent(m_actionBarRow);
         m_actionBarLayout->addWidget(bar, 1);
-    } else {
-        m_fallbackMessageLine->show();
     }
     present();
 }
@@ -182,7 +171,6 @@ void DeliveryDetailView::present()
         return;
     m_header->present(m_task);
     m_sections->present();
-    m_fallbackMessageLine->setText(m_archiveActionMessage.value_or(QString()));
     emit presented();
 }
 

@@ -17,7 +17,6 @@
 class DeliveryStore;
 class LayoutMetricsSource;
 class QHBoxLayout;
-class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class DeliveryDetailHeader;
@@ -145,5 +144,4 @@ private:
     QWidget *m_actionBarRow = nullptr;
     QHBoxLayout *m_actionBarLayout = nullptr;
     QWidget *m_actionBar = nullptr;
-    QLabel *m_fallbackMessageLine = nullptr;
 };

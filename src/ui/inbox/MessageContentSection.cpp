@@ -7,6 +7,7 @@
 #include "ui/design/SymbolIcon.h"
 #include "ui/inbox/DeliveryDetailView.h"
 #include "ui/inbox/DetailWidgets.h"
+#include "ui/inbox/WrappingText.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -64,11 +65,8 @@ void MessageContentSection::present()
         auto *boxLayout = new QVBoxLayout(box);
         const int padding = scale.s(14);
         boxLayout->setContentsMargins(padding, padding, padding, padding);
-        auto *body = new AppLabel(metrics, content.text, AppFontSpec::scaled(14), AppPalette::textPrimary);
+        auto *body = new WrappingText(metrics, content.text, AppFontSpec::scaled(14), AppPalette::textPrimary);
         body->setObjectName(QStringLiteral("messageBody"));
-        body->setWordWrap(true);
-        body->setSelectable(true);
-        body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         boxLayout->addWidget(body);
         m_layout->addWidget(box);
         break;

@@ -7,6 +7,7 @@
 #include "ui/design/SymbolIcons.h"
 #include "ui/inbox/DeliveryDetailView.h"
 #include "ui/inbox/DetailWidgets.h"
+#include "ui/inbox/WrappingText.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -92,13 +93,14 @@ QWidget *ParsingSection::linkBlock(const QString &link, bool expanded)
     row->addStretch(1);
     column->addLayout(row);
     if (expanded) {
-        auto *text = new AppLabel(metrics, link, AppFontSpec::scaled(11, AppFontWeight::regular, AppFontDesign::monospaced),
-                                  AppPalette::textSecondary);
+        auto *text = new WrappingText(metrics, link,
+                                      AppFontSpec::scaled(11, AppFontWeight::regular, AppFontDesign::monospaced),
+                                      AppPalette::textSecondary);
         text->setObjectName(QStringLiteral("deliveryLinkText"));
-        text->setWordWrap(true);
-        text->setSelectable(true);
-        text->setContentsMargins(scale.s(21), 0, 0, 0);
-        column->addWidget(text);
+        auto *indented = new QHBoxLayout;
+        indented->setContentsMargins(scale.s(21), 0, 0, 0);
+        indented->addWidget(text);
+        column->addLayout(indented);
     }
     return block;
 }

@@ -4,6 +4,7 @@
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/inbox/DeliveryDetailView.h"
 #include "ui/inbox/DetailWidgets.h"
+#include "ui/inbox/WrappingText.h"
 #include "ui/inbox/SummonsSectionContent.h"
 
 #include <QVBoxLayout>
@@ -39,12 +40,9 @@ void ProcessingTrailSection::present()
         column->addWidget(symbolTextRow(metrics, QStringLiteral("doc.richtext"), AppPalette::textPrimary, document.name,
                                         AppFontSpec::scaled(14, AppFontWeight::medium), AppPalette::textPrimary, 4));
         if (document.localPath) {
-            auto *path = new AppLabel(metrics, *document.localPath,
-                                      AppFontSpec::scaled(11, AppFontWeight::regular, AppFontDesign::monospaced),
-                                      AppPalette::textSecondary);
-            path->setWordWrap(true);
-            path->setSelectable(true);
-            column->addWidget(path);
+            column->addWidget(new WrappingText(metrics, *document.localPath,
+                                               AppFontSpec::scaled(11, AppFontWeight::regular, AppFontDesign::monospaced),
+                                               AppPalette::textSecondary));
         }
         m_layout->addWidget(row);
     }

@@ -13,6 +13,7 @@
 #include "ui/inbox/InboxColumnCard.h"
 #include "ui/inbox/InboxTaskListModel.h"
 #include "ui/inbox/InboxView.h"
+#include "ui/inbox/WrappingText.h"
 
 #include <gtest/gtest.h>
 
@@ -179,7 +180,7 @@ TEST(DeliveryDetailView, SelectingATaskShowsItsBodyAfterTheLoad)
     view.show();
     const auto bodyShown = [&] {
         settle();
-        const auto *label = view.findChild<AppLabel *>(QStringLiteral("messageBody"));
+        const auto *label = view.findChild<WrappingText *>(QStringLiteral("messageBody"));
         return label && label->text() == body;
     };
     EXPECT_TRUE(QTest::qWaitFor(bodyShown, 5000));
