@@ -34,7 +34,10 @@ DashboardCounts dashboardCounts(const QList<DeliveryTask> &tasks, const Download
             if (!counts.firstPendingArchive)
                 counts.firstPendingArchive = position;
         }
-        if (canDownload(task)) {
+        // The download guard holds only for these two statuses; the others skip its cost.
+        const bool mayDownload =
+            task.status == DeliveryTaskStatus::pendingReview || task.status == DeliveryTaskStatus::readyToDownload;
+        if (mayDownload && canDownload(task)) {
             ++counts.downloadable;
             if (!counts.firstDownloadable)
                 counts.firstDownloadable = position;
