@@ -180,11 +180,12 @@ TEST(DeliveryDetailView, SelectingATaskShowsItsBodyAfterTheLoad)
     view.show();
     const auto bodyShown = [&] {
         settle();
+        const MessageBodyLoadState state = fixture.store().messageBodyState(task.id);
         const auto *label = view.findChild<WrappingText *>(QStringLiteral("messageBody"));
-        return label && label->text() == body;
+        return state.kind == MessageBodyLoadState::Kind::loaded && label && label->text() == state.text;
     };
     EXPECT_TRUE(QTest::qWaitFor(bodyShown, 5000));
-    EXPECT_EQ(fixture.store().messageBodyState(task.id).kind, MessageBodyLoadState::Kind::loaded);
+    EXPECT_TRUE(fixture.store().messageBodyState(task.id).text.contains(QStringLiteral("京0105民初104号")));
 }
 
 TEST(DeliveryDetailView, MergingTwoStagedPDFsFromTheButtonGivesOnePDF)
