@@ -2,7 +2,7 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test test-sanitize clean
+.PHONY: deps configure build run test test-sanitize screenshots clean
 
 deps:
 	@bash scripts/install-deps
@@ -19,6 +19,12 @@ run: build
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Every screen, sheet and component at the four breakpoint widths in light and dark, into build/screenshots/.
+screenshots: build
+	@rm -rf $(BUILD_DIR)/screenshots && mkdir -p $(BUILD_DIR)/screenshots
+	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tools/screenshots/tessarune_screenshots $(BUILD_DIR)/screenshots
+	@echo "Screenshots in $(BUILD_DIR)/screenshots"
 
 # The core services' tests once more under AddressSanitizer and UndefinedBehaviorSanitizer, each suite in one
 # process. Text recognition runs uninstrumented inside Tesseract and takes minutes there, so those few tests are

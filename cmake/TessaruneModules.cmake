@@ -40,12 +40,22 @@ function(tessarune_store_module name)
     _tessarune_add(tessarune_${name} ${ARGN})
 endfunction()
 
+# A library of the files directly in one folder (sub-folders are libraries of their own); the
+# application's entry point stays out of it.
+function(tessarune_folder_library target folder)
+    file(GLOB ${target}_FILES CONFIGURE_DEPENDS
+        ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h ${PROJECT_SOURCE_DIR}/${folder}/*.qrc)
+    list(FILTER ${target}_FILES EXCLUDE REGEX "/src/app/main\\.cpp$")
+    _tessarune_add(${target} ${ARGN})
+endfunction()
+
 # One test executable per folder under tests/, sharing the runner in tests/common.
 function(tessarune_test_suite name)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.h)
     if(NOT sources)
         return()
     endif()
+    string(REPLACE "/" "_" name ${name})
     add_executable(tests_${name} ${sources})
     target_link_libraries(tests_${name} PRIVATE tessarune_test_common ${ARGN})
     gtest_discover_tests(tests_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

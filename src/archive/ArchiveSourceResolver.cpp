@@ -51,8 +51,7 @@ QList<DeliveryDocument> ArchiveSourceResolver::resolveSources(const DeliveryTask
         expectations.append({.id = document.id, .name = document.name, .sha256 = document.sha256->toLower()});
     }
 
-    const QString taskStaging = ArchivePaths::standardized(m_stagingRootPath + QLatin1Char('/')
-                                                           + task.id.toString(QUuid::WithoutBraces).toLower());
+    const QString taskStaging = taskStagingPath(task);
     checkFolders(taskStaging);
 
     QList<ValidatedSource> sources;
@@ -73,6 +72,30 @@ QList<DeliveryDocument> ArchiveSourceResolver::resolveSources(const DeliveryTask
         sources = listedSources(taskStaging);
     }
     return matchExpectations(expectations, sources);
+}
+
+bool ArchiveSourceResolver::hasStagedSources(const DeliveryTask &task) const
+{
+    const auto kindOf = [](const QString &path) -> std::optional<FileKind> {
+        try {
+            if (const std::optional<FileStatus> status = PosixFiles::status(path))
+                return status->kind;
+        } catch (const FileSystemError &) {
+        }
+        return std::nullopt;
+    };
+    if (kindOf(taskStagingPath(task)) != FileKind::directory)
+        return false;
+    const QList<DeliveryDocument> sources = task.archiveSourceDocuments.value_or(QList<DeliveryDocument>());
+    return std::all_of(sources.cbegin(), sources.cend(), [&](const DeliveryDocument &document) {
+        return document.localPath && kindOf(*document.localPath) == FileKind::regular;
+    });
+}
+
+QString ArchiveSourceResolver::taskStagingPath(const DeliveryTask &task) const
+{
+    return ArchivePaths::standardized(m_stagingRootPath + QLatin1Char('/')
+                                      + task.id.toString(QUuid::WithoutBraces).toLower());
 }
 
 void ArchiveSourceResolver::checkFolders(const QString &taskStaging) const

@@ -39,6 +39,7 @@ public:
     explicit ArchiveSourceResolver(std::optional<QString> stagingRootPath = {});
 
     QList<DeliveryDocument> resolveSources(const DeliveryTask &task) const override;
+    bool hasStagedSources(const DeliveryTask &task) const override;
 
     QString stagingRootPath() const { return m_stagingRootPath; }
 
@@ -51,6 +52,7 @@ public:
     static bool isValidDigest(const std::optional<QString> &digest);
 
 private:
+    QString taskStagingPath(const DeliveryTask &task) const;
     void checkFolders(const QString &taskStaging) const;
     static QList<ValidatedSource> listedSources(const QString &taskStaging);
     static ValidatedSource validateStagedPDF(const QString &path, const std::optional<QUuid> &id, const QString &name,

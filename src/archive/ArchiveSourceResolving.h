@@ -12,4 +12,7 @@ public:
     virtual ~ArchiveSourceResolving() = default;
     // One document per archived document, in that order. Blocking; throws ArchiveSourceResolutionError.
     virtual QList<DeliveryDocument> resolveSources(const DeliveryTask &task) const = 0;
+    // Whether the task's staged copies are still in place: its staging folder and each recorded source
+    // file. Reads file attributes only, so a screen may ask it; resolveSources still checks everything.
+    virtual bool hasStagedSources(const DeliveryTask &task) const = 0;
 };

@@ -61,15 +61,10 @@ void CaseDocumentArchiver::rollbackCreatedFilesBlocking(const QList<CaseArchiveC
 QString CaseDocumentArchiver::conflictName(const QString &fileName, const QDateTime &stampDate,
                                            const QTimeZone &zone, qint64 attempt)
 {
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const bool hasExtension = dot > 0 && dot < fileName.size() - 1;
-    QString name = (hasExtension ? fileName.left(dot) : fileName) + QLatin1Char('-')
-        + DocumentFiling::conflictStamp(stampDate, zone);
+    QString suffix = QLatin1Char('-') + DocumentFiling::conflictStamp(stampDate, zone);
     if (attempt > 1)
-        name += QLatin1Char('-') + QString::number(attempt);
-    if (hasExtension)
-        name += fileName.mid(dot);
-    return name;
+        suffix += QLatin1Char('-') + QString::number(attempt);
+    return CourtLinkPolicy::nameWithSuffix(fileName, suffix);
 }
 
 void CaseDocumentArchiver::checkStagingFolder(const QString &path)

@@ -39,7 +39,8 @@ public:
 
     QString stagingRootPath() const { return m_stagingRootPath; }
 
-    // stem-yyyyMMdd-HHmmss, then "-n" from the second attempt on, then the extension.
+    // stem-yyyyMMdd-HHmmss, then "-n" from the second attempt on, then the extension; the stem is
+    // shortened so the name keeps within a sanitised name's limits.
     static QString conflictName(const QString &fileName, const QDateTime &stampDate, const QTimeZone &zone,
                                 qint64 attempt);
 

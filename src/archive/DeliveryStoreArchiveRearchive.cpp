@@ -58,7 +58,9 @@ bool DeliveryStore::canRearchive(const DeliveryTask &task) const
            && !m_activeDownloadTaskID && !m_isProcessingDeliveries
            && m_syncState.kind != DeliverySyncState::Kind::syncing
            && m_caseDirectoryConnectionState.kind != ServiceConnectionState::Kind::checking && !m_isManagingLocalData
-           && !m_isScanningArchivedSummons;
+           && !m_isScanningArchivedSummons
+           // Once the staged copies are cleaned up, the run would only be refused for lack of sources.
+           && m_services.archiveSourceResolver->hasStagedSources(task);
 }
 
 bool DeliveryStore::isSameDirectory(const QString &first, const QString &second)

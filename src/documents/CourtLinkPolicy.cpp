@@ -224,6 +224,22 @@ QString CourtLinkPolicy::lastPathComponent(const QUrl &url)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+QString CourtLinkPolicy::nameWithSuffix(const QString &fileName, const QString &suffix)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const bool hasExtension = dot > 0 && dot < fileName.size() - 1;
+    QStringList stem = graphemes(hasExtension ? fileName.left(dot) : fileName);
+    const QString ending = suffix + (hasExtension ? fileName.mid(dot) : QString());
+    const qsizetype endingCharacters = graphemes(ending).size();
+    qsizetype bytes = stem.join(QString()).toUtf8().size() + ending.toUtf8().size();
+    while (!stem.isEmpty()
+           && (bytes > maximumFileNameBytes || stem.size() + endingCharacters > maximumFileNameCharacters)) {
+        bytes -= stem.last().toUtf8().size();
+        stem.removeLast();
+    }
+    return stem.join(QString()) + ending;
+}
+
 std::optional<QString> CourtLinkPolicy::sanitizedPDFFilename(const QString &name)
 {
     const QString decoded = percentDecoded(name).value_or(name);

@@ -45,6 +45,11 @@ public:
     // A file name safe to create in a folder of ours, ending in ".pdf"; nothing when there is none.
     static std::optional<QString> sanitizedPDFFilename(const QString &name);
 
+    // The name with `suffix` put before its extension (the part from its last dot), within the limits of
+    // a sanitised name: the stem is shortened at a character boundary, the suffix and extension stay
+    // whole. A sanitised name given a conflict suffix is therefore still a sanitised name.
+    static QString nameWithSuffix(const QString &fileName, const QString &suffix);
+
     // The last path component, percent-decoded; a trailing slash is ignored.
     static QString lastPathComponent(const QUrl &url);
 

@@ -96,7 +96,7 @@ QString noteFor(bool bodyOnly, bool archivesAutomatically, qsizetype documentCou
     const QString count = QStringLiteral("已下载 ") + QString::number(documentCount) + QStringLiteral(" 份 PDF");
     return archivesAutomatically
                ? count + QStringLiteral("，正在自动归档到唯一匹配案件目录。")
-               : count + QStringLiteral("至安全暂存区；尚未形成可归档的唯一案件目录，请核对文书后选择本案目录。");
+               : count + QStringLiteral(" 至安全暂存区；尚未形成可归档的唯一案件目录，请核对文书后选择本案目录。");
 }
 
 // Present and not blank after trimming: the same test the task uses for its document source.
@@ -227,6 +227,8 @@ QCoro::Task<> DeliveryStore::download(QUuid taskID, std::stop_token stopToken)
                     if (bodyOnly)
                         task.messageBody.reset(); // the generated PDF now carries the text
                     task.status = DeliveryTaskStatus::downloaded;
+                    task.downloadFailureDetail.reset();
+                    task.downloadFailureRetryable.reset();
                     if (archivesAutomatically)
                         task.reviewReason.reset();
                     else if (!task.reviewReason)
@@ -242,12 +244,30 @@ QCoro::Task<> DeliveryStore::download(QUuid taskID, std::stop_token stopToken)
     }
 
     if (failure) {
-        m_downloadStates.insert(taskID, CourtDownloadState::failed(*failure, wasCancelled || failureRetryable));
+        const bool retryable = wasCancelled || failureRetryable;
+        m_downloadStates.insert(taskID, CourtDownloadState::failed(*failure, retryable));
         publish();
         co_await appendAudit(makeTaskAuditEvent(AuditEventKind::documentDownloadFailed,
                                                 wasCancelled ? AuditOutcome::stopped : AuditOutcome::failed, start));
         if (!self)
             co_return;
+        // The task keeps a final failure, so that a restart does not offer again what failed for good; a
+        // cancelled download keeps none and comes back as cut short. A save that fails here changes
+        // nothing more: the state above already says what happened.
+        const std::optional<QString> finalDetail = wasCancelled ? std::nullopt : failure;
+        const std::optional<bool> finalRetryable = finalDetail ? std::optional(retryable) : std::nullopt;
+        const std::optional<DeliveryTask> current = task(taskID);
+        if (current && (current->downloadFailureDetail != finalDetail
+                        || current->downloadFailureRetryable != finalRetryable)) {
+            QCoro::Task<std::optional<QString>> noting =
+                commitTasksAfterSave(changingTask(taskID, [=](DeliveryTask &task) {
+                    task.downloadFailureDetail = finalDetail;
+                    task.downloadFailureRetryable = finalRetryable;
+                }));
+            co_await std::move(noting);
+            if (!self)
+                co_return;
+        }
         clearActiveTaskID(ActiveTaskFlag::download, taskID);
         co_return;
     }

@@ -1,5 +1,6 @@
 #include "DocumentFiling.h"
 
+#include "documents/CourtLinkPolicy.h"
 #include "model/DocumentFilingError.h"
 #include "platform/files/PosixFiles.h"
 #include "platform/files/Sha256.h"
@@ -28,17 +29,10 @@ QString DocumentFiling::conflictStamp(const QDateTime &date, const QTimeZone &zo
 
 QString DocumentFiling::conflictName(int directory, const QString &fileName, const QDateTime &date, const QTimeZone &zone)
 {
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const bool hasExtension = dot > 0 && dot < fileName.size() - 1;
-    const QString stem = hasExtension ? fileName.left(dot) : fileName;
-    const QString extension = hasExtension ? fileName.mid(dot + 1) : QString();
-    const QString stamp = conflictStamp(date, zone);
+    const QString stamp = QLatin1Char('-') + conflictStamp(date, zone);
     for (qint64 counter = 1;; ++counter) {
-        QString candidate = stem + QLatin1Char('-') + stamp;
-        if (counter >= 2)
-            candidate += QLatin1Char('-') + QString::number(counter);
-        if (!extension.isEmpty())
-            candidate += QLatin1Char('.') + extension;
+        const QString suffix = counter >= 2 ? stamp + QLatin1Char('-') + QString::number(counter) : stamp;
+        const QString candidate = CourtLinkPolicy::nameWithSuffix(fileName, suffix);
         if (!PosixFiles::status(candidate, directory))
             return candidate;
     }

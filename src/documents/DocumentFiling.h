@@ -16,7 +16,8 @@ public:
 
     // "yyyyMMdd-HHmmss" of the date in the zone.
     static QString conflictStamp(const QDateTime &date, const QTimeZone &zone);
-    // The first free name stem-stamp[-n].extension (n from 2) inside the folder; the search has no bound.
+    // The first free name stem-stamp[-n].extension (n from 2) inside the folder, the stem shortened so
+    // the name keeps within a sanitised name's limits; the search has no bound.
     static QString conflictName(int directory, const QString &fileName, const QDateTime &date, const QTimeZone &zone);
     // The same, as a path inside the folder at `folderPath`.
     static QString conflictDestination(const QString &folderPath, const QString &fileName, const QDateTime &date,

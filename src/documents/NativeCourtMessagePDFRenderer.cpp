@@ -3,6 +3,7 @@
 #include "model/CourtDownloadError.h"
 #include "platform/core/DateFormats.h"
 #include "platform/core/TextRules.h"
+#include "platform/pdf/PdfCreationStamp.h"
 
 #include <QBuffer>
 #include <QLocale>
@@ -257,5 +258,10 @@ QByteArray NativeCourtMessagePDFRenderer::renderedPDF(const QDateTime &receivedA
     }
     painter.end();
     buffer.close();
-    return bytes;
+    // The writer stamps the time of drawing; the message's own time makes a re-render of the same
+    // message byte for byte the same, so staging and archiving see it as a duplicate.
+    std::optional<QByteArray> stamped = PdfCreationStamp::apply(bytes, receivedAt);
+    if (!stamped)
+        throwStorage("无法写入 PDF 文档信息");
+    return *stamped;
 }

@@ -1,5 +1,6 @@
 #include "NativeStagedPDFMerger.h"
 
+#include "documents/CourtLinkPolicy.h"
 #include "documents/DocumentFiling.h"
 #include "documents/SecurePDFStager.h"
 #include "documents/StagedPDFMergeError.h"
@@ -293,12 +294,10 @@ QString availableOutputName(int folder, const QDateTime &now, const QTimeZone &z
         return first;
     if (existing->kind != FileKind::regular)
         throw error(Case::unsafeOutput);
-    const QString stamp = DocumentFiling::conflictStamp(now, zone);
+    const QString stamp = QLatin1Char('-') + DocumentFiling::conflictStamp(now, zone);
     for (qint64 counter = 1;; ++counter) {
-        QString candidate = stem + QLatin1Char('-') + stamp;
-        if (counter >= 2)
-            candidate += QLatin1Char('-') + QString::number(counter);
-        candidate += QStringLiteral(".pdf");
+        const QString suffix = counter >= 2 ? stamp + QLatin1Char('-') + QString::number(counter) : stamp;
+        const QString candidate = CourtLinkPolicy::nameWithSuffix(first, suffix);
         if (!PosixFiles::status(candidate, folder))
             return candidate;
     }

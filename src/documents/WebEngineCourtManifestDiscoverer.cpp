@@ -129,7 +129,7 @@ QFuture<QList<CourtRemoteDocument>> WebEngineCourtManifestDiscoverer::start(cons
     connect(session, &HiddenWebPageSession::navigationFinished, this,
             &WebEngineCourtManifestDiscoverer::startInteraction);
     connect(session, &HiddenWebPageSession::navigationFailed, this,
-            [this](const QString &description) { m_navigationError = description; });
+            [this](const WebNavigationFailure &failure) { m_navigationError = navigationFailureDetail(failure); });
     session->load(pageURL);
     // The limit runs from the request, not from the page's arrival.
     m_hardLimitTimer.start(m_configuration.hardLimit);
@@ -270,6 +270,24 @@ void WebEngineCourtManifestDiscoverer::cleanup()
     m_pending.reset();
     m_discovered.clear();
     m_navigationError.reset();
+}
+
+QString WebEngineCourtManifestDiscoverer::navigationFailureDetail(const WebNavigationFailure &failure)
+{
+    using Kind = WebNavigationFailure::Kind;
+    switch (failure.kind) {
+    case Kind::httpStatus:
+        return QStringLiteral("法院送达页面返回 HTTP 状态码 %1。").arg(failure.code);
+    case Kind::connection:
+        return QStringLiteral("无法连接法院送达页面（网络错误 %1）。").arg(failure.code);
+    case Kind::certificate:
+        return QStringLiteral("法院送达页面的证书未通过校验（网络错误 %1）。").arg(failure.code);
+    case Kind::nameResolution:
+        return QStringLiteral("无法解析法院送达页面的域名（网络错误 %1）。").arg(failure.code);
+    case Kind::other:
+        return QStringLiteral("法院送达页面未能加载（错误 %1）。").arg(failure.code);
+    }
+    Q_UNREACHABLE();
 }
 
 bool WebEngineCourtManifestDiscoverer::documentPrecedes(const CourtRemoteDocument &left, const CourtRemoteDocument &right)

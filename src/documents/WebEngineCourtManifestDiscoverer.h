@@ -3,6 +3,7 @@
 #include "documents/CourtDocumentManifestDiscovering.h"
 #include "documents/CourtLinkPolicy.h"
 #include "documents/WebEngineCourtManifestDiscovererConfiguration.h"
+#include "platform/web/WebNavigationFailure.h"
 
 #include <QFuture>
 #include <QObject>
@@ -38,6 +39,8 @@ public:
     bool allowsNavigation(const QUrl &url) const;
     // Display order: file names as a person sorts them (digit runs by value), equal names by URL.
     static bool documentPrecedes(const CourtRemoteDocument &left, const CourtRemoteDocument &right);
+    // The plain words a failed load of the court page is reported in.
+    static QString navigationFailureDetail(const WebNavigationFailure &failure);
 
 private:
     struct PendingDiscovery {

@@ -16,7 +16,7 @@ CalendarConnectionReading CalendarConnectionReading::forStatus(CalendarAuthoriza
         break;
     case CalendarAuthorizationStatus::denied:
         return {.calendarWriteEnabled = false,
-                .state = ServiceConnectionState::permissionRequired(QStringLiteral("日历访问已被拒绝，请在系统设置中重新允许"))};
+                .state = ServiceConnectionState::permissionRequired(QStringLiteral("日历访问已被拒绝，请在日历账户中重新允许"))};
     case CalendarAuthorizationStatus::fullAccess:
         return {.calendarWriteEnabled = true, .state = ServiceConnectionState::available(fullAccessDetail)};
     case CalendarAuthorizationStatus::writeOnly:
@@ -31,7 +31,14 @@ CalendarConnectionReading CalendarConnectionReading::afterRequest(bool granted)
     if (granted)
         return {.calendarWriteEnabled = true, .state = ServiceConnectionState::available(fullAccessDetail)};
     return {.calendarWriteEnabled = false,
-            .state = ServiceConnectionState::permissionRequired(QStringLiteral("未授予日历完全访问，请在系统设置中允许"))};
+            .state = ServiceConnectionState::permissionRequired(QStringLiteral("未授予日历完全访问，请在日历账户中允许"))};
+}
+
+CalendarConnectionReading CalendarConnectionReading::afterRejectedPassword()
+{
+    return {.calendarWriteEnabled = false,
+            .state = ServiceConnectionState::permissionRequired(
+                QStringLiteral("日历服务器拒绝了该账户的密码，未授予日历完全访问"))};
 }
 
 CalendarConnectionReading CalendarConnectionReading::afterFailedRequest(const QString &errorDescription)

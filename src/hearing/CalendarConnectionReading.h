@@ -16,6 +16,8 @@ struct CalendarConnectionReading {
     static CalendarConnectionReading forStatus(CalendarAuthorizationStatus status);
     // The outcome of a prompt: the granted flag alone decides.
     static CalendarConnectionReading afterRequest(bool granted);
+    // The calendar server refused the password given for the account.
+    static CalendarConnectionReading afterRejectedPassword();
     // A request that failed with an error.
     static CalendarConnectionReading afterFailedRequest(const QString &errorDescription);
 };

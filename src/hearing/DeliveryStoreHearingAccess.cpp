@@ -2,6 +2,7 @@
 
 #include "hearing/CalendarConnectionReading.h"
 #include "hearing/CalendarPermissionServicing.h"
+#include "platform/calendar/CalendarStoreError.h"
 #include "store/ErrorDescription.h"
 
 #include <QPointer>
@@ -26,16 +27,21 @@ QCoro::Task<> DeliveryStore::requestCalendarAccess()
     const QPointer<DeliveryStore> self(this);
     const std::shared_ptr<CalendarPermissionServicing> permission = m_services.calendarPermissionService;
     std::optional<bool> granted;
+    bool passwordRejected = false;
     QString failure;
     try {
         granted = co_await permission->requestAccess();
+    } catch (const CalendarStoreError &error) {
+        passwordRejected = error.errorCase() == CalendarStoreError::Case::credentialsRejected;
+        failure = error.message();
     } catch (const std::exception &error) {
         failure = localizedDescription(error);
     }
     if (!self)
         co_return;
-    const CalendarConnectionReading reading = granted ? CalendarConnectionReading::afterRequest(*granted)
-                                                      : CalendarConnectionReading::afterFailedRequest(failure);
+    const CalendarConnectionReading reading = passwordRejected ? CalendarConnectionReading::afterRejectedPassword()
+                                              : granted        ? CalendarConnectionReading::afterRequest(*granted)
+                                                               : CalendarConnectionReading::afterFailedRequest(failure);
     m_settings.calendarWriteEnabled = reading.calendarWriteEnabled;
     m_calendarConnectionState = reading.state;
     publish();

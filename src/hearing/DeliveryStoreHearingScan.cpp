@@ -88,7 +88,7 @@ QString DeliveryStore::archivedSummonsScanAuthorizationText(CalendarAuthorizatio
     case CalendarAuthorizationStatus::notDetermined:
         return QStringLiteral("尚未授予日历完全访问；点击后会请求授权。");
     case CalendarAuthorizationStatus::denied:
-        return QStringLiteral("日历访问已被拒绝；请先在系统设置中重新允许。");
+        return QStringLiteral("日历访问已被拒绝；请先在日历账户中重新允许。");
     case CalendarAuthorizationStatus::fullAccess:
         return blockReason.value_or(QStringLiteral("需要先授予日历完全访问，才能扫描历史传票并写入或查重日程。"));
     case CalendarAuthorizationStatus::writeOnly:

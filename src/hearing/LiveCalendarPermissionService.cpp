@@ -17,3 +17,27 @@ QCoro::Task<bool> LiveCalendarPermissionService::requestAccess()
     const std::shared_ptr<CalDAVEventStore> store = m_eventStore;
     co_return co_await store->requestFullAccessToEvents();
 }
+
+QCoro::Task<bool> LiveCalendarPermissionService::reconnect(QWidget *parent)
+{
+    const std::shared_ptr<CalDAVEventStore> store = m_eventStore;
+    store->setPromptParent(parent);
+    co_return co_await store->reconnect();
+}
+
+QCoro::Task<CalendarAuthorizationStatus> LiveCalendarPermissionService::recheck()
+{
+    const std::shared_ptr<CalDAVEventStore> store = m_eventStore;
+    co_return co_await store->recheck();
+}
+
+QCoro::Task<> LiveCalendarPermissionService::signOut()
+{
+    const std::shared_ptr<CalDAVEventStore> store = m_eventStore;
+    co_await store->signOut();
+}
+
+std::optional<QUrl> LiveCalendarPermissionService::accountServerURL() const
+{
+    return m_eventStore->accountServerURL();
+}

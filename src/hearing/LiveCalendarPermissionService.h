@@ -14,6 +14,10 @@ public:
 
     CalendarAuthorizationStatus authorizationStatus() const override;
     QCoro::Task<bool> requestAccess() override;
+    QCoro::Task<bool> reconnect(QWidget *parent) override;
+    QCoro::Task<CalendarAuthorizationStatus> recheck() override;
+    QCoro::Task<> signOut() override;
+    std::optional<QUrl> accountServerURL() const override;
 
     std::shared_ptr<CalDAVEventStore> eventStore() const { return m_eventStore; }
 

@@ -15,11 +15,6 @@ using Case = HearingCalendarServiceError::Case;
 
 const QString calendarMismatch = QStringLiteral("日历账户或名称不正确");
 
-bool containsICloud(const QString &title)
-{
-    return title.contains(QLatin1String("iCloud"), Qt::CaseInsensitive);
-}
-
 // The layer's errors, in the service's terms: lost credentials mean access is needed again;
 // anything else fails the step it happened in.
 HearingCalendarServiceError serviceError(const CalendarStoreError &error, Case stepCase)
@@ -273,7 +268,8 @@ QCoro::Task<std::optional<CalDAVEvent>> LiveHearingCalendarService::findExisting
 
 bool LiveHearingCalendarService::isQualifyingICloudSource(const CalDAVSource &source)
 {
-    return source.sourceType == CalDAVSourceType::calDAV && containsICloud(source.title) && !source.isDelegate;
+    // The connected account stands where the iCloud account would, whatever its server.
+    return source.sourceType == CalDAVSourceType::calDAV && !source.isDelegate;
 }
 
 bool LiveHearingCalendarService::isManagedICloudCalendar(const CalDAVCalendar &calendar) const
@@ -290,7 +286,7 @@ HearingCalendarWriteResult LiveHearingCalendarService::verifySavedEvent(const Ca
         throw HearingCalendarServiceError(Case::readBackFailed);
     const CalDAVCalendar &calendar = *event.calendar;
     if (calendar.identifier != target.identifier || calendar.title != m_targetCalendarName
-        || calendar.source->sourceType != CalDAVSourceType::calDAV || !containsICloud(calendar.source->title))
+        || !isQualifyingICloudSource(*calendar.source))
         throw HearingCalendarServiceError(Case::verificationFailed, calendarMismatch);
     if (!event.title || *event.title != payload.title)
         throw HearingCalendarServiceError(Case::verificationFailed, QStringLiteral("标题不一致"));

@@ -32,4 +32,6 @@ public:
                                                                std::optional<MessagesReadCursor> after) = 0;
     // The court messages among the given row IDs, newest first; IDs of 0 or below are ignored.
     virtual QCoro::Task<QList<RawMessageRecord>> fetchMessages(QList<qint64> ids) = 0;
+    // The database file read, when the source reads one.
+    virtual QString databasePath() const { return {}; }
 };

@@ -7,6 +7,7 @@
 #include "model/DeliveryTaskPersisting.h"
 #include "model/ReviewTaskActionError.h"
 #include "platform/core/TextRules.h"
+#include "store/DeliveryTaskSaveError.h"
 #include "store/ErrorDescription.h"
 
 namespace {
@@ -193,7 +194,7 @@ QCoro::Task<QUuid> DeliveryStore::joinMultipartSegments(CourtMultipartMessageAss
         };
         const std::optional<QString> failure = co_await commitTasksAfterSave(change);
         if (failure)
-            throw ReviewTaskActionError(ReviewTaskActionError::Case::persistenceFailed);
+            throw DeliveryTaskSaveError(*failure);
         AuditEvent event = makeAuditEvent(AuditEventKind::deliveryMultipartMessagesJoined, AuditOutcome::succeeded);
         event.taskID = primaryID;
         event.messageRowID = primaryRow;

@@ -25,6 +25,12 @@ bool stoppedForWantOfLink(const DeliveryTask &task)
                || task.reviewReason->contains(QStringLiteral("未识别到可用的法院送达链接")));
 }
 
+// A body-only notice that was downloaded (its body rendered into a PDF) or archived since.
+bool hasRenderedItsBody(const DeliveryTask &task)
+{
+    return task.status == DeliveryTaskStatus::downloaded || task.status == DeliveryTaskStatus::completed;
+}
+
 } // namespace
 
 TaskReconciliation DeliveryStore::reconcileExistingTasks(const QList<DeliveryTask> &tasks,
@@ -71,9 +77,12 @@ DeliveryStore::Backfill DeliveryStore::backfillTask(const DeliveryTask &task,
         if (copy.originalURL) {
             copy.messageBody.reset();
             copy.messageDocumentTitle.reset();
-        } else if (const std::optional<QString> title = TextDeliveryClassifier::documentTitle(message.body)) {
-            copy.messageDocumentTitle = title;
-            copy.messageBody = message.body;
+        } else if (!hasRenderedItsBody(task)) {
+            // Once downloaded, the generated PDF carries the text: the body was cleared on purpose.
+            if (const std::optional<QString> title = TextDeliveryClassifier::documentTitle(message.body)) {
+                copy.messageDocumentTitle = title;
+                copy.messageBody = message.body;
+            }
         }
     }
 

@@ -9,7 +9,7 @@ QString MessagesDataSourceError::messageFor(Case errorCase, const QString &detai
 {
     switch (errorCase) {
     case Case::permissionDenied:
-        return QStringLiteral("无法只读访问 Messages 数据库。请为“泰萨伦”授予完全磁盘访问权限后重试：") + detail;
+        return QStringLiteral("无法只读访问 Messages 数据库。请确认当前用户对该文件有读取权限后重试：") + detail;
     case Case::databaseMissing:
         return QStringLiteral("未找到 Messages 数据库：") + detail;
     case Case::openFailed:

@@ -75,23 +75,31 @@ double normalizedSeconds(qint64 value)
 
 MessagesDataSourceError openFailure(const QString &path, int code, const std::optional<QString> &sqliteText)
 {
-    if (QFileInfo::exists(path)) {
-        const int primaryCode = code & 0xff;
-        if (primaryCode == SQLITE_CANTOPEN || primaryCode == SQLITE_AUTH)
-            return MessagesDataSourceError(Case::permissionDenied, path);
-        return MessagesDataSourceError(Case::openFailed,
-                                       sqliteText.value_or(QStringLiteral("SQLite 无法打开文件")));
-    }
-    // Without full disk access the Messages folder looks empty, so a missing file there asks for access.
-    if (path.contains(QLatin1String("/Library/Messages/")))
+    if (!QFileInfo::exists(path))
+        return MessagesDataSourceError(Case::databaseMissing, path);
+    const int primaryCode = code & 0xff;
+    if (primaryCode == SQLITE_CANTOPEN || primaryCode == SQLITE_AUTH)
         return MessagesDataSourceError(Case::permissionDenied, path);
-    return MessagesDataSourceError(Case::databaseMissing, path);
+    return MessagesDataSourceError(Case::openFailed, sqliteText.value_or(QStringLiteral("SQLite 无法打开文件")));
+}
+
+// What SQLite would misreport: a folder or an unreadable file both look like "cannot open".
+void checkFile(const QString &path)
+{
+    const QFileInfo file(path);
+    if (!file.exists())
+        throw MessagesDataSourceError(Case::databaseMissing, path);
+    if (file.isDir())
+        throw MessagesDataSourceError(Case::openFailed, QStringLiteral("所选路径是文件夹，不是数据库文件"));
+    if (!file.isReadable())
+        throw MessagesDataSourceError(Case::permissionDenied, path);
 }
 
 // Opens the database read-only, runs the work on the connection and closes it on every path.
 template<typename Work>
 std::invoke_result_t<Work, sqlite3 *> withReadOnlyDatabase(const QString &path, Work work)
 {
+    checkFile(path);
     sqlite3 *handle = nullptr;
     const int code = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
                                      SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);

@@ -18,6 +18,7 @@ public:
     QCoro::Task<QList<RawMessageRecord>> fetchMessages(std::optional<int> limit,
                                                        std::optional<MessagesReadCursor> after) override;
     QCoro::Task<QList<RawMessageRecord>> fetchMessages(QList<qint64> ids) override;
+    QString databasePath() const override { return m_databaseURL.toLocalFile(); }
 
     // The statement fetchMessages(limit, after) runs; its parameters are bound from the cursor and the limit.
     static QByteArray cursorStatement(const std::optional<MessagesReadCursor> &after, std::optional<int> limit);

@@ -120,7 +120,12 @@ QCoro::Task<> DeliveryStore::chooseCaseRoot(QString folderPath, bool savingBookm
     QList<DeliveryTask> rematched;
     bool changesExisted = false;
     QList<QUuid> clearedTaskIDs;
+    QByteArray bookmark;
     try {
+        // A folder that cannot be remembered (a symbolic link, say) is refused before any of it is
+        // indexed, so nothing is re-matched or saved under a root that is then refused.
+        if (savingBookmark)
+            bookmark = Bookmark::create(folderPath);
         QList<CaseDirectoryBinding> bindings;
         if (m_loadPersistedTasks)
             bindings = co_await m_services.caseDirectoryBindingStore->loadBindings();
@@ -159,7 +164,7 @@ QCoro::Task<> DeliveryStore::chooseCaseRoot(QString folderPath, bool savingBookm
             co_return;
         if (savingBookmark) {
             try {
-                m_services.bookmarkStore.save(Bookmark::create(folderPath));
+                m_services.bookmarkStore.save(bookmark);
             } catch (const std::exception &error) {
                 failure = localizedDescription(error);
             }

@@ -74,6 +74,8 @@ void DeliveryTask::writeJson(JsonWriter &writer) const
     writer.insert("caseNumber", caseNumber);
     writer.insert("courtName", courtName);
     writer.insertList("documents", documents, &DeliveryDocument::writeJson);
+    writer.insert("downloadFailureDetail", downloadFailureDetail);
+    writer.insert("downloadFailureRetryable", downloadFailureRetryable);
     writer.insertList("filedDocuments", filedDocuments, &DeliveryDocument::writeJson);
     writer.insert("finalIgnoredAt", finalIgnoredAt);
     writer.insertList("hearingCalendarRecords", hearingCalendarRecords, &HearingCalendarRecord::writeJson);
@@ -140,6 +142,8 @@ DeliveryTask DeliveryTask::fromJson(const JsonValue &value, const JsonPath &codi
         .summons = reader.optionalList(QStringLiteral("summons"), &CourtSummonsInformation::fromJson),
         .hearingCalendarRecords
         = reader.optionalList(QStringLiteral("hearingCalendarRecords"), &HearingCalendarRecord::fromJson),
+        .downloadFailureDetail = reader.optionalString(QStringLiteral("downloadFailureDetail")),
+        .downloadFailureRetryable = reader.optionalBoolean(QStringLiteral("downloadFailureRetryable")),
     };
 }
 

@@ -60,6 +60,10 @@ struct DeliveryTask {
     std::optional<DeliveryTaskSource> source {};
     std::optional<QList<CourtSummonsInformation>> summons {};
     std::optional<QList<HearingCalendarRecord>> hearingCalendarRecords {};
+    // How the last download ended when it failed for good, so a restart shows that failure as it was;
+    // absent after a success, and after a download that was only cut short.
+    std::optional<QString> downloadFailureDetail {};
+    std::optional<bool> downloadFailureRetryable {};
 
     bool operator==(const DeliveryTask &) const = default;
 

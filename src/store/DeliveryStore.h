@@ -38,12 +38,15 @@
 #include <QSet>
 #include <QString>
 #include <QTimeZone>
+#include <QUrl>
 #include <QUuid>
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
+
+class QWidget;
 
 // The one object that owns the application's state: the task list, every per-task operation state,
 // the busy flags and the connection states. It lives on the main thread; every operation runs there
@@ -206,6 +209,22 @@ public:
     // Messages connection check (intake/DeliveryStoreMessagesConnection.cpp).
     QCoro::Task<> checkMessagesConnection();
 
+    // The Messages database in use, and choosing another one (intake/DeliveryStoreMessagesDatabase.cpp).
+    QString messagesDatabasePath() const;
+    // Checks the file, remembers it, then checks the connection again; failures are published as the
+    // Messages connection state and the previous database stays in use.
+    QCoro::Task<> chooseMessagesDatabase(QString path);
+
+    // Calendar account control (hearing/DeliveryStoreCalendarAccount.cpp); none of these throws.
+    // Clears a remembered refusal and shows the account dialog again, over `parent` when given.
+    QCoro::Task<> reconnectCalendarAccount(QWidget *parent = nullptr);
+    // Contacts the server with the remembered account, so a changed password or a removed calendar shows.
+    QCoro::Task<> recheckCalendarAccount();
+    // Forgets the account and removes its password from the keyring.
+    QCoro::Task<> signOutCalendarAccount();
+    // The remembered account's server, for opening its web calendar; none without an account.
+    std::optional<QUrl> calendarAccountServerURL() const;
+
     // Sync batches and case-match decisions (intake/DeliveryStoreSyncDecisions.cpp). Pure.
     static DeliverySyncBatch makeSyncBatch(const QList<RawMessageRecord> &records,
                                            const QList<CaseCandidate> &candidates, bool caseRootReady,
@@ -245,7 +264,7 @@ public:
     MessageBodyLoadState messageBodyState(const QUuid &taskID) const;
     QList<qint64> displayedMessageRowIDs(const QUuid &taskID) const;
     QCoro::Task<> loadMessageBody(QUuid taskID, bool forceReload);
-    // Throws ReviewTaskActionError or the task store's error.
+    // Throws ReviewTaskActionError, or DeliveryTaskSaveError with the store's own failure.
     QCoro::Task<QUuid> joinMultipartSegments(CourtMultipartMessageAssembly assembly, QUuid openedTaskID);
 
     // Case root and re-indexing (matching/DeliveryStoreCaseRoot.cpp).
@@ -354,6 +373,8 @@ private:
     void publish();
     // Refuses while the unreadable task file is kept: returns the failure text to show.
     std::optional<QString> taskFileProtectionFailure() const;
+    // Saves the read cursor when the store persists; returns the failure text.
+    QCoro::Task<std::optional<QString>> saveMessagesCursor(MessagesReadCursor cursor);
     // The processing task: the run, then the handle is released.
     QCoro::Task<> runProcessingTask(DeliveryProcessingScope scope, std::stop_token stopToken);
 

@@ -16,6 +16,7 @@
 #include "platform/calendar/CalDAVEventStore.h"
 #include "platform/calendar/DialogCalendarAccountPrompt.h"
 #include "platform/calendar/KeychainCredentialStore.h"
+#include "intake/MessagesDatabaseLocation.h"
 #include "intake/SQLiteMessagesDataSource.h"
 #include "matching/LocalCaseDirectoryDocumentEvidenceReader.h"
 #include "model/JSONDeliveryTaskStore.h"
@@ -56,8 +57,7 @@ std::unique_ptr<DeliveryStore> DeliveryStore::live()
 
 std::shared_ptr<CourtMessageDataSource> DeliveryStore::defaultMessagesDataSource()
 {
-    return std::make_shared<SQLiteMessagesDataSource>(
-        QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/Library/Messages/chat.db")));
+    return std::make_shared<SQLiteMessagesDataSource>(QUrl::fromLocalFile(MessagesDatabaseLocation::path(QSettings())));
 }
 
 CaseDirectoryIndexer DeliveryStore::defaultCaseDirectoryIndexer()

@@ -219,9 +219,6 @@ bool DeliveryStore::isURL(const QString &path, const QString &root)
             canonical = QDir::cleanPath(canonical + QLatin1Char('/') + component);
         return canonical.normalized(QString::NormalizationForm_C);
     };
-    const QString resolvedPath = resolved(path);
-    QString resolvedRoot = resolved(root);
-    if (!resolvedRoot.endsWith(QLatin1Char('/')))
-        resolvedRoot += QLatin1Char('/');
-    return resolvedPath.startsWith(resolvedRoot);
+    // The root's path followed by "/": nothing is inside the file-system root "/", whose prefix is "//".
+    return resolved(path).startsWith(resolved(root) + QLatin1Char('/'));
 }

@@ -91,7 +91,13 @@ void DeliveryStore::restoreInterruptedWork(const QList<AuditEvent> &auditEvents)
     for (const DeliveryTask &task : std::as_const(m_tasks)) {
         switch (task.status) {
         case DeliveryTaskStatus::readyToDownload:
-            if (lastDownload.value(task.id, AuditEventKind::downloadPlanned) == AuditEventKind::documentDownloadFailed)
+            if (lastDownload.value(task.id, AuditEventKind::downloadPlanned) != AuditEventKind::documentDownloadFailed)
+                break;
+            // A failure the task recorded comes back as it was; only a download cut short reads as unfinished.
+            if (task.downloadFailureDetail)
+                m_downloadStates.insert(task.id, CourtDownloadState::failed(*task.downloadFailureDetail,
+                                                                            task.downloadFailureRetryable.value_or(true)));
+            else
                 m_downloadStates.insert(
                     task.id, CourtDownloadState::failed(
                                  QStringLiteral("上次下载未完成。新版会等待法院页面最多60秒并兼容 JSON "

@@ -229,5 +229,7 @@ TEST_F(ArchiveDirectoryAccessServiceTest, FileManagerRefusalEndsAtOnce)
               Case::finderOpenFailed);
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(started, stopped);
+    EXPECT_EQ(ArchiveDirectoryAccessError(Case::finderOpenFailed).message(),
+              QStringLiteral("文件管理器未能打开当前归档目录，请稍后重试。"));
 }
 }

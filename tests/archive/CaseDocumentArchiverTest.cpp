@@ -3,6 +3,7 @@
 #include "common/TestSupport.h"
 
 #include "archive/CaseDocumentArchiver.h"
+#include "documents/CourtLinkPolicy.h"
 #include "model/CaseDocumentArchiveError.h"
 #include "platform/core/DateFormats.h"
 #include "platform/files/Sha256.h"
@@ -147,6 +148,11 @@ TEST(CaseDocumentArchiverConflictName, StampIsShanghaiWallClockAndCounterFollows
               QStringLiteral("a.b-20240305-080910-3.pdf"));
     EXPECT_EQ(CaseDocumentArchiver::conflictName(QStringLiteral("README"), utc, DateFormats::shanghai(), 2),
               QStringLiteral("README-20240305-080910-2"));
+    // A name near the byte cap loses whole characters of its stem, so the copy is still a safe name.
+    const QString longConflict = CaseDocumentArchiver::conflictName(QStringLiteral("传").repeated(64) + QStringLiteral(".pdf"),
+                                                                    utc, DateFormats::shanghai(), 2);
+    EXPECT_EQ(longConflict, QStringLiteral("传").repeated(59) + QStringLiteral("-20240305-080910-2.pdf"));
+    EXPECT_EQ(CourtLinkPolicy::sanitizedPDFFilename(longConflict), longConflict);
 }
 
 // Validation refuses before anything is written: the valid first document is not copied either.

@@ -126,6 +126,8 @@ window.addEventListener('message', function (event) {
         return {.status = 302, .headers = {{"Location", "https://evil.test/zxfw/"}}, .declaredLength = 0};
     if (path == "/zxfw/stall")
         return {.declaredLength = 100000, .stallAfterHead = true};
+    if (path == "/zxfw/server-error")
+        return {.status = 500, .declaredLength = 0};
     return {.status = 404, .declaredLength = 0};
 }
 

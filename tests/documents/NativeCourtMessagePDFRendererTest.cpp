@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 const QUuid taskID(QStringLiteral("{0A1B2C3D-4E5F-4061-8293-A4B5C6D7E8F9}"));
@@ -169,6 +171,20 @@ TEST_F(NativeCourtMessagePDFRendererTest, TextLeftAfterTheLastAllowedPageIsRefus
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->errorCase(), CourtDownloadError::Case::responseTooLarge);
     EXPECT_FALSE(QFileInfo::exists(stagingRoot));
+}
+
+TEST_F(NativeCourtMessagePDFRendererTest, RenderingTheSameMessageAgainIsADuplicate)
+{
+    const CourtDocumentDownloadResult first = render(noticeBody, renderer());
+    // Past the next whole second, which a clock-stamped file would carry.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const CourtDocumentDownloadResult second = render(noticeBody, renderer());
+
+    ASSERT_EQ(second.documents.size(), 1);
+    EXPECT_EQ(second.documents[0].name, first.documents[0].name);
+    EXPECT_EQ(second.documents[0].sha256, first.documents[0].sha256);
+    EXPECT_EQ(second.duplicateNames, QStringList{first.documents[0].name});
+    EXPECT_EQ(QDir(SecurePDFStager(stagingRoot).taskFolderPath(taskID)).entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(NativeCourtMessagePDFRendererTest, ADifferentFileUnderTheNameLeavesTheConflictCopyAsTheDocument)

@@ -1,3 +1,4 @@
+#include "documents/CourtLinkPolicy.h"
 #include "documents/DocumentFiling.h"
 #include "documents/SecurePDFStager.h"
 #include "model/CourtDownloadError.h"
@@ -160,9 +161,11 @@ TEST_F(SecurePDFStagerTest, ALongChineseNameAndItsConflictCopyFitTheFileSystem)
     const StagedPDFOutcome first = stage(pdf("one"), announced);
     const StagedPDFOutcome second = stage(pdf("two"), announced);
 
-    EXPECT_LE(first.document.name.toUtf8().size(), 255);
-    EXPECT_TRUE(second.document.name.contains(QStringLiteral("-20240301-083000")));
-    EXPECT_LE(second.document.name.toUtf8().size(), 255);
+    EXPECT_LE(first.document.name.toUtf8().size(), CourtLinkPolicy::maximumFileNameBytes);
+    EXPECT_TRUE(second.document.name.endsWith(QStringLiteral("-20240301-083000.pdf")));
+    // The archiver and the source resolver accept only names the sanitiser leaves as they are.
+    EXPECT_EQ(CourtLinkPolicy::sanitizedPDFFilename(second.document.name), second.document.name);
+    EXPECT_TRUE(first.document.name.startsWith(second.document.name.chopped(20)));
     EXPECT_EQ(readTestFile(*second.document.localPath), pdf("two"));
 }
 

@@ -204,11 +204,20 @@ TEST_F(CourtPageSessionTest, PagesWithoutUsableDocumentsEndAtTheHardLimit)
         const CourtDownloadError &error = std::get<CourtDownloadError>(result);
         EXPECT_EQ(error.errorCase(), row.expected) << error.message().toStdString();
         if (row.expected == CourtDownloadError::Case::network) {
-            EXPECT_TRUE(error.detail().contains(QLatin1String("CERT"))) << error.detail().toStdString();
+            EXPECT_TRUE(error.detail().startsWith(QStringLiteral("法院送达页面的证书未通过校验"))) << error.detail().toStdString();
         }
     }
     EXPECT_TRUE(site().wasRequested(FakeCourtSite::courtHost, "/zxfw/redirect"));
     EXPECT_FALSE(site().wasRequested(FakeCourtSite::foreignHost));
+}
+
+// The browser's own error page stands in for an empty error answer; its markup never reaches the user.
+TEST_F(CourtPageSessionTest, AServerErrorIsReportedByItsStatus)
+{
+    const DiscoveryResult result = discover(QStringLiteral("server-error"), configuration(8s));
+    ASSERT_TRUE(std::holds_alternative<CourtDownloadError>(result)) << std::get<Documents>(result).size();
+    EXPECT_EQ(std::get<CourtDownloadError>(result),
+              CourtDownloadError::network(QStringLiteral("法院送达页面返回 HTTP 状态码 500。")));
 }
 
 TEST_F(CourtPageSessionTest, SecondCallWhileRunningIsRefusedAndTheFirstCompletes)

@@ -97,7 +97,8 @@ TEST_F(CalDAVEventStoreTest, WrongPasswordIsNotGrantedAndStoresNothing)
 {
     prompt->setAnswer(account(QStringLiteral("wrong")));
     auto store = makeStore();
-    EXPECT_FALSE(awaitTask(store->requestFullAccessToEvents()));
+    EXPECT_EQ(errorCaseOf([&] { awaitTask(store->requestFullAccessToEvents()); }),
+              CalendarStoreError::Case::credentialsRejected);
     EXPECT_EQ(store->authorizationStatus(), CalendarAuthorizationStatus::notDetermined);
     EXPECT_TRUE(credentials->passwords().isEmpty());
 

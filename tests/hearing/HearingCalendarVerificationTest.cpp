@@ -57,7 +57,7 @@ const VerificationRow verificationRows[] = {
      HearingCalendarServiceError::Case::verificationFailed, "日历账户或名称不正确"},
     {"localSource", [](CalDAVEvent &e) { e.calendar->source->sourceType = CalDAVSourceType::local; },
      HearingCalendarServiceError::Case::verificationFailed, "日历账户或名称不正确"},
-    {"sourceNotICloud", [](CalDAVEvent &e) { e.calendar->source->title = QStringLiteral("example.com"); },
+    {"delegateSource", [](CalDAVEvent &e) { e.calendar->source->isDelegate = true; },
      HearingCalendarServiceError::Case::verificationFailed, "日历账户或名称不正确"},
     {"titleMissing", [](CalDAVEvent &e) { e.title.reset(); }, HearingCalendarServiceError::Case::verificationFailed, "标题不一致"},
     {"startOneSecondOff", [](CalDAVEvent &e) { e.startAt = start.addSecs(1); },

@@ -76,6 +76,11 @@ TEST(KeychainCredentialStoreSession, StoresAndReadsThePassword)
     awaitTask(store.storePassword(account, password));
     EXPECT_EQ(awaitTask(store.readPassword(account)), password);
     EXPECT_EQ(awaitTask(KeychainCredentialStore(QStringLiteral("Tessarune Calendar Test")).readPassword(account)), password);
+    awaitTask(store.removePassword(account));
+    EXPECT_EQ(awaitTask(store.readPassword(account)), std::nullopt);
+    // Removing what is not there is not an error.
+    awaitTask(store.removePassword(account));
+    awaitTask(store.storePassword(account, password));
 
     // The keyring holds it; nothing under this process's home has it in the clear.
     QDirIterator files(QDir::homePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);

@@ -9,6 +9,7 @@
 #include "hearing/LiveHearingCalendarService.h"
 #include "model/HearingCalendarFormatting.h"
 #include "platform/calendar/CalDAVEventStore.h"
+#include "platform/calendar/CalendarStoreError.h"
 #include "platform/calendar/InMemoryCredentialStore.h"
 
 #include <QJsonDocument>
@@ -230,13 +231,14 @@ TEST_F(LiveHearingCalendarServiceTest, VanishedRememberedCalendarIsRecoveredByAc
     EXPECT_EQ(server.collections().size(), 2);
 }
 
-TEST_F(LiveHearingCalendarServiceTest, AccountNotNamedICloudHasNoCandidatesAndNoAccountForANewCalendar)
+TEST_F(LiveHearingCalendarServiceTest, AnyConnectedCalDAVAccountHoldsTheHearingCalendar)
 {
     server.addCalendar(QStringLiteral("court"), QStringLiteral("开庭"), std::nullopt);
     service = std::make_unique<LiveHearingCalendarService>(makeStore(QStringLiteral("icloud.com")), QStringLiteral("开庭"), settings);
     grantAccess();
-    EXPECT_EQ(failureOf(), Case::iCloudAccountUnavailable);
-    EXPECT_TRUE(server.storedEvents(QStringLiteral("court")).isEmpty());
+    const HearingCalendarWriteResult result = add();
+    EXPECT_EQ(collectionOf(result.eventIdentifier), QStringLiteral("court"));
+    EXPECT_EQ(server.storedEvents(QStringLiteral("court")).size(), 1);
 }
 
 TEST_F(LiveHearingCalendarServiceTest, WithoutFullAccessOrHearingDataNothingIsWritten)
@@ -256,10 +258,13 @@ TEST_F(LiveHearingCalendarServiceTest, WithoutFullAccessOrHearingDataNothingIsWr
 TEST_F(LiveHearingCalendarServiceTest, WrongPasswordEndsInThePermissionState)
 {
     prompt->setAnswer(CalDAVAccount {.serverURL = server.baseURL(), .userName = server.userName(), .password = QStringLiteral("wrong")});
-    const bool granted = awaitTask(permission->requestAccess());
-    EXPECT_FALSE(granted);
-    EXPECT_EQ(CalendarConnectionReading::afterRequest(granted).state,
-              ServiceConnectionState::permissionRequired(QStringLiteral("未授予日历完全访问，请在系统设置中允许")));
+    try {
+        awaitTask(permission->requestAccess());
+        ADD_FAILURE() << "a refused password was granted";
+    } catch (const CalendarStoreError &error) {
+        EXPECT_EQ(error.errorCase(), CalendarStoreError::Case::credentialsRejected);
+    }
+    EXPECT_EQ(permission->authorizationStatus(), CalendarAuthorizationStatus::notDetermined);
 
     // A password changed on the server after access was granted: the write asks for access again.
     prompt->setAnswer(CalDAVAccount {.serverURL = server.baseURL(), .userName = server.userName(), .password = server.password()});

@@ -354,7 +354,7 @@ TEST(MessagesAccessTest, WaitsOffTheCallersThreadForALockedDatabaseThenFails)
     database.execute("COMMIT");
 }
 
-enum class Setup { missingFile, missingInMessagesFolder, noHandleTable, noSentColumn, notADatabase, directory };
+enum class Setup { missingFile, missingInMessagesFolder, emptyFile, noHandleTable, noSentColumn, notADatabase, directory };
 enum class Operation { checkAccess, fetchAll, fetchLimitZero, fetchLimit501, fetchByID };
 
 struct ErrorRow {
@@ -366,18 +366,20 @@ struct ErrorRow {
     const char *messagePrefix;
 };
 
-const char permissionText[] = "无法只读访问 Messages 数据库。请为“泰萨伦”授予完全磁盘访问权限后重试：";
 const char schemaText[] = "当前 Messages 数据库结构暂不支持：";
 const char queryText[] = "12368 短信查询失败：";
 const char missingTables[] = "缺少 message 或 handle 表";
+const char directoryDetail[] = "所选路径是文件夹，不是数据库文件";
 
 const ErrorRow errorRows[] = {
     {"missingFileOutsideMessagesFolder", Setup::missingFile, Operation::checkAccess, Case::databaseMissing,
      nullptr, "未找到 Messages 数据库："},
     {"missingFileOnFetch", Setup::missingFile, Operation::fetchAll, Case::databaseMissing, nullptr,
      "未找到 Messages 数据库："},
-    {"missingFileInMessagesFolderAsksForAccess", Setup::missingInMessagesFolder, Operation::checkAccess,
-     Case::permissionDenied, nullptr, permissionText},
+    {"missingFileInMessagesFolderIsMissing", Setup::missingInMessagesFolder, Operation::checkAccess,
+     Case::databaseMissing, nullptr, "未找到 Messages 数据库："},
+    {"emptyFileLacksTheTables", Setup::emptyFile, Operation::checkAccess, Case::schemaUnsupported, missingTables,
+     schemaText},
     {"noHandleTableCheckAccess", Setup::noHandleTable, Operation::checkAccess, Case::schemaUnsupported,
      missingTables, schemaText},
     {"noHandleTableCursorQuery", Setup::noHandleTable, Operation::fetchAll, Case::schemaUnsupported,
@@ -390,7 +392,7 @@ const ErrorRow errorRows[] = {
      "file is not a database", schemaText},
     {"notADatabaseCursorQuery", Setup::notADatabase, Operation::fetchAll, Case::queryFailed,
      "file is not a database", queryText},
-    {"directoryAtThePath", Setup::directory, Operation::checkAccess, Case::openFailed, "disk I/O error",
+    {"directoryAtThePath", Setup::directory, Operation::checkAccess, Case::openFailed, directoryDetail,
      "Messages 数据库打开失败："},
     {"limitZeroOpensNothing", Setup::missingFile, Operation::fetchLimitZero, Case::invalidLimit, "",
      "读取数量必须在 1 到 500 之间"},
@@ -418,6 +420,9 @@ QString prepare(Setup setup, const QString &folder)
         database.execute("ALTER TABLE message DROP COLUMN is_from_me");
         break;
     }
+    case Setup::emptyFile:
+        writeTestFile(path, QByteArray());
+        break;
     case Setup::notADatabase:
         writeTestFile(path, QByteArray("plain text, no database header, long enough to fill a page header?"));
         break;

@@ -146,6 +146,8 @@ DeliveryTask fullTask()
              .calendarName = QStringLiteral("开庭"),
              .calendarSource = QStringLiteral("iCloud"),
              .processedAt = utc(1714980002)}},
+        .downloadFailureDetail = QStringLiteral("下载内容未通过 PDF 文件校验，已停止保存。"),
+        .downloadFailureRetryable = false,
     };
 }
 
@@ -200,7 +202,7 @@ TEST(DeliveryTaskJsonTest, FullTaskRoundTripsByteStableWithExactIntegersAndSorte
     const QByteArray written = DeliveryTask::encodeList({task});
 
     const QStringList keys = topLevelKeys(written);
-    EXPECT_EQ(keys.size(), 34);
+    EXPECT_EQ(keys.size(), 36);
     QStringList sorted = keys;
     sorted.sort();
     EXPECT_EQ(keys, sorted);

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -28,6 +30,21 @@ TEST(BookmarkTest, ResolvesTheSameFolderAndNoticesAReplacement)
 
     ASSERT_TRUE(QDir(folder).removeRecursively());
     EXPECT_TRUE(Bookmark::resolve(data).isStale);
+}
+
+TEST(BookmarkTest, AFolderOnADriveMountedAgainUnderAnotherDeviceNumberIsStillTheSame)
+{
+    QTemporaryDir root;
+    const QString folder = root.path() + QStringLiteral("/案件");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QJsonObject record = QJsonDocument::fromJson(Bookmark::create(folder)).object();
+    record.insert(QStringLiteral("device"),
+                  QString::number(record.value(QStringLiteral("device")).toString().toULongLong() + 1));
+
+    EXPECT_FALSE(Bookmark::resolve(QJsonDocument(record).toJson(QJsonDocument::Compact)).isStale);
+    // A bookmark made before the file system was recorded still goes by the device number.
+    record.remove(QStringLiteral("fileSystem"));
+    EXPECT_TRUE(Bookmark::resolve(QJsonDocument(record).toJson(QJsonDocument::Compact)).isStale);
 }
 
 TEST(BookmarkTest, RefusesLinksFilesAndForeignBytes)

@@ -167,7 +167,7 @@ TEST_F(DownloadWorkflowTest, LinkDownloadRecordsDocumentsSavesAndAuditsEachByIts
     const DeliveryTask downloaded = current(*store, task.id);
     EXPECT_EQ(downloaded.status, DeliveryTaskStatus::downloaded);
     EXPECT_EQ(downloaded.documents, downloader->result.documents);
-    EXPECT_EQ(downloaded.auditNote, QStringLiteral("已下载 2 份 PDF至安全暂存区；尚未形成可归档的唯一案件目录，"
+    EXPECT_EQ(downloaded.auditNote, QStringLiteral("已下载 2 份 PDF 至安全暂存区；尚未形成可归档的唯一案件目录，"
                                                    "请核对文书后选择本案目录。"));
     EXPECT_EQ(downloaded.reviewReason, QStringLiteral("文书已安全暂存；请核对文书后选择本案归档目录。"));
     EXPECT_EQ(downloader->links, QStringList{deliveryLink()});
@@ -303,7 +303,8 @@ TEST_F(DownloadWorkflowTest, MessagesNoticeStillNamesTheCourtSenderAndRow)
     EXPECT_TRUE(page.contains(QString::number(task.messageID))) << page.toStdString();
 }
 
-// Failures: the task stays downloadable and unchanged, the state says why, the audit says it failed.
+// Failures: the task stays downloadable, the state says why, the audit says it failed. A final failure
+// stays on the task, so a restart shows it as it was; a stopped download comes back as cut short.
 struct FailureRow {
     const char *name;
     std::function<std::exception_ptr()> error; // none: the page listed nothing
@@ -320,6 +321,11 @@ const FailureRow failureRows[] = {
     {"untrustedLink",
      [] { return std::make_exception_ptr(CourtDownloadError(CourtDownloadError::Case::untrustedSourceURL)); },
      courtMessage(CourtDownloadError::Case::untrustedSourceURL), false, AuditOutcome::failed},
+    {"invalidPDF", [] { return std::make_exception_ptr(CourtDownloadError(CourtDownloadError::Case::invalidPDF)); },
+     courtMessage(CourtDownloadError::Case::invalidPDF), false, AuditOutcome::failed},
+    {"oversizedDocument",
+     [] { return std::make_exception_ptr(CourtDownloadError(CourtDownloadError::Case::responseTooLarge)); },
+     courtMessage(CourtDownloadError::Case::responseTooLarge), false, AuditOutcome::failed},
     {"pageSessionCancelled",
      [] { return std::make_exception_ptr(CourtDownloadError(CourtDownloadError::Case::cancelled)); },
      courtMessage(CourtDownloadError::Case::cancelled), true, AuditOutcome::failed},
@@ -344,14 +350,29 @@ TEST_P(DownloadFailureTest, KeepsTheTaskAndRecordsTheFailure)
 
     awaitTask(store->download(task.id));
 
-    EXPECT_EQ(store->downloadState(task.id), CourtDownloadState::failed(GetParam().detail, GetParam().retryable));
-    EXPECT_EQ(store->tasks(), QList<DeliveryTask>{task});
-    EXPECT_EQ(savedTasks(), QList<DeliveryTask>{task});
+    const CourtDownloadState failed = CourtDownloadState::failed(GetParam().detail, GetParam().retryable);
+    const bool final = GetParam().outcome == AuditOutcome::failed;
+    DeliveryTask expected = task;
+    if (final) {
+        expected.downloadFailureDetail = GetParam().detail;
+        expected.downloadFailureRetryable = GetParam().retryable;
+    }
+    EXPECT_EQ(store->downloadState(task.id), failed);
+    EXPECT_EQ(store->tasks(), QList<DeliveryTask>{expected});
+    EXPECT_EQ(savedTasks(), QList<DeliveryTask>{expected});
     EXPECT_FALSE(store->activeDownloadTaskID().has_value());
-    EXPECT_TRUE(store->canDownload(task) || !GetParam().retryable);
+    EXPECT_EQ(store->canDownload(expected), GetParam().retryable);
     EXPECT_EQ(auditLines(auditEvents()),
               (QList<AuditLine>{{AuditEventKind::downloadPlanned, AuditOutcome::succeeded, QString()},
                                 {AuditEventKind::documentDownloadFailed, GetParam().outcome, QString()}}));
+
+    const auto restarted = restartedStore();
+    EXPECT_EQ(restarted->downloadState(task.id),
+              final ? failed
+                    : CourtDownloadState::failed(QStringLiteral("上次下载未完成。新版会等待法院页面最多60秒并兼容 JSON "
+                                                                "响应，可点击“重新安全下载”。"),
+                                                 true));
+    EXPECT_EQ(restarted->canDownload(expected), GetParam().retryable);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DownloadFailureTest, testing::ValuesIn(failureRows),
@@ -370,8 +391,12 @@ TEST_F(DownloadWorkflowTest, FailedSaveLeavesTheListUnpublishedAndIsRetryable)
     EXPECT_EQ(state.kind, CourtDownloadState::Kind::failed);
     EXPECT_TRUE(state.retryable);
     EXPECT_TRUE(state.detail.contains(QStringLiteral("renameat2"))) << state.detail.toStdString();
-    EXPECT_EQ(store->tasks(), QList<DeliveryTask>{task});
-    EXPECT_EQ(savedTasks(), QList<DeliveryTask>{task});
+    // The documents were not recorded; the failure was, once the file could be written again.
+    DeliveryTask expected = task;
+    expected.downloadFailureDetail = state.detail;
+    expected.downloadFailureRetryable = true;
+    EXPECT_EQ(store->tasks(), QList<DeliveryTask>{expected});
+    EXPECT_EQ(savedTasks(), QList<DeliveryTask>{expected});
     EXPECT_EQ(auditLines(auditEvents()),
               (QList<AuditLine>{{AuditEventKind::downloadPlanned, AuditOutcome::succeeded, QString()},
                                 {AuditEventKind::documentDownloadFailed, AuditOutcome::failed, QString()}}));

@@ -246,6 +246,7 @@ struct PathRow {
     const char *name;
     const char *relativePath;
     bool inside;
+    const char *root = "root"; // below the test folder, or an absolute path
 };
 
 const PathRow pathRows[] = {
@@ -255,6 +256,7 @@ const PathRow pathRows[] = {
     {"dotDotEscape", "root/case/../../outside/a.pdf", false},
     {"linkInsideToInside", "root/link-in/a.pdf", true},
     {"linkInsideToOutside", "root/link-out/a.pdf", false},
+    {"fileSystemRootHoldsNothing", "root/case/a.pdf", false, "/"},
 };
 
 class IsURLInsideTest : public testing::TestWithParam<PathRow> {};
@@ -268,8 +270,9 @@ TEST_P(IsURLInsideTest, ComparesResolvedPaths)
     QDir().mkpath(base + QStringLiteral("/outside"));
     ASSERT_TRUE(QFile::link(base + QStringLiteral("/root/case"), base + QStringLiteral("/root/link-in")));
     ASSERT_TRUE(QFile::link(base + QStringLiteral("/outside"), base + QStringLiteral("/root/link-out")));
+    const QString root = QString::fromUtf8(GetParam().root);
     EXPECT_EQ(DeliveryStore::isURL(base + QLatin1Char('/') + QString::fromUtf8(GetParam().relativePath),
-                                   base + QStringLiteral("/root")),
+                                   root.startsWith(QLatin1Char('/')) ? root : base + QLatin1Char('/') + root),
               GetParam().inside);
 }
 

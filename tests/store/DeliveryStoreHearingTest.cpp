@@ -180,7 +180,7 @@ TEST_F(HearingWorkflowTest, DeclinedAccessRecordsPermissionRequiredAndDoesNotAsk
     QList<HearingCalendarRecord> records = recordsOf(*store, task.id);
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records.first().status, HearingCalendarWriteStatus::permissionRequired);
-    EXPECT_EQ(records.first().detail, QStringLiteral("未授予日历完全访问，请在系统设置中允许"));
+    EXPECT_EQ(records.first().detail, QStringLiteral("未授予日历完全访问，请在日历账户中允许"));
     EXPECT_EQ(summaries(auditLog()).last(),
               (AuditSummary{AuditEventKind::hearingCalendarFailed, AuditOutcome::stopped, QStringLiteral("传票.pdf")}));
     EXPECT_TRUE(calendarEvents().isEmpty());
@@ -192,7 +192,7 @@ TEST_F(HearingWorkflowTest, DeclinedAccessRecordsPermissionRequiredAndDoesNotAsk
     records = recordsOf(*store, task.id);
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records.first().status, HearingCalendarWriteStatus::permissionRequired);
-    EXPECT_EQ(records.first().detail, QStringLiteral("日历访问已被拒绝，请在系统设置中重新允许"));
+    EXPECT_EQ(records.first().detail, QStringLiteral("日历访问已被拒绝，请在日历账户中重新允许"));
     EXPECT_EQ(savedTasks(), store->tasks());
 }
 
@@ -207,6 +207,7 @@ TEST_F(HearingWorkflowTest, RetryAfterARejectedSignInWritesTheHearing)
     awaitTask(store->recognizeSummons(task.id));
     ASSERT_EQ(recordsOf(*store, task.id).size(), 1);
     EXPECT_EQ(recordsOf(*store, task.id).first().status, HearingCalendarWriteStatus::permissionRequired);
+    EXPECT_EQ(recordsOf(*store, task.id).first().detail, QStringLiteral("日历服务器拒绝了该账户的密码，未授予日历完全访问"));
 
     prompt->setAnswer(account());
     awaitTask(store->retryHearingCalendar(task.id));

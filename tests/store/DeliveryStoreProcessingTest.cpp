@@ -253,4 +253,33 @@ TEST_F(ProcessingRunTest, UnreadableTaskFileSetAsideLetsWorkGoOn)
     EXPECT_EQ(readTestFile(folders.dataFolder() + QLatin1Char('/') + aside.first()), QByteArray("[{\"broken\": true}]"));
 }
 
+// A body-only notice is rendered and its body cleared; reading its message again after a restart,
+// with nothing new in Messages, must not write the task file at all.
+TEST(ProcessingRunRestartTest, SecondRunAfterARestartLeavesADownloadedNoticeByteForByte)
+{
+    StoreFolders folders;
+    MessagesDatabaseFixture database(folders.messagesDatabase());
+    database.addHandle(1, QStringLiteral("+8612368"));
+    database.addMessage({.rowID = 1,
+                         .handleID = 1,
+                         .date = rowDate(1),
+                         .text = QStringLiteral("【北京市朝阳区人民法院】") + caseNumber
+                                 + QStringLiteral("张三：开庭通知书：请于2024年6月3日上午9时到本院第一法庭出庭。")});
+    const auto processedAllOnce = [&] {
+        auto store = folders.makeStore();
+        awaitTask(store->prepareLocalServicesIfNeeded());
+        store->startProcessing(DeliveryProcessingScope::allDeliveries);
+        waitForRunToEnd(*store);
+        return store;
+    };
+
+    const DeliveryTask downloaded = processedAllOnce()->tasks().value(0);
+    ASSERT_EQ(downloaded.status, DeliveryTaskStatus::downloaded) << downloaded.auditNote.toStdString();
+    ASSERT_FALSE(downloaded.messageBody.has_value());
+    const QByteArray saved = readTestFile(folders.taskFile());
+
+    EXPECT_EQ(processedAllOnce()->tasks(), QList<DeliveryTask>{downloaded});
+    EXPECT_EQ(readTestFile(folders.taskFile()), saved);
+}
+
 } // namespace

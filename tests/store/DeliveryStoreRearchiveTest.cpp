@@ -112,6 +112,14 @@ TEST_F(RearchiveTest, CopiesIntoTheCorrectedFolderAndLeavesTheOldOneUntouched)
     EXPECT_EQ(fixture.shownFolders->last(), newFolder);
 }
 
+TEST_F(RearchiveTest, IsNoLongerOfferedOnceTheStagedCopiesAreCleanedUp)
+{
+    ASSERT_TRUE(store->canRearchive(archived));
+    awaitTask(store->cleanUpArchivedStagingCopies());
+    ASSERT_FALSE(QFileInfo::exists(fixture.taskStagingFolder(taskID)));
+    EXPECT_FALSE(store->canRearchive(*store->task(taskID)));
+}
+
 TEST_F(RearchiveTest, LegacyTaskGainsARecordOfTheFolderItLeaves)
 {
     const DeliveryStore::TaskListChange forget = [this](QList<DeliveryTask> &tasks) {

@@ -3,6 +3,7 @@
 
 #include "intake/CourtMessageDataSource.h"
 #include "intake/MessagesDataSourceError.h"
+#include "model/JSONDeliveryTaskStore.h"
 #include "model/ReviewTaskActionError.h"
 #include "platform/core/DateFormats.h"
 
@@ -255,8 +256,17 @@ TEST_F(MessageBodyTest, FailedSaveOfTheJoinLeavesTheListAsItWas)
     ASSERT_TRUE(QDir().mkpath(folders.taskFile()));
     writeTestFile(folders.taskFile() + QStringLiteral("/occupied"), "x");
     awaitTask(store->loadMessageBody(second.id, false));
-    EXPECT_EQ(store->messageBodyState(second.id).kind, MessageBodyLoadState::Kind::unavailable);
-    EXPECT_TRUE(store->messageBodyState(second.id).text.startsWith(QStringLiteral("短信正文读取失败：")));
+
+    // The user sees why the save failed, not a sentence about work that did not happen.
+    QString storeFailure;
+    try {
+        awaitTask(JSONDeliveryTaskStore(folders.taskFile()).save({first, second}));
+    } catch (const ServiceError &error) {
+        storeFailure = error.message();
+    }
+    ASSERT_FALSE(storeFailure.isEmpty());
+    EXPECT_EQ(store->messageBodyState(second.id),
+              MessageBodyLoadState::unavailable(QStringLiteral("短信正文读取失败：") + storeFailure));
     EXPECT_EQ(store->tasks(), (QList<DeliveryTask>{second, first}));
     EXPECT_TRUE(auditLogOf(folders).isEmpty());
 }

@@ -23,6 +23,10 @@ public:
     }
     static void setProcessing(DeliveryStore &store, bool processing) { store.m_isProcessingDeliveries = processing; }
     static void setSyncState(DeliveryStore &store, DeliverySyncState state) { store.m_syncState = state; }
+    static void setMessagesConnectionState(DeliveryStore &store, ServiceConnectionState state)
+    {
+        store.m_messagesConnectionState = state;
+    }
     static void setCaseDirectoryState(DeliveryStore &store, ServiceConnectionState state)
     {
         store.m_caseDirectoryConnectionState = state;

@@ -8,6 +8,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cstring>
+
+#include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 BookmarkError::BookmarkError(Case errorCase, QString path)
@@ -28,6 +32,29 @@ QString BookmarkError::messageFor(Case errorCase, const QString &path)
         return QStringLiteral("文件夹授权数据已损坏");
     }
     Q_UNREACHABLE();
+}
+
+// Names the file system that holds `path` so that the name survives a remount, when a removable drive
+// may come back under another device number: the UUID udev lists for its block device, else the
+// kernel's file-system ID. Only when neither is known does the device number stand in.
+static QString fileSystemIdentifier(const QString &path, quint64 device)
+{
+    const QDir byUUID(QStringLiteral("/dev/disk/by-uuid"));
+    for (const QString &uuid : byUUID.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        struct stat entry {};
+        if (::stat(PosixFiles::encodedPath(byUUID.filePath(uuid)).constData(), &entry) == 0 && S_ISBLK(entry.st_mode)
+            && quint64(entry.st_rdev) == device)
+            return QStringLiteral("uuid:") + uuid;
+    }
+    struct statfs fileSystem {};
+    if (::statfs(PosixFiles::encodedPath(path).constData(), &fileSystem) == 0) {
+        quint64 fsid = 0;
+        static_assert(sizeof(fileSystem.f_fsid) == sizeof(fsid));
+        std::memcpy(&fsid, &fileSystem.f_fsid, sizeof(fsid));
+        if (fsid != 0)
+            return QStringLiteral("fsid:") + QString::number(fsid, 16);
+    }
+    return QStringLiteral("device:") + QString::number(device);
 }
 
 static std::optional<FileStatus> folderStatus(const QString &path)
@@ -53,6 +80,7 @@ QByteArray Bookmark::create(const QString &folderPath)
         {QStringLiteral("kind"), QStringLiteral("tessarune-folder-bookmark")},
         {QStringLiteral("path"), path},
         {QStringLiteral("device"), QString::number(status->identity.device)},
+        {QStringLiteral("fileSystem"), fileSystemIdentifier(path, status->identity.device)},
         {QStringLiteral("inode"), QString::number(status->identity.inode)},
     };
     return QJsonDocument(record).toJson(QJsonDocument::Compact);
@@ -70,7 +98,14 @@ ResolvedBookmark Bookmark::resolve(const QByteArray &bookmarkData)
         || path.isEmpty() || !deviceOk || !inodeOk)
         throw BookmarkError(BookmarkError::Case::corrupt);
     const std::optional<FileStatus> status = folderStatus(path);
-    const bool sameFolder = status && status->kind == FileKind::directory && status->identity == recorded;
+    bool sameFolder = status && status->kind == FileKind::directory && status->identity.inode == recorded.inode;
+    if (sameFolder) {
+        // Bookmarks made before the file system was recorded compare the device number.
+        const QJsonValue fileSystem = record.value(QStringLiteral("fileSystem"));
+        sameFolder = fileSystem.isString()
+                         ? fileSystem.toString() == fileSystemIdentifier(path, status->identity.device)
+                         : status->identity.device == recorded.device;
+    }
     return ResolvedBookmark{.path = path, .recordedIdentity = recorded, .isStale = !sameFolder};
 }
 

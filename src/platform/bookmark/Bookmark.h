@@ -6,8 +6,9 @@
 #include <QByteArray>
 #include <QString>
 
-// Stands in for a security-scoped bookmark: the bytes record a folder's absolute path with its device and
-// inode, so resolving can tell when the folder at that path is no longer the one the user chose.
+// Stands in for a security-scoped bookmark: the bytes record a folder's absolute path with its file
+// system and inode, so resolving can tell when the folder at that path is no longer the one the user
+// chose. The file system is named so that a drive mounted again under another device number still counts.
 class BookmarkError final : public ServiceError
 {
 public:

@@ -8,6 +8,8 @@
 #include "platform/calendar/DAVMultistatus.h"
 #include "platform/calendar/ICalendarEventCodec.h"
 
+#include <QCoroFuture>
+#include <QPromise>
 #include <QUuid>
 #include <QXmlStreamWriter>
 
@@ -225,6 +227,91 @@ QCoro::Task<std::shared_ptr<CalDAVEventStore::Session>> CalDAVEventStore::signIn
 
 QCoro::Task<bool> CalDAVEventStore::requestFullAccessToEvents()
 {
+    if (m_pendingAccess && !m_pendingAccess->isFinished()) {
+        // One dialog at a time: this request gets the answer of the one already asking.
+        QFuture<bool> pending = *m_pendingAccess;
+        co_return co_await pending;
+    }
+    auto promise = std::make_shared<QPromise<bool>>();
+    m_pendingAccess = promise->future();
+    promise->start();
+    std::optional<bool> granted;
+    std::exception_ptr failure;
+    try {
+        granted = co_await askForAccess();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        promise->setException(failure);
+        promise->finish();
+        std::rethrow_exception(failure);
+    }
+    promise->addResult(*granted);
+    promise->finish();
+    co_return *granted;
+}
+
+QCoro::Task<bool> CalDAVEventStore::reconnect()
+{
+    if (!m_pendingAccess || m_pendingAccess->isFinished()) {
+        CalendarAccountSettings accountSettings(*m_settings);
+        accountSettings.forgetDeclined();
+        accountSettings.forgetAuthorization();
+        m_session.reset();
+    }
+    co_return co_await requestFullAccessToEvents();
+}
+
+QCoro::Task<CalendarAuthorizationStatus> CalDAVEventStore::recheck()
+{
+    m_session.reset();
+    const CalendarAuthorizationStatus status = authorizationStatus();
+    const std::optional<CalDAVAccount> remembered = CalendarAccountSettings(*m_settings).account();
+    if (!remembered || status == CalendarAuthorizationStatus::denied
+        || status == CalendarAuthorizationStatus::notDetermined)
+        co_return status;
+    std::optional<QString> password = co_await m_credentials->readPassword(credentialKey(*remembered));
+    if (!password) {
+        CalendarAccountSettings(*m_settings).forgetAuthorization();
+        co_return authorizationStatus();
+    }
+    CalDAVAccount account = *remembered;
+    account.password = *password;
+    // A refused password forgets the authorisation through the connection's handler, then throws.
+    const std::shared_ptr<Session> session = co_await signIn(account);
+    CalendarAccountSettings(*m_settings).rememberAccount(account, session->status);
+    m_session = session;
+    co_await propfindCalendars(session, session->home, "1");
+    co_return session->status;
+}
+
+QCoro::Task<> CalDAVEventStore::signOut()
+{
+    const std::optional<CalDAVAccount> remembered = CalendarAccountSettings(*m_settings).account();
+    // The password goes first: an account forgotten while its password stayed could not be cleaned up.
+    if (remembered)
+        co_await m_credentials->removePassword(credentialKey(*remembered));
+    CalendarAccountSettings(*m_settings).forgetAccount();
+    m_session.reset();
+}
+
+std::optional<QUrl> CalDAVEventStore::accountServerURL() const
+{
+    const std::optional<CalDAVAccount> remembered = CalendarAccountSettings(*m_settings).account();
+    if (!remembered)
+        return std::nullopt;
+    return QUrl(remembered->serverURL);
+}
+
+void CalDAVEventStore::setPromptParent(QWidget *parent)
+{
+    if (m_prompt)
+        m_prompt->setParentWindow(parent);
+}
+
+QCoro::Task<bool> CalDAVEventStore::askForAccess()
+{
     CalendarAccountSettings accountSettings(*m_settings);
     const CalendarAuthorizationStatus status = accountSettings.authorizationStatus();
     if (status == CalendarAuthorizationStatus::denied)
@@ -258,17 +345,8 @@ QCoro::Task<bool> CalDAVEventStore::requestFullAccessToEvents()
             co_return false;
     }
 
-    std::shared_ptr<Session> session;
-    bool rejected = false;
-    try {
-        session = co_await signIn(*account);
-    } catch (const CalendarStoreError &error) {
-        if (error.errorCase() != CalendarStoreError::Case::credentialsRejected)
-            throw;
-        rejected = true;
-    }
-    if (rejected)
-        co_return false;
+    // A refused password (credentialsRejected) goes to the caller, which names it.
+    const std::shared_ptr<Session> session = co_await signIn(*account);
     // Nothing is remembered unless the keyring took the password.
     co_await m_credentials->storePassword(credentialKey(*account), account->password);
     CalendarAccountSettings(*m_settings).rememberAccount(*account, session->status);
@@ -283,6 +361,11 @@ QCoro::Task<std::shared_ptr<CalDAVEventStore::Session>> CalDAVEventStore::sessio
         m_session.reset();
         throw CalendarStoreError(CalendarStoreError::Case::notSignedIn);
     }
+    const std::optional<CalDAVAccount> remembered = CalendarAccountSettings(*m_settings).account();
+    // Another store of the process may have signed in with another account meanwhile.
+    if (m_session && (!remembered || remembered->serverURL != m_session->account.serverURL
+                      || remembered->userName != m_session->account.userName))
+        m_session.reset();
     if (m_session) {
         // A copy: QCoro moves from an lvalue given to co_return, which would drop the cached session.
         const auto session = m_session;

@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -19,6 +20,7 @@
 class CalDAVConnection;
 class CalendarAccountPrompting;
 class CalendarCredentialStoring;
+class QWidget;
 
 // The calendar store: one CalDAV account (by default iCloud's), its calendars and events. Every call
 // runs on the main thread and throws CalendarStoreError.
@@ -35,8 +37,20 @@ public:
     // As last established; reads no network.
     CalendarAuthorizationStatus authorizationStatus() const;
     // Asks for the account only while nothing is decided; a declined prompt is remembered. Returns
-    // whether full access holds. A wrong password is not granted; an unreachable server throws.
+    // whether full access holds. A wrong password throws CalendarStoreError (credentialsRejected) and
+    // decides nothing, so the next request asks again; an unreachable server throws too.
     QCoro::Task<bool> requestFullAccessToEvents();
+    // Forgets a refusal and the remembered authorisation, then asks for the account again.
+    QCoro::Task<bool> reconnect();
+    // Signs in afresh with the remembered account and lists its calendars, so a changed password or
+    // a removed calendar shows now; returns the authorisation reached.
+    QCoro::Task<CalendarAuthorizationStatus> recheck();
+    // Forgets the account and removes its password from the keyring.
+    QCoro::Task<> signOut();
+    // The remembered account's server; none without an account.
+    std::optional<QUrl> accountServerURL() const;
+    // Where the account dialog opens over; none: a window of its own.
+    void setPromptParent(QWidget *parent);
 
     QCoro::Task<QList<CalDAVSource>> sources();
     // The calendars that can hold events, in the server's order.
@@ -65,6 +79,7 @@ private:
     // stays alive until the calls using it are done.
     QCoro::Task<std::shared_ptr<Session>> session();
     QCoro::Task<std::shared_ptr<Session>> signIn(CalDAVAccount account);
+    QCoro::Task<bool> askForAccess();
     std::shared_ptr<Session> newSession(const CalDAVAccount &account) const;
     QCoro::Task<QList<CalDAVCalendar>> propfindCalendars(std::shared_ptr<Session> session, QUrl url, QByteArray depth);
     CalDAVSource sourceFor(const Session &session) const;
@@ -75,4 +90,6 @@ private:
     CalDAVStoreOptions m_options;
     std::shared_ptr<QSettings> m_settings;
     std::shared_ptr<Session> m_session;
+    // The answer of the access request under way; a second request waits for it.
+    std::optional<QFuture<bool>> m_pendingAccess;
 };

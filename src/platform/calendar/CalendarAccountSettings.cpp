@@ -56,3 +56,16 @@ void CalendarAccountSettings::forgetAuthorization()
     m_settings.remove(authorizationKey);
     m_settings.sync();
 }
+
+void CalendarAccountSettings::forgetDeclined()
+{
+    m_settings.remove(declinedKey);
+    m_settings.sync();
+}
+
+void CalendarAccountSettings::forgetAccount()
+{
+    for (const QString &key : {serverKey, userKey, authorizationKey, declinedKey})
+        m_settings.remove(key);
+    m_settings.sync();
+}

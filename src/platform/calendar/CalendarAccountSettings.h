@@ -19,6 +19,9 @@ public:
 
     void rememberAccount(const CalDAVAccount &account, CalendarAuthorizationStatus status);
     void rememberDeclined();
+    void forgetDeclined();
+    // Forgets the server, the account name, the authorisation and a refusal.
+    void forgetAccount();
     // The credentials stopped working: access must be asked for again.
     void forgetAuthorization();
 

@@ -12,6 +12,7 @@ public:
     explicit DialogCalendarAccountPrompt(QWidget *parent = nullptr);
 
     QCoro::Task<std::optional<CalDAVAccount>> promptForAccount(CalDAVAccount suggested) override;
+    void setParentWindow(QWidget *parent) override { m_parent = parent; }
 
 private:
     QPointer<QWidget> m_parent;

@@ -19,3 +19,11 @@ QCoro::Task<std::optional<QString>> InMemoryCredentialStore::readPassword(QStrin
         co_return std::nullopt;
     co_return *found;
 }
+
+QCoro::Task<> InMemoryCredentialStore::removePassword(QString account)
+{
+    if (m_unavailable)
+        throw CalendarStoreError(CalendarStoreError::Case::keyringUnavailable, QStringLiteral("没有可用的钥匙串"));
+    m_passwords.remove(account);
+    co_return;
+}

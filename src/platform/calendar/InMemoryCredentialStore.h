@@ -10,6 +10,7 @@ class InMemoryCredentialStore final : public CalendarCredentialStoring
 public:
     QCoro::Task<> storePassword(QString account, QString password) override;
     QCoro::Task<std::optional<QString>> readPassword(QString account) override;
+    QCoro::Task<> removePassword(QString account) override;
 
     // Makes every later call fail as a missing keyring would.
     void setUnavailable(bool unavailable) { m_unavailable = unavailable; }

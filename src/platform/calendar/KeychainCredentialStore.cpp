@@ -49,3 +49,14 @@ QCoro::Task<std::optional<QString>> KeychainCredentialStore::readPassword(QStrin
         throw CalendarStoreError(CalendarStoreError::Case::keyringUnavailable, job.errorString());
     co_return job.textData();
 }
+
+QCoro::Task<> KeychainCredentialStore::removePassword(QString account)
+{
+    QKeychain::DeletePasswordJob job(m_serviceName);
+    job.setAutoDelete(false);
+    job.setInsecureFallback(false);
+    job.setKey(account);
+    co_await runJob(job);
+    if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound)
+        throw CalendarStoreError(CalendarStoreError::Case::keyringUnavailable, job.errorString());
+}

@@ -11,6 +11,7 @@ public:
 
     QCoro::Task<> storePassword(QString account, QString password) override;
     QCoro::Task<std::optional<QString>> readPassword(QString account) override;
+    QCoro::Task<> removePassword(QString account) override;
 
 private:
     QString m_serviceName;

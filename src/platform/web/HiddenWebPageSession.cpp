@@ -32,8 +32,31 @@ HiddenWebPageSession::HiddenWebPageSession(WebPageSessionConfiguration configura
         if (loading.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
             Q_EMIT navigationFinished();
         else if (loading.status() == QWebEngineLoadingInfo::LoadFailedStatus)
-            Q_EMIT navigationFailed(loading.errorString());
+            Q_EMIT navigationFailed(failureOf(loading));
     });
+}
+
+// The error string of a failed load can be the markup of the browser's error page; the domain and
+// code say the same in a form the caller can word itself.
+WebNavigationFailure HiddenWebPageSession::failureOf(const QWebEngineLoadingInfo &loading)
+{
+    using Kind = WebNavigationFailure::Kind;
+    switch (loading.errorDomain()) {
+    case QWebEngineLoadingInfo::HttpStatusCodeDomain:
+        return {.kind = Kind::httpStatus, .code = loading.errorCode()};
+    case QWebEngineLoadingInfo::ConnectionErrorDomain:
+    case QWebEngineLoadingInfo::HttpErrorDomain:
+        return {.kind = Kind::connection, .code = loading.errorCode()};
+    case QWebEngineLoadingInfo::CertificateErrorDomain:
+        return {.kind = Kind::certificate, .code = loading.errorCode()};
+    case QWebEngineLoadingInfo::DnsErrorDomain:
+        return {.kind = Kind::nameResolution, .code = loading.errorCode()};
+    case QWebEngineLoadingInfo::NoErrorDomain:
+    case QWebEngineLoadingInfo::InternalErrorDomain:
+    case QWebEngineLoadingInfo::FtpErrorDomain:
+        break;
+    }
+    return {.kind = Kind::other, .code = loading.errorCode()};
 }
 
 HiddenWebPageSession::~HiddenWebPageSession()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/web/ScriptMessageRelay.h"
+#include "platform/web/WebNavigationFailure.h"
 #include "platform/web/WebPageSessionConfiguration.h"
 #include "platform/web/WebScriptMessage.h"
 
@@ -11,6 +12,7 @@
 
 class HiddenWebPage;
 class NavigationRequestFilter;
+class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 
 // One page loaded in a hidden browser page with a profile of its own that keeps nothing: no disk
@@ -36,9 +38,10 @@ Q_SIGNALS:
     // A main-frame navigation loaded.
     void navigationFinished();
     // A main-frame navigation failed; a refused navigation is not a failure.
-    void navigationFailed(const QString &description);
+    void navigationFailed(const WebNavigationFailure &failure);
 
 private:
+    static WebNavigationFailure failureOf(const QWebEngineLoadingInfo &loading);
     void installScripts(const QStringList &pageScripts);
 
     ScriptMessageRelay m_relay;

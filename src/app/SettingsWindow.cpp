@@ -1,0 +1,18 @@
+#include "app/SettingsWindow.h"
+
+#include "app/SectionPlaceholder.h"
+#include "app/TessaruneApp.h"
+
+#include <QVBoxLayout>
+
+SettingsWindow::SettingsWindow(TessaruneApp &app, QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    Q_UNUSED(app);
+    setObjectName(QStringLiteral("settingsWindow"));
+    setWindowTitle(QStringLiteral("设置"));
+    setAutoFillBackground(true);
+    setFixedSize(620, 520);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new SectionPlaceholder(m_metrics, AppSection::settings));
+}

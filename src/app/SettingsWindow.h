@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ui/design/LayoutMetricsSource.h"
+
+#include <QWidget>
+
+class TessaruneApp;
+
+// The settings window: the settings screen at a fixed 620 × 520, outside any main window's root, so it
+// lays out with the default metrics.
+class SettingsWindow final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SettingsWindow(TessaruneApp &app, QWidget *parent = nullptr);
+
+private:
+    LayoutMetricsSource m_metrics;
+};

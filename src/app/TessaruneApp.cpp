@@ -1,0 +1,76 @@
+#include "app/TessaruneApp.h"
+
+#include "app/MainWindow.h"
+#include "app/SettingsWindow.h"
+#include "app/services/AppVersionInfo.h"
+#include "app/services/SoftwareUpdateController.h"
+#include "store/DeliveryStore.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+TessaruneApp::TessaruneApp(DeliveryStore &store, SoftwareUpdateController &softwareUpdater, bool isRunningTests,
+                           QObject *parent)
+    : QObject(parent), m_store(store), m_softwareUpdater(softwareUpdater), m_isRunningTests(isRunningTests)
+{
+}
+
+TessaruneApp::~TessaruneApp()
+{
+    // Windows hold references to the store: they go first.
+    for (const QPointer<MainWindow> &window : std::as_const(m_mainWindows))
+        delete window.data();
+    delete m_settingsWindow.data();
+}
+
+bool TessaruneApp::runningTestsFromEnvironment()
+{
+    static const bool runningTests = qEnvironmentVariable("TESSARUNE_RUNNING_TESTS") == QStringLiteral("1");
+    return runningTests;
+}
+
+QList<MainWindow *> TessaruneApp::mainWindows() const
+{
+    QList<MainWindow *> windows;
+    for (const QPointer<MainWindow> &window : m_mainWindows) {
+        if (window)
+            windows.append(window);
+    }
+    return windows;
+}
+
+MainWindow *TessaruneApp::openMainWindow()
+{
+    m_mainWindows.removeAll(nullptr);
+    auto *window = new MainWindow(*this);
+    m_mainWindows.append(window);
+    window->show();
+    return window;
+}
+
+void TessaruneApp::showSettings()
+{
+    if (!m_settingsWindow)
+        m_settingsWindow = new SettingsWindow(*this);
+    m_settingsWindow->show();
+    m_settingsWindow->raise();
+    m_settingsWindow->activateWindow();
+}
+
+void TessaruneApp::checkForUpdates()
+{
+    m_softwareUpdater.checkForUpdates();
+}
+
+void TessaruneApp::showAbout()
+{
+    QMessageBox::about(QApplication::activeWindow(), QStringLiteral("关于泰萨伦"),
+                       QStringLiteral("泰萨伦 %1 · %2").arg(AppVersionInfo::displayVersion(),
+                                                           AppVersionInfo::editionCaption()));
+}
+
+void TessaruneApp::quit()
+{
+    QApplication::closeAllWindows();
+    QApplication::quit();
+}

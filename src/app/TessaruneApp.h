@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/MainWindow.h"
+#include "app/SettingsWindow.h"
+
+#include <QObject>
+#include <QPointer>
+
+
+class DeliveryStore;
+class SoftwareUpdateController;
+
+// The application of one launch: the windows over its one store and one update controller (both made by
+// main and outliving this), and the commands of the menus.
+class TessaruneApp final : public QObject
+{
+    Q_OBJECT
+
+public:
+    TessaruneApp(DeliveryStore &store, SoftwareUpdateController &softwareUpdater, bool isRunningTests,
+                 QObject *parent = nullptr);
+    ~TessaruneApp() override;
+
+    // Whether the launch is a test run: the environment variable "TESSARUNE_RUNNING_TESTS" set to 1, read
+    // once. A test run neither starts the updater nor prepares local services by itself.
+    static bool runningTestsFromEnvironment();
+    bool isRunningTests() const { return m_isRunningTests; }
+
+    DeliveryStore &store() const { return m_store; }
+    SoftwareUpdateController &softwareUpdater() const { return m_softwareUpdater; }
+    QList<MainWindow *> mainWindows() const;
+    SettingsWindow *settingsWindow() const { return m_settingsWindow; }
+
+    // "新建窗口": another main window on the same store, starting on the dashboard.
+    MainWindow *openMainWindow();
+    void showSettings();
+    // "检查更新…"
+    void checkForUpdates();
+    void showAbout();
+    void quit();
+
+private:
+    DeliveryStore &m_store;
+    SoftwareUpdateController &m_softwareUpdater;
+    bool m_isRunningTests;
+    QList<QPointer<MainWindow>> m_mainWindows;
+    QPointer<SettingsWindow> m_settingsWindow;
+};

@@ -1,0 +1,86 @@
+#include "SystemSettingsNavigator.h"
+
+#include "platform/workspace/WorkspaceOpener.h"
+#include "store/DeliveryStore.h"
+
+#include <QFileDialog>
+#include <QPointer>
+
+namespace {
+
+const QString settingsScheme = QStringLiteral("x-apple.systempreferences");
+
+} // namespace
+
+SystemSettingsNavigator::SystemSettingsNavigator(URLOpener openURL, Counterpart counterpart)
+    : m_openURL(std::move(openURL)), m_counterpart(std::move(counterpart))
+{
+}
+
+bool SystemSettingsNavigator::defaultOpenURL(const QUrl &url)
+{
+    if (url.scheme() == settingsScheme)
+        return false;
+    return WorkspaceOpener::openURL(url);
+}
+
+QList<QUrl> SystemSettingsNavigator::candidateURLs(DataConnectionGuidance guidance)
+{
+    QStringList texts;
+    switch (guidance) {
+    case DataConnectionGuidance::calendar:
+        texts = {QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Calendars"),
+                 QStringLiteral("x-apple.systempreferences:com.apple.settings.PrivacySecurity.extension")};
+        break;
+    case DataConnectionGuidance::messages:
+        texts = {QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles"),
+                 QStringLiteral("x-apple.systempreferences:com.apple.settings.PrivacySecurity.extension")};
+        break;
+    }
+    QList<QUrl> urls;
+    for (const QString &text : texts) {
+        const QUrl url(text, QUrl::StrictMode);
+        if (url.isValid())
+            urls.append(url);
+    }
+    return urls;
+}
+
+bool SystemSettingsNavigator::open(DataConnectionGuidance guidance) const
+{
+    for (const QUrl &url : candidateURLs(guidance)) {
+        if (m_openURL && m_openURL(url))
+            return true;
+    }
+    return m_counterpart && m_counterpart(guidance);
+}
+
+SystemSettingsNavigator::Counterpart SystemSettingsNavigator::storeCounterpart(DeliveryStore &store, QWidget *parent)
+{
+    QPointer<DeliveryStore> guardedStore(&store);
+    QPointer<QWidget> guardedParent(parent);
+    return [guardedStore, guardedParent](DataConnectionGuidance guidance) {
+        if (!guardedStore)
+            return false;
+        switch (guidance) {
+        case DataConnectionGuidance::messages: {
+            QFileDialog dialog(guardedParent.data(), QStringLiteral("选择 Messages 数据库"));
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            dialog.setOption(QFileDialog::ReadOnly);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            dialog.setNameFilters({QStringLiteral("Messages 数据库 (chat.db sms.db *.db *.sqlite)"),
+                                   QStringLiteral("所有文件 (*)")});
+            dialog.selectFile(guardedStore->messagesDatabasePath());
+            // The dialog's own loop lets the store run meanwhile; it may be gone afterwards.
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty() || !guardedStore)
+                return false;
+            guardedStore->chooseMessagesDatabase(dialog.selectedFiles().constFirst());
+            return true;
+        }
+        case DataConnectionGuidance::calendar:
+            guardedStore->reconnectCalendarAccount(guardedParent.data());
+            return true;
+        }
+        return false;
+    };
+}

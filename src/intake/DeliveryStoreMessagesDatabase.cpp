@@ -1,0 +1,114 @@
+#include "store/DeliveryStore.h"
+
+#include "intake/MessagesDataSourceError.h"
+#include "intake/MessagesDatabaseLocation.h"
+#include "intake/MessagesDatabaseSwitch.h"
+#include "intake/SQLiteMessagesDataSource.h"
+#include "model/MessagesSyncCursorPersisting.h"
+#include "store/ErrorDescription.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+
+ServiceConnectionState connectionFailure(const MessagesDataSourceError &error)
+{
+    return error.errorCase() == MessagesDataSourceError::Case::permissionDenied
+               ? ServiceConnectionState::permissionRequired(error.message())
+               : ServiceConnectionState::failed(error.message());
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> DeliveryStore::saveMessagesCursor(MessagesReadCursor cursor)
+{
+    if (!m_loadPersistedTasks || !m_services.messagesCursorStore)
+        co_return std::nullopt;
+    std::optional<QString> failure;
+    try {
+        co_await m_services.messagesCursorStore->save(cursor);
+    } catch (const std::exception &error) {
+        failure = localizedDescription(error);
+    }
+    co_return failure;
+}
+
+QString DeliveryStore::messagesDatabasePath() const
+{
+    return m_services.messagesDataSource->databasePath();
+}
+
+QCoro::Task<> DeliveryStore::chooseMessagesDatabase(QString path)
+{
+    // A run reads the current file across its waits; switching under it would mix two files' row IDs.
+    const auto refusal = [this]() -> std::optional<QString> {
+        if (m_syncState.kind == DeliverySyncState::Kind::syncing || m_isProcessingDeliveries || m_processingStop
+            || isRewritingLocalTasks())
+            return QStringLiteral("正在同步、处理或整理本地记录，完成后再更换 Messages 数据库。");
+        return taskFileProtectionFailure();
+    };
+    if (const std::optional<QString> refused = refusal()) {
+        m_messagesConnectionState = ServiceConnectionState::failed(*refused);
+        publish();
+        co_return;
+    }
+    if (m_messagesConnectionState.kind == ServiceConnectionState::Kind::checking)
+        co_return;
+    m_messagesConnectionState = ServiceConnectionState::checking();
+    publish();
+
+    const QString chosen = QFileInfo(path).absoluteFilePath();
+    const bool sameFile = chosen == messagesDatabasePath();
+    const auto candidate = std::make_shared<SQLiteMessagesDataSource>(QUrl::fromLocalFile(chosen));
+    std::optional<ServiceConnectionState> failure;
+    QList<RawMessageRecord> records;
+    try {
+        co_await candidate->checkAccess();
+        if (!sameFile)
+            records = co_await candidate->fetchMessages(std::nullopt, std::nullopt);
+    } catch (const MessagesDataSourceError &error) {
+        failure = connectionFailure(error);
+    } catch (const std::exception &error) {
+        failure = ServiceConnectionState::failed(localizedDescription(error));
+    }
+    if (!failure) {
+        if (const std::optional<QString> refused = refusal())
+            failure = ServiceConnectionState::failed(*refused);
+    }
+    if (failure) {
+        m_messagesConnectionState = *failure;
+        publish();
+        co_return;
+    }
+
+    if (!sameFile) {
+        // The cursor is saved first: a cursor of the old file left on disk would skip rows of the new one.
+        const MessagesDatabaseSwitch::Plan plan = MessagesDatabaseSwitch::plan(m_tasks, records);
+        const std::optional<MessagesReadCursor> previousCursor = m_messagesCursor;
+        std::optional<QString> saveFailure = co_await saveMessagesCursor(plan.cursor);
+        if (!saveFailure) {
+            const TaskListChange change = [plan](QList<DeliveryTask> &tasks) {
+                for (DeliveryTask &task : tasks)
+                    MessagesDatabaseSwitch::apply(task, plan);
+            };
+            QCoro::Task<std::optional<QString>> committing = commitTasksAfterSave(change);
+            saveFailure = co_await committing;
+            if (saveFailure && previousCursor)
+                co_await saveMessagesCursor(*previousCursor);
+        }
+        if (saveFailure) {
+            m_messagesConnectionState =
+                ServiceConnectionState::failed(QStringLiteral("更换 Messages 数据库失败：") + *saveFailure);
+            publish();
+            co_return;
+        }
+        m_messagesCursor = plan.cursor;
+    }
+
+    QSettings settings;
+    MessagesDatabaseLocation::remember(settings, chosen);
+    m_services.messagesDataSource = candidate;
+    m_messagesConnectionState = ServiceConnectionState::notChecked();
+    co_await checkMessagesConnection();
+}

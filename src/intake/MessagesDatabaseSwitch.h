@@ -1,0 +1,33 @@
+#pragma once
+
+#include "model/DeliveryTask.h"
+#include "model/MessagesReadCursor.h"
+#include "model/RawMessageRecord.h"
+
+#include <QHash>
+#include <QList>
+#include <QUuid>
+
+// Moving the tasks from one Messages file to another. Row IDs belong to their file, so a known message
+// is found in the new file by what it says (received to the second, same case number and link) and
+// takes that file's row ID; a message the new file lacks keeps its task with row ID 0, which no row has.
+// The read cursor is set just before the first message of the new file that no task knows, so a
+// new-messages run reads every unknown message and finds the known ones by their new row IDs.
+namespace MessagesDatabaseSwitch {
+
+struct Plan {
+    // Each Messages task's new row ID, 0 when the new file lacks its message.
+    QHash<QUuid, qint64> taskRowIDs {};
+    // Old row ID to new row ID, for the parts a joined message names; 0 when missing.
+    QHash<qint64, qint64> rowIDs {};
+    MessagesReadCursor cursor {};
+
+    bool operator==(const Plan &) const = default;
+};
+
+// `records` are all court messages of the new file.
+Plan plan(const QList<DeliveryTask> &tasks, const QList<RawMessageRecord> &records);
+// The task with its row IDs moved to the new file; pasted tasks are left as they are.
+void apply(DeliveryTask &task, const Plan &plan);
+
+} // namespace MessagesDatabaseSwitch

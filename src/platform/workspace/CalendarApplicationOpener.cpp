@@ -1,0 +1,79 @@
+#include "CalendarApplicationOpener.h"
+
+#include "platform/workspace/WorkspaceOpener.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr int lookupTimeoutMilliseconds = 3000;
+
+std::optional<QString> defaultCalendarHandler()
+{
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                             QStringLiteral("text/calendar")});
+    if (!query.waitForFinished(lookupTimeoutMilliseconds) || query.exitStatus() != QProcess::NormalExit
+        || query.exitCode() != 0) {
+        query.kill();
+        return std::nullopt;
+    }
+    const QString desktopFile = QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+    // A handler named but not installed cannot be launched.
+    if (!desktopFile.endsWith(QLatin1String(".desktop"))
+        || QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopFile).isEmpty())
+        return std::nullopt;
+    return desktopFile;
+}
+
+bool launchDetached(const QString &program, const QStringList &arguments)
+{
+    return QProcess::startDetached(program, arguments);
+}
+
+bool hostIsWithin(const QString &host, const QString &domain)
+{
+    return host == domain || host.endsWith(QLatin1Char('.') + domain);
+}
+
+} // namespace
+
+CalendarApplicationOpener::CalendarApplicationOpener()
+    : CalendarApplicationOpener(defaultCalendarHandler, launchDetached, WorkspaceOpener::openURL)
+{
+}
+
+CalendarApplicationOpener::CalendarApplicationOpener(HandlerLookup handlerLookup, Launcher launcher,
+                                                     URLOpener openURL)
+    : m_handlerLookup(std::move(handlerLookup)), m_launcher(std::move(launcher)), m_openURL(std::move(openURL))
+{
+}
+
+bool CalendarApplicationOpener::open(const QUrl &accountServer) const
+{
+    if (const std::optional<QString> handler = m_handlerLookup ? m_handlerLookup() : std::nullopt) {
+        const QString path = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, *handler);
+        if (!path.isEmpty() && m_launcher(QStringLiteral("gio"), {QStringLiteral("launch"), path}))
+            return true;
+        QString applicationID = *handler;
+        applicationID.chop(int(qstrlen(".desktop")));
+        if (m_launcher(QStringLiteral("gtk-launch"), {applicationID}))
+            return true;
+    }
+    if (const std::optional<QUrl> web = webCalendarURL(accountServer))
+        return m_openURL && m_openURL(*web);
+    return false;
+}
+
+std::optional<QUrl> CalendarApplicationOpener::webCalendarURL(const QUrl &accountServer)
+{
+    const QString host = accountServer.host().toLower();
+    if (accountServer.scheme() != QLatin1String("https") || host.isEmpty())
+        return std::nullopt;
+    if (hostIsWithin(host, QStringLiteral("icloud.com.cn")))
+        return QUrl(QStringLiteral("https://www.icloud.com.cn/calendar/"));
+    if (hostIsWithin(host, QStringLiteral("icloud.com")))
+        return QUrl(QStringLiteral("https://www.icloud.com/calendar/"));
+    return std::nullopt;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "CalendarConnectionCardContent.h"
+
+#include <QWidget>
+
+class AppButton;
+class AppLabel;
+class CalendarProgressSpinner;
+class CalendarSymbolTile;
+class CalendarTagLabel;
+class LayoutMetricsSource;
+
+// The state of the calendar account connection, with its one button (or a spinner while checking).
+class CalendarConnectionCard final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CalendarConnectionCard(const LayoutMetricsSource &metrics, QWidget *parent = nullptr);
+
+    void setContent(const CalendarConnectionCardContent &content);
+
+Q_SIGNALS:
+    void actionRequested();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void applyStyle();
+
+    const LayoutMetricsSource &m_metrics;
+    CalendarSymbolTile *m_tile;
+    AppLabel *m_title;
+    AppLabel *m_detail;
+    CalendarTagLabel *m_stateWord;
+    AppButton *m_button;
+    CalendarProgressSpinner *m_spinner;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ui/design/AppFontSpec.h"
+#include "ui/design/AppPalette.h"
+
+#include <QWidget>
+
+class LayoutMetricsSource;
+
+// One line of plain text cut with "…" at the width it is given; it never widens its row.
+class DashboardElidedText final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    DashboardElidedText(const LayoutMetricsSource &metrics, AppFontSpec font, AppPalette::Token color,
+               QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    void setColorToken(AppPalette::Token color);
+    void setAlignment(Qt::Alignment alignment);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QFont currentFont() const;
+
+    const LayoutMetricsSource &m_metrics;
+    AppFontSpec m_font;
+    AppPalette::Token m_color;
+    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QString m_text;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "ui/dashboard/PriorityPanelContent.h"
+
+#include <QWidget>
+
+class AppLabel;
+class DashboardElidedText;
+class LayoutMetricsSource;
+class DashboardPlainButton;
+class QHBoxLayout;
+class StatusBadge;
+class SurfaceCard;
+class DashboardSymbolTile;
+
+// One priority panel: the count of its list, its title, and the newest delivery of the list or its
+// empty state; the header button opens the section where the list is worked through.
+class PriorityPanel final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PriorityPanel(const LayoutMetricsSource &metrics, QWidget *parent = nullptr);
+
+    void setContent(const PriorityPanelContent &content);
+    const PriorityPanelContent &content() const { return m_content; }
+    DashboardPlainButton *headerButton() const { return m_button; }
+
+Q_SIGNALS:
+    void navigationRequested(AppSection section);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void applyStyle();
+    void arrangeSummary();
+
+    const LayoutMetricsSource &m_metrics;
+    PriorityPanelContent m_content;
+    SurfaceCard *m_card;
+    QWidget *m_accentBar;
+    QHBoxLayout *m_header;
+    AppLabel *m_count;
+    QWidget *m_titles;
+    AppLabel *m_title;
+    AppLabel *m_subtitle;
+    DashboardPlainButton *m_button;
+    QWidget *m_summaryArea;
+    QWidget *m_emptyState;
+    DashboardSymbolTile *m_checkTile;
+    AppLabel *m_emptyText;
+    QWidget *m_taskSummary;
+    DashboardSymbolTile *m_symbolTile;
+    QWidget *m_caseBlock;
+    DashboardElidedText *m_caseNumber;
+    DashboardElidedText *m_courtName;
+    StatusBadge *m_badge;
+    DashboardElidedText *m_documents;
+    AppLabel *m_receivedTime;
+};

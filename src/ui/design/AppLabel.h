@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ui/design/AppFontSpec.h"
+#include "ui/design/AppPalette.h"
+
+#include <QLabel>
+
+class LayoutMetricsSource;
+
+// A text in a design font and a palette colour that follows the window's metrics and the appearance.
+// Plain text only: texts built from data are shown verbatim, never as markup.
+class AppLabel final : public QLabel
+{
+    Q_OBJECT
+
+public:
+    AppLabel(const LayoutMetricsSource &metrics, const QString &text, AppFontSpec font,
+             AppPalette::Token color = AppPalette::textPrimary, QWidget *parent = nullptr);
+
+    void setFontSpec(const AppFontSpec &font);
+    void setColorToken(AppPalette::Token color, qreal opacity = 1.0);
+    // A colour that is not a token (white on the primary button).
+    void setPlainColor(const QColor &color);
+    // At most this many lines, the last one elided; 0 for no limit (the default wraps freely when
+    // word wrap is on).
+    void setMaximumLineCount(int lines);
+    // The user can select and copy the text with the mouse.
+    void setSelectable(bool selectable);
+
+private:
+    void applyStyle();
+
+    const LayoutMetricsSource &m_metrics;
+    AppFontSpec m_font;
+    AppPalette::Token m_color;
+    qreal m_opacity = 1.0;
+    std::optional<QColor> m_plainColor;
+    int m_maximumLineCount = 0;
+};

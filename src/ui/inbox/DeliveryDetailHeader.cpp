@@ -1,0 +1,45 @@
+#include "ui/inbox/DeliveryDetailHeader.h"
+
+#include "ui/design/AppLabel.h"
+#include "ui/design/LayoutMetricsSource.h"
+#include "ui/design/StatusBadge.h"
+#include "ui/inbox/DeliveryDetailContent.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+DeliveryDetailHeader::DeliveryDetailHeader(const LayoutMetricsSource &metrics, QWidget *parent)
+    : QWidget(parent)
+    , m_metrics(metrics)
+    , m_row(new QHBoxLayout(this))
+    , m_titles(new QVBoxLayout)
+    , m_caseNumber(new AppLabel(metrics, {}, AppFontSpec::scaled(20, AppFontWeight::bold), AppPalette::textPrimary))
+    , m_court(new AppLabel(metrics, {}, AppFontSpec::scaled(13), AppPalette::textSecondary))
+    , m_badge(new StatusBadge(metrics, DeliveryTaskStatus::pendingReview))
+{
+    m_caseNumber->setObjectName(QStringLiteral("detailCaseNumber"));
+    m_caseNumber->setSelectable(true);
+    m_court->setObjectName(QStringLiteral("detailCourt"));
+    m_badge->setObjectName(QStringLiteral("detailStatusBadge"));
+    m_titles->addWidget(m_caseNumber);
+    m_titles->addWidget(m_court);
+    m_row->addLayout(m_titles, 1);
+    m_row->addWidget(m_badge, 0, Qt::AlignTop);
+    followStyle(this, metrics, [this] { applyStyle(); });
+}
+
+void DeliveryDetailHeader::present(const DeliveryTask &task)
+{
+    m_caseNumber->setText(detailHeaderCaseNumber(task));
+    m_court->setText(detailHeaderCourt(task));
+    m_badge->setStatus(task.status, detailHeaderBadgeTitle(task));
+}
+
+void DeliveryDetailHeader::applyStyle()
+{
+    const ResponsiveLayoutMetrics &metrics = m_metrics.metrics();
+    const int padding = metrics.s(18);
+    m_row->setContentsMargins(padding, padding, padding, padding);
+    m_row->setSpacing(metrics.s(14));
+    m_titles->setSpacing(metrics.s(5));
+}

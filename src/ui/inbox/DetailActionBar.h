@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ui/inbox/DetailActionBarRules.h"
+#include "ui/review/FolderChoicePanel.h"
+
+#include <QWidget>
+
+class AppButton;
+class AppLabel;
+class DeliveryDetailView;
+class DetailActions;
+class QHBoxLayout;
+
+// The bottom row of the delivery detail: the outcome line of the last action (or the hint of a message
+// left aside) and the buttons that fit the task's state. It redraws whenever the view does.
+//
+// `install()` puts a bar into a detail view and also gives the view its party-match sheet and its
+// re-authorisation prompt; the view owns the bar from then on.
+class DetailActionBar final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    DetailActionBar(DeliveryDetailView &view, FolderChooser chooseFolder = chooseFolderWithPanel,
+                    QWidget *parent = nullptr);
+
+    static DetailActionBar *install(DeliveryDetailView &view, FolderChooser chooseFolder = chooseFolderWithPanel);
+
+    DetailActions &actions() const { return *m_actions; }
+    const DetailActionBarRules::Content &content() const { return m_content; }
+    // The button of an action, while the bar shows one.
+    AppButton *button(DetailActionBarRules::Action action) const;
+
+    // ASCII object names of the buttons, for tests: "detailAction-" and the action.
+    static QString objectName(DetailActionBarRules::Action action);
+
+private:
+    void present();
+    void rebuildItems();
+    void applyMetrics();
+
+    DeliveryDetailView &m_view;
+    DetailActions *m_actions;
+    DetailActionBarRules::Content m_content;
+    bool m_hasContent = false;
+    QHBoxLayout *m_row;
+    AppLabel *m_message;
+    QList<QWidget *> m_items;
+};

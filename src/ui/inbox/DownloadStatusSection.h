@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/inbox/DownloadStatusContent.h"
+#include "ui/inbox/SummonsSectionContent.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class DeliveryDetailView;
+class QVBoxLayout;
+
+// The download section: the one status row, the merge controls while the staged files are all in
+// place, the merge outcome, and the summonses with their hearing-calendar state.
+class DownloadStatusSection final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DownloadStatusSection(DeliveryDetailView &view, QWidget *parent = nullptr);
+
+    void present();
+
+private:
+    struct Shown {
+        DownloadStatusRow row {};
+        std::optional<MergeControls> merge {};
+        std::optional<MergeOutcomeLine> mergeOutcome {};
+        QList<SummonsRow> summons {};
+        SummonsHeader summonsHeader {};
+
+        bool operator==(const Shown &) const = default;
+    };
+
+    void addSummonsBlock(const Shown &shown);
+
+    DeliveryDetailView &m_view;
+    QVBoxLayout *m_layout;
+    std::optional<Shown> m_shown;
+};

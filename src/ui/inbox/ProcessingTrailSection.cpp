@@ -1,0 +1,49 @@
+#include "ui/inbox/ProcessingTrailSection.h"
+
+#include "ui/design/AppLabel.h"
+#include "ui/design/LayoutMetricsSource.h"
+#include "ui/inbox/DeliveryDetailView.h"
+#include "ui/inbox/DetailWidgets.h"
+#include "ui/inbox/WrappingText.h"
+#include "ui/inbox/SummonsSectionContent.h"
+
+#include <QVBoxLayout>
+
+ProcessingTrailSection::ProcessingTrailSection(DeliveryDetailView &view, QWidget *parent)
+    : QWidget(parent)
+    , m_view(view)
+    , m_layout(new QVBoxLayout(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void ProcessingTrailSection::present()
+{
+    const DeliveryTask &task = m_view.task();
+    const Shown shown {processingTrailNote(task), task.documents};
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    clearLayout(m_layout);
+    const LayoutMetricsSource &metrics = m_view.layoutSource();
+    const ResponsiveLayoutMetrics &scale = metrics.metrics();
+    m_layout->setSpacing(scale.s(10));
+    auto *note = new AppLabel(metrics, shown.note, AppFontSpec::scaled(14), AppPalette::textSecondary);
+    note->setObjectName(QStringLiteral("auditNote"));
+    note->setWordWrap(true);
+    m_layout->addWidget(note);
+    for (const DeliveryDocument &document : shown.documents) {
+        auto *row = new QWidget;
+        auto *column = new QVBoxLayout(row);
+        column->setContentsMargins(0, scale.s(4), 0, 0);
+        column->setSpacing(scale.s(4));
+        column->addWidget(symbolTextRow(metrics, QStringLiteral("doc.richtext"), AppPalette::textPrimary, document.name,
+                                        AppFontSpec::scaled(14, AppFontWeight::medium), AppPalette::textPrimary, 4));
+        if (document.localPath) {
+            column->addWidget(new WrappingText(metrics, *document.localPath,
+                                               AppFontSpec::scaled(11, AppFontWeight::regular, AppFontDesign::monospaced),
+                                               AppPalette::textSecondary));
+        }
+        m_layout->addWidget(row);
+    }
+}

@@ -1,0 +1,140 @@
+#include "ui/review/ReviewQueueModel.h"
+
+#include "store/DeliveryStore.h"
+
+#include <QSet>
+
+ReviewQueueModel::ReviewQueueModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+int ReviewQueueModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant ReviewQueueModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const ReviewQueueRow &row = m_rows[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+        return row.texts.caseNumber;
+    case Qt::ToolTipRole:
+        return row.texts.reason;
+    default:
+        return {};
+    }
+}
+
+std::optional<int> ReviewQueueModel::indexOf(const QUuid &taskID) const
+{
+    for (int index = 0; index < m_rows.size(); ++index) {
+        if (m_rows[index].taskID == taskID)
+            return index;
+    }
+    return std::nullopt;
+}
+
+qsizetype ReviewQueueModel::candidateCount(const DeliveryStore &store, const DeliveryTask &task)
+{
+    const auto cached = m_candidateCounts.constFind(task.id);
+    if (cached != m_candidateCounts.cend() && cached->caseNumber == task.caseNumber
+        && cached->partyNames == task.partyNames)
+        return cached->count;
+    const qsizetype count = store.caseCandidates(task).size();
+    m_candidateCounts.insert(task.id, {task.caseNumber, task.partyNames, count});
+    return count;
+}
+
+void ReviewQueueModel::refresh(const DeliveryStore &store, const Filter &filter)
+{
+    using namespace ReviewQueueRules;
+    // A new index invalidates every count; the comparison is cheap while the list is shared.
+    if (store.caseCandidates() != m_countedIndex) {
+        m_countedIndex = store.caseCandidates();
+        m_candidateCounts.clear();
+    }
+
+    QList<DeliveryTask> tasks = visibleTasks(store.pendingReviewTasks(), filter.searchText, filter.sortOrder);
+    const bool buttonsEnabled =
+        rowButtonsEnabled(filter.workingTaskID.has_value(), filter.isReindexing, store.activeDownloadTaskID().has_value());
+    QList<ReviewQueueRow> rows;
+    rows.reserve(tasks.size());
+    QSet<QUuid> visibleIDs;
+    for (const DeliveryTask &task : std::as_const(tasks)) {
+        visibleIDs.insert(task.id);
+        const PrimaryInput primary {
+            .manualReviewLocked = task.manualReviewLocked,
+            .hasDocumentSource = task.hasDocumentSource(),
+            .hasMessageDocumentTitle = task.hasMessageDocumentTitle(),
+            .canDownload = store.canDownload(task),
+            .candidateCount = candidateCount(store, task),
+            .hasPartyNames = task.partyNames && !task.partyNames->isEmpty(),
+        };
+        rows.append({.taskID = task.id,
+                     .status = task.status,
+                     .texts = rowTexts(task, m_zone),
+                     .primary = primaryLabel(primary),
+                     .showsProgress = filter.workingTaskID == task.id,
+                     .buttonsEnabled = buttonsEnabled});
+    }
+    for (auto count = m_candidateCounts.begin(); count != m_candidateCounts.end();) {
+        count = visibleIDs.contains(count.key()) ? std::next(count) : m_candidateCounts.erase(count);
+    }
+
+    // Rows that left, from the back so the indexes stay valid.
+    for (qsizetype index = m_rows.size() - 1; index >= 0; --index) {
+        if (visibleIDs.contains(m_rows[index].taskID))
+            continue;
+        qsizetype first = index;
+        while (first > 0 && !visibleIDs.contains(m_rows[first - 1].taskID))
+            --first;
+        beginRemoveRows({}, int(first), int(index));
+        m_rows.remove(first, index - first + 1);
+        m_tasks.remove(first, index - first + 1);
+        endRemoveRows();
+        index = first;
+    }
+    // Rows that arrived, at their place in the new order.
+    QSet<QUuid> shownIDs;
+    for (const ReviewQueueRow &row : std::as_const(m_rows))
+        shownIDs.insert(row.taskID);
+    for (qsizetype index = 0; index < rows.size(); ++index) {
+        if (shownIDs.contains(rows[index].taskID))
+            continue;
+        qsizetype last = index;
+        while (last + 1 < rows.size() && !shownIDs.contains(rows[last + 1].taskID))
+            ++last;
+        beginInsertRows({}, int(index), int(last));
+        m_rows.insert(index, last - index + 1, ReviewQueueRow {});
+        m_tasks.insert(index, last - index + 1, DeliveryTask {});
+        for (qsizetype offset = index; offset <= last; ++offset) {
+            m_rows[offset] = rows[offset];
+            m_tasks[offset] = tasks[offset];
+        }
+        endInsertRows();
+        index = last;
+    }
+    // The same tasks in another order (the sort changed): lay them out afresh.
+    bool sameOrder = true;
+    for (qsizetype index = 0; index < rows.size() && sameOrder; ++index)
+        sameOrder = m_rows[index].taskID == rows[index].taskID;
+    if (!sameOrder) {
+        beginResetModel();
+        m_rows = std::move(rows);
+        m_tasks = std::move(tasks);
+        endResetModel();
+        return;
+    }
+    for (qsizetype index = 0; index < rows.size(); ++index) {
+        m_tasks[index] = tasks[index];
+        if (m_rows[index] == rows[index])
+            continue;
+        m_rows[index] = rows[index];
+        const QModelIndex changed = this->index(int(index));
+        Q_EMIT dataChanged(changed, changed);
+    }
+}

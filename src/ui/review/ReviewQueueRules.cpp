@@ -1,0 +1,269 @@
+#include "ReviewQueueRules.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace ReviewQueueRules {
+
+QString rawValue(SortOrder order)
+{
+    switch (order) {
+    case SortOrder::newest:
+        return QStringLiteral("newest");
+    case SortOrder::oldest:
+        return QStringLiteral("oldest");
+    }
+    Q_UNREACHABLE();
+}
+
+QString label(SortOrder order)
+{
+    switch (order) {
+    case SortOrder::newest:
+        return QStringLiteral("最新优先");
+    case SortOrder::oldest:
+        return QStringLiteral("最早优先");
+    }
+    Q_UNREACHABLE();
+}
+
+bool matchesSearch(const DeliveryTask &task, const QString &query)
+{
+    if (query.isEmpty())
+        return true;
+    const auto contains = [&query](const QString &text) { return text.contains(query, Qt::CaseInsensitive); };
+    if (contains(task.caseNumber.value_or(QString())))
+        return true;
+    if (task.partyNames && std::any_of(task.partyNames->cbegin(), task.partyNames->cend(), contains))
+        return true;
+    return contains(task.courtName.value_or(QString())) || contains(task.reviewReason.value_or(QString()))
+           || contains(QString::number(task.messageID));
+}
+
+QList<DeliveryTask> visibleTasks(const QList<DeliveryTask> &pendingReviewTasks, const QString &searchText,
+                                 SortOrder order)
+{
+    const QString query = searchText.trimmed();
+    QList<DeliveryTask> visible;
+    std::copy_if(pendingReviewTasks.cbegin(), pendingReviewTasks.cend(), std::back_inserter(visible),
+                 [&query](const DeliveryTask &task) { return matchesSearch(task, query); });
+    std::stable_sort(visible.begin(), visible.end(), [order](const DeliveryTask &left, const DeliveryTask &right) {
+        return order == SortOrder::newest ? left.receivedAt > right.receivedAt : left.receivedAt < right.receivedAt;
+    });
+    return visible;
+}
+
+QString pageEyebrow()
+{
+    return QStringLiteral("人工判断边界");
+}
+
+QString pageTitle()
+{
+    return QStringLiteral("异常处理");
+}
+
+QString pageSubtitle()
+{
+    return QStringLiteral("只保留无法形成正文文书、字段缺失或案件关联冲突的事项");
+}
+
+QString searchPlaceholder()
+{
+    return QStringLiteral("搜索案号、法院或原因");
+}
+
+QString toolbarTitle()
+{
+    return QStringLiteral("可直接处理异常事项");
+}
+
+QString toolbarIntro()
+{
+    return QStringLiteral("短信含链接时会先安全下载；正文型无链接送达会生成 PDF，其余事项可补充短信、当事人或案件候选。");
+}
+
+ToolbarState toolbarState(const ToolbarInput &input)
+{
+    const bool idle = !input.isReindexing && !input.isRowWorking;
+    return {
+        .rescanEnabled = idle && input.caseDirectoryAccessEnabled,
+        .rescanShowsProgress = input.isReindexing,
+        .chooseRootEnabled = idle,
+        // A batch already running refuses a second one, so two summaries never count the same tasks.
+        .archiveAllEnabled = idle && !input.isArchivingAll && input.archivableCount > 0,
+        .archiveAllTitle = QStringLiteral("一键归档（") + QString::number(input.archivableCount) + QStringLiteral("）"),
+    };
+}
+
+namespace {
+
+const QString scanningMessage = QStringLiteral("案件目录正在扫描。");
+
+} // namespace
+
+QString rescanMessage(const ServiceConnectionState &after, qsizetype countBefore, qsizetype countAfter)
+{
+    switch (after.kind) {
+    case ServiceConnectionState::Kind::permissionRequired:
+    case ServiceConnectionState::Kind::failed:
+        return after.detail;
+    case ServiceConnectionState::Kind::notChecked:
+    case ServiceConnectionState::Kind::checking:
+        return scanningMessage;
+    case ServiceConnectionState::Kind::available: {
+        const qsizetype resolved = countBefore - countAfter;
+        if (resolved > 0)
+            return QStringLiteral("目录扫描完成，已解除 ") + QString::number(resolved)
+                   + QStringLiteral(" 条异常；可继续处理其余事项。");
+        return after.detail + QStringLiteral("；现有异常仍需逐条处理。");
+    }
+    }
+    Q_UNREACHABLE();
+}
+
+QString chooseRootMessage(const ServiceConnectionState &after)
+{
+    switch (after.kind) {
+    case ServiceConnectionState::Kind::permissionRequired:
+    case ServiceConnectionState::Kind::failed:
+        return after.detail;
+    case ServiceConnectionState::Kind::available:
+        return after.detail + QStringLiteral("；请继续处理列表中的异常事项。");
+    case ServiceConnectionState::Kind::notChecked:
+    case ServiceConnectionState::Kind::checking:
+        return scanningMessage;
+    }
+    Q_UNREACHABLE();
+}
+
+QString archiveAllMessage(const ArchiveBatchSummary &summary)
+{
+    if (summary.attemptedCount == 0)
+        return QStringLiteral("当前没有可直接归档的事项。");
+    return QStringLiteral("已归档 ") + QString::number(summary.archivedCount) + QStringLiteral(" 项；仍待处理 ")
+           + QString::number(summary.remainingCount) + QStringLiteral(" 项。");
+}
+
+SheetResultRouting supplementResultRouting(const std::optional<DeliveryTask> &task, bool canDownload)
+{
+    if (!task)
+        return {.message = QStringLiteral("短信已经补充，请刷新列表查看。")};
+    if (task->status != DeliveryTaskStatus::readyToDownload)
+        return {.message = task->reviewReason.value_or(QStringLiteral("短信已补充，但仍未形成唯一案件关联。"))};
+    return {.message = QStringLiteral("短信已补充并形成唯一匹配，正在进入安全下载。"),
+            .opensInbox = true,
+            .startsDownload = canDownload};
+}
+
+SheetResultRouting partyMatchResultRouting(const DeliveryTask &task, bool canDownload)
+{
+    if (task.status != DeliveryTaskStatus::readyToDownload)
+        return {.message = task.reviewReason.value_or(QStringLiteral("当事人已补充，但仍未形成唯一案件关联。"))};
+    return {.message = matchTitle(task.matchBasis) + QStringLiteral("，正在进入安全下载。"),
+            .opensInbox = true,
+            .startsDownload = canDownload};
+}
+
+QString matchTitle(std::optional<CaseMatchBasis> basis)
+{
+    if (!basis)
+        return QStringLiteral("案件已匹配");
+    switch (*basis) {
+    case CaseMatchBasis::caseNumber:
+        return QStringLiteral("案号唯一匹配");
+    case CaseMatchBasis::caseNumberAndParty:
+        return QStringLiteral("案号与当事人共同匹配");
+    case CaseMatchBasis::partyNames:
+        return QStringLiteral("当事人唯一匹配");
+    case CaseMatchBasis::manualSelection:
+        return QStringLiteral("人工选择案件");
+    case CaseMatchBasis::manualArchiveDirectory:
+        return QStringLiteral("本案独立目录");
+    }
+    Q_UNREACHABLE();
+}
+
+RowTexts rowTexts(const DeliveryTask &task, const QTimeZone &zone)
+{
+    RowTexts texts {
+        .caseNumber = task.caseNumber.value_or(QStringLiteral("短信中未识别到案号")),
+        .courtName = task.courtName.value_or(QStringLiteral("法院待确认")),
+        .reason = task.reviewReason.value_or(QStringLiteral("没有形成唯一、可靠的案件关联")),
+        .receivedAt = receivedAtText(task.receivedAt, zone),
+    };
+    if (task.partyNames && !task.partyNames->isEmpty())
+        texts.parties = QStringLiteral("当事人：") + task.partyNames->join(QStringLiteral("、"));
+    return texts;
+}
+
+QString receivedAtText(const QDateTime &receivedAt, const QTimeZone &zone)
+{
+    static const QLocale chinese(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
+    return chinese.toString(receivedAt.toTimeZone(zone), QStringLiteral("yyyy年M月d日 ah:mm"));
+}
+
+PrimaryLabel primaryLabel(const PrimaryInput &input)
+{
+    const QString symbol = input.manualReviewLocked  ? QStringLiteral("play.fill")
+                           : input.hasDocumentSource ? QStringLiteral("person.text.rectangle")
+                                                     : QStringLiteral("doc.on.clipboard");
+    const auto labelled = [&symbol](const char16_t *title) { return PrimaryLabel {QString::fromUtf16(title), symbol}; };
+    if (input.manualReviewLocked)
+        return labelled(u"继续处理");
+    if (!input.hasDocumentSource)
+        return labelled(u"补充短信");
+    if (input.canDownload && input.hasMessageDocumentTitle)
+        return labelled(u"生成短信 PDF");
+    if (input.canDownload)
+        return labelled(u"下载文书");
+    if (input.candidateCount > 1)
+        return labelled(u"选择案件");
+    if (!input.hasPartyNames)
+        return labelled(u"补充当事人");
+    return labelled(u"重新匹配");
+}
+
+NextStep nextStep(bool manualReviewLocked, bool hasDocumentSource, bool canDownload)
+{
+    if (!manualReviewLocked && !hasDocumentSource)
+        return NextStep::openSupplementSheet;
+    if (canDownload)
+        return NextStep::download;
+    return NextStep::rematch;
+}
+
+QString downloadStartMessage(bool hasMessageDocumentTitle)
+{
+    return hasMessageDocumentTitle
+               ? QStringLiteral("已识别正文型送达，正在把完整短信内容生成 PDF；归档前仍需核对案件目录。")
+               : QStringLiteral("法院下载链接已就绪，正在安全暂存文书；归档前仍需核对案件目录。");
+}
+
+QString readyAfterRematchMessage()
+{
+    return QStringLiteral("已形成唯一匹配，正在进入安全下载。");
+}
+
+QString finalIgnoreSuccessMessage()
+{
+    return QStringLiteral("已移入“最终忽略”目录；短信和本地任务记录仍保留。");
+}
+
+bool rowButtonsEnabled(bool isRowWorking, bool isReindexing, bool isDownloadActive)
+{
+    return !isRowWorking && !isReindexing && !isDownloadActive;
+}
+
+QString finalIgnoreTitle()
+{
+    return QStringLiteral("人工忽略");
+}
+
+QString showFullMessageTitle()
+{
+    return QStringLiteral("查看完整短信");
+}
+
+} // namespace ReviewQueueRules

@@ -1,0 +1,103 @@
+#include "PermissionGuidanceSheet.h"
+
+#include "ui/design/AppAppearance.h"
+#include "ui/design/AppButton.h"
+#include "ui/design/AppLabel.h"
+#include "ui/design/LayoutMetricsSource.h"
+#include "ui/design/SymbolIcon.h"
+#include "ui/settings/GuidanceStepList.h"
+#include "ui/settings/PermissionGuidanceContent.h"
+#include "ui/settings/SettingsSymbolTile.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+PermissionGuidanceSheet::PermissionGuidanceSheet(DataConnectionGuidance guidance, SystemSettingsNavigator navigator,
+                                                 QWidget *parent)
+    : QDialog(parent), m_guidance(guidance), m_navigator(std::move(navigator)),
+      m_metrics(new LayoutMetricsSource(ResponsiveLayoutMetrics::defaultMetrics(), this))
+{
+    const PermissionGuidanceContent content = permissionGuidanceContent(guidance);
+    setObjectName(QStringLiteral("permissionGuidanceSheet"));
+    setWindowTitle(content.title);
+    setWindowModality(Qt::WindowModal);
+    setFixedWidth(520);
+    const LayoutMetricsSource &metrics = *m_metrics;
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(18);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto *tile = new SettingsSymbolTile(content.symbol, AppPalette::brand, AppPalette::brandSoft, 0.75, 7, this);
+    tile->setSizes(36, 18);
+    header->addWidget(tile);
+    auto *title = new AppLabel(metrics, content.title, AppFontSpec::scaled(20, AppFontWeight::semibold),
+                               AppPalette::textPrimary, this);
+    title->setObjectName(QStringLiteral("guidanceTitle"));
+    header->addWidget(title, 1);
+    column->addLayout(header);
+
+    auto *explanation = new AppLabel(metrics, content.explanation, AppFontSpec::scaled(13), AppPalette::textSecondary, this);
+    explanation->setObjectName(QStringLiteral("guidanceExplanation"));
+    explanation->setWordWrap(true);
+    explanation->setFixedWidth(520 - 48);
+    column->addWidget(explanation);
+
+    auto *steps = new GuidanceStepList(metrics, content.steps, this);
+    steps->setFixedWidth(520 - 48);
+    column->addWidget(steps);
+
+    m_failureNote = new QWidget(this);
+    m_failureNote->setObjectName(QStringLiteral("guidanceFailureNote"));
+    auto *note = new QHBoxLayout(m_failureNote);
+    note->setContentsMargins(0, 0, 0, 0);
+    note->setSpacing(6);
+    note->addWidget(new SymbolIcon(QStringLiteral("exclamationmark.triangle.fill"), AppPalette::caution, 14, m_failureNote),
+                    0, Qt::AlignTop);
+    auto *noteText = new AppLabel(metrics, navigationFailureNote(guidance), AppFontSpec::style(AppTextStyle::callout),
+                                  AppPalette::caution, m_failureNote);
+    noteText->setWordWrap(true);
+    note->addWidget(noteText, 1);
+    m_failureNote->setFixedWidth(520 - 48);
+    m_failureNote->setVisible(false);
+    column->addWidget(m_failureNote);
+
+    auto *buttons = new QHBoxLayout;
+    auto *done = new AppButton(metrics, AppButton::Style::secondary, QStringLiteral("我知道了"), {}, this);
+    done->setObjectName(QStringLiteral("guidanceDoneButton"));
+    connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(done);
+    buttons->addStretch(1);
+    auto *open = new AppButton(metrics, AppButton::Style::primary, content.openButtonTitle,
+                               QStringLiteral("arrow.up.right.square"), this);
+    open->setObjectName(QStringLiteral("openSystemSettingsButton"));
+    connect(open, &QPushButton::clicked, this, &PermissionGuidanceSheet::openSystemSettings);
+    buttons->addWidget(open);
+    column->addLayout(buttons);
+
+    connect(&AppAppearance::shared(), &AppAppearance::changed, this, qOverload<>(&QWidget::update));
+}
+
+PermissionGuidanceSheet::~PermissionGuidanceSheet() = default;
+
+void PermissionGuidanceSheet::openSystemSettings()
+{
+    // The counterpart may run a dialog of its own; the sheet may be closed meanwhile.
+    const QPointer<PermissionGuidanceSheet> self(this);
+    const bool opened = m_navigator.open(m_guidance);
+    if (!self)
+        return;
+    m_navigationFailed = !opened;
+    m_failureNote->setVisible(m_navigationFailed);
+}
+
+void PermissionGuidanceSheet::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppPalette::color(AppPalette::canvas));
+}

@@ -1,0 +1,129 @@
+#include "app/MainWindow.h"
+#include "app/RootView.h"
+#include "app/Sidebar.h"
+#include "app/SidebarBrand.h"
+#include "app/SidebarItem.h"
+#include "app/TessaruneApp.h"
+#include "app/services/SoftwareUpdateController.h"
+#include "ui/common/UiStoreFixture.h"
+
+#include "common/TestSupport.h"
+
+#include <QAction>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowTest : public testing::Test
+{
+protected:
+    UiStoreFixture fixture;
+    std::unique_ptr<SoftwareUpdateController> updater = SoftwareUpdateController::live(false);
+    TessaruneApp app{fixture.store(), *updater, true};
+};
+
+TEST_F(MainWindowTest, TwoWindowsKeepTheirOwnSectionsOverOneStore)
+{
+    MainWindow *first = app.openMainWindow();
+    QTest::mouseClick(first->rootView()->sidebar()->item(AppSection::review), Qt::LeftButton);
+    EXPECT_EQ(first->rootView()->selection(), AppSection::review);
+
+    first->findChild<QAction *>(QStringLiteral("newWindowAction"))->trigger();
+    ASSERT_EQ(app.mainWindows().size(), 2);
+    MainWindow *second = app.mainWindows().last();
+    EXPECT_EQ(second->rootView()->selection(), AppSection::dashboard);
+    EXPECT_EQ(first->rootView()->selection(), AppSection::review);
+    EXPECT_EQ(second->windowTitle(), QStringLiteral("泰萨伦"));
+    EXPECT_EQ(second->size(), QSize(1400, 900));
+
+    // Both show the same tasks, and follow a change of them.
+    EXPECT_EQ(first->rootView()->sidebar()->item(AppSection::review)->badgeText(), QStringLiteral("3"));
+    EXPECT_EQ(second->rootView()->sidebar()->item(AppSection::review)->badgeText(), QStringLiteral("3"));
+    fixture.store().moveToManualReview(fixture.tasks().readyToDownload, QStringLiteral("需要核对"));
+    QTRY_COMPARE(first->rootView()->sidebar()->item(AppSection::review)->badgeText(), QStringLiteral("4"));
+    QTRY_COMPARE(second->rootView()->sidebar()->item(AppSection::review)->badgeText(), QStringLiteral("4"));
+}
+
+TEST_F(MainWindowTest, TheMainWindowRefusesToShrinkBelowItsMinimum)
+{
+    MainWindow *window = app.openMainWindow();
+    window->resize(800, 500);
+    QApplication::processEvents();
+    EXPECT_GE(window->width(), 1080);
+    EXPECT_GE(window->height(), 720);
+}
+
+TEST_F(MainWindowTest, TheSettingsWindowCannotBeResized)
+{
+    app.showSettings();
+    QWidget *settings = app.settingsWindow();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->size(), QSize(620, 520));
+    EXPECT_EQ(settings->minimumSize(), settings->maximumSize());
+    settings->resize(900, 700);
+    EXPECT_EQ(settings->size(), QSize(620, 520));
+    app.showSettings();
+    EXPECT_EQ(app.settingsWindow(), settings);
+}
+
+TEST_F(MainWindowTest, ChangingTheSectionBuildsItsScreenAfresh)
+{
+    MainWindow *window = app.openMainWindow();
+    RootView *root = window->rootView();
+    root->select(AppSection::downloaded);
+    const QPointer<QWidget> downloaded = root->screen();
+    root->select(AppSection::archived);
+    root->select(AppSection::downloaded);
+    EXPECT_NE(root->screen(), downloaded.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(downloaded.isNull());
+}
+
+TEST_F(MainWindowTest, BadgesCountTheStoresLists)
+{
+    MainWindow *window = app.openMainWindow();
+    const RootView *root = window->rootView();
+    EXPECT_EQ(root->badgeCount(AppSection::dashboard), std::nullopt);
+    EXPECT_EQ(root->badgeCount(AppSection::settings), std::nullopt);
+    EXPECT_EQ(root->badgeCount(AppSection::review), 3);
+    EXPECT_EQ(root->badgeCount(AppSection::downloaded), 2);
+    EXPECT_EQ(root->badgeCount(AppSection::archived), 2);
+    EXPECT_EQ(root->badgeCount(AppSection::ignored), 1);
+    EXPECT_EQ(root->badgeCount(AppSection::finallyIgnored), 1);
+    EXPECT_EQ(root->badgeCount(AppSection::calendar), 1);
+    EXPECT_EQ(root->badgeCount(AppSection::inbox), int(fixture.store().activeTasks().size()));
+    EXPECT_TRUE(root->sidebar()->item(AppSection::dashboard)->badgeText().isEmpty());
+}
+
+TEST_F(MainWindowTest, TheLayoutFollowsTheWindowWidth)
+{
+    MainWindow *window = app.openMainWindow();
+    window->show();
+    struct WidthRow {
+        int width;
+        Breakpoint breakpoint;
+        int sidebarWidth;
+        int rowHeight;
+    };
+    for (const WidthRow &row : {WidthRow{1179, Breakpoint::compact, 248, 46}, WidthRow{1180, Breakpoint::standard, 252, 47},
+                                WidthRow{1600, Breakpoint::wide, 268, 51}, WidthRow{2200, Breakpoint::expansive, 292, 56}}) {
+        window->resize(row.width, 900);
+        QApplication::processEvents();
+        const RootView *root = window->rootView();
+        EXPECT_EQ(root->layoutMetrics().metrics().breakpoint, row.breakpoint) << row.width;
+        EXPECT_EQ(root->sidebar()->width(), row.sidebarWidth) << row.width;
+        EXPECT_EQ(root->sidebar()->item(AppSection::inbox)->height(), row.rowHeight) << row.width;
+    }
+}
+
+TEST_F(MainWindowTest, TheVersionLineShowsTheVersionAndEdition)
+{
+    MainWindow *window = app.openMainWindow();
+    EXPECT_TRUE(window->rootView()->sidebar()->brand()->versionLine().startsWith(QLatin1Char('v')));
+    EXPECT_TRUE(window->rootView()->sidebar()->brand()->versionLine().contains(QStringLiteral(" · ")));
+}
+
+} // namespace

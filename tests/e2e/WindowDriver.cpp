@@ -1,0 +1,74 @@
+#include "WindowDriver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+bool WindowDriver::click(const QString &objectName, int timeoutMilliseconds) const
+{
+    QWidget *widget = nullptr;
+    const bool shown = waitUntil(
+        [&] {
+            widget = find(objectName);
+            return widget != nullptr && widget->isEnabled();
+        },
+        timeoutMilliseconds);
+    if (!shown)
+        return false;
+    click(widget);
+    return true;
+}
+
+void WindowDriver::click(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+void WindowDriver::clickRow(QAbstractItemView *view, int row)
+{
+    const QModelIndex index = view->model()->index(row, 0);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+}
+
+void WindowDriver::typeText(QWidget *editor, const QString &text)
+{
+    editor->setFocus(Qt::MouseFocusReason);
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->clear();
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(editor))
+        plain->clear();
+    QTest::keyClicks(editor, text);
+}
+
+QStringList WindowDriver::shownTexts(const QWidget *root)
+{
+    QStringList texts;
+    for (const QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(root))
+            continue;
+        if (const auto *label = qobject_cast<const QLabel *>(widget); label && !label->text().isEmpty())
+            texts.append(label->text());
+        else if (const auto *button = qobject_cast<const QAbstractButton *>(widget); button && !button->text().isEmpty())
+            texts.append(button->text());
+    }
+    return texts;
+}
+
+int WindowDriver::rowContaining(const QAbstractItemView *view, const QString &text)
+{
+    const QAbstractItemModel *model = view->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 0).data(Qt::DisplayRole).toString().contains(text))
+            return row;
+    }
+    return -1;
+}
+
+bool WindowDriver::waitUntil(const std::function<bool()> &condition, int timeoutMilliseconds)
+{
+    return QTest::qWaitFor(condition, timeoutMilliseconds);
+}

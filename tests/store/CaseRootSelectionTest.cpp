@@ -1,0 +1,38 @@
+#include "StoreTestSupport.h"
+#include "common/AwaitTask.h"
+#include "common/TestSupport.h"
+
+#include "model/JSONDeliveryTaskStore.h"
+#include "platform/bookmark/Bookmark.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CaseRootSelectionTest, LinkedRootIsRefusedBeforeAnyTaskIsRematchedOrSaved)
+{
+    StoreFolders folders;
+    const DeliveryTask downloaded = makeTask(1, DeliveryTaskStatus::downloaded);
+    const QString realRoot = folders.root() + QStringLiteral("/案件");
+    ASSERT_TRUE(QDir().mkpath(realRoot + QLatin1Char('/') + *downloaded.caseNumber + QStringLiteral("张三诉李四")));
+    const QString linkedRoot = folders.root() + QStringLiteral("/案件链接");
+    ASSERT_TRUE(QFile::link(realRoot, linkedRoot));
+    awaitTask(JSONDeliveryTaskStore(folders.taskFile()).save({downloaded}));
+    const QByteArray savedBefore = readTestFile(folders.taskFile());
+    const auto store = folders.makeStore({downloaded});
+
+    awaitTask(store->chooseCaseRoot(linkedRoot, true));
+
+    EXPECT_EQ(store->caseDirectoryConnectionState(),
+              ServiceConnectionState::failed(
+                  BookmarkError(BookmarkError::Case::symbolicLink, linkedRoot).message()));
+    EXPECT_EQ(readTestFile(folders.taskFile()), savedBefore);
+    EXPECT_EQ(store->tasks(), QList<DeliveryTask>{downloaded});
+    EXPECT_FALSE(store->caseRootURL());
+    EXPECT_FALSE(folders.defaults()->contains(QStringLiteral("caseRootSecurityScopedBookmark")));
+}
+
+} // namespace

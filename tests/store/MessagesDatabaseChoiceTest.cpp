@@ -1,0 +1,210 @@
+#include "StoreTestSupport.h"
+
+#include "common/AwaitTask.h"
+#include "common/MessagesDatabaseFixture.h"
+#include "common/TestSupport.h"
+#include "intake/MessagesDatabaseLocation.h"
+#include "platform/core/DateFormats.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = ServiceConnectionState::Kind;
+
+qint64 referenceNanoseconds(int minute)
+{
+    const QDateTime at(QDate(2024, 3, 1), QTime(9, minute), QTimeZone::utc());
+    return qint64(DateFormats::secondsSinceReferenceDate(at)) * 1000000000LL;
+}
+
+QString courtText(int number)
+{
+    return QStringLiteral("【北京市朝阳区人民法院】（2024）京0105民初%1号张三：请查收送达文书 https://zxfw.court.gov.cn/d/%1")
+        .arg(number);
+}
+
+// One court message: the minute it arrived and the case number it names.
+struct CourtMessage {
+    qint64 rowID = 0;
+    int minute = 0;
+    int caseNumber = 0;
+};
+
+void writeDatabase(const QString &path, MessagesDatabaseFixture::Journal journal, const QList<CourtMessage> &messages)
+{
+    MessagesDatabaseFixture database(path, journal);
+    database.addHandle(7, QStringLiteral("12368"));
+    database.addHandle(8, QStringLiteral("+86 138-0000-0000"));
+    // Another sender's message takes row IDs too, so the files' numbering differs.
+    database.addMessage({.rowID = 1, .handleID = 8, .date = referenceNanoseconds(0), .text = QStringLiteral("你好")});
+    for (const CourtMessage &message : messages) {
+        database.addMessage({.rowID = message.rowID,
+                             .handleID = 7,
+                             .date = referenceNanoseconds(message.minute),
+                             .text = courtText(message.caseNumber)});
+    }
+}
+
+QStringList caseNumbersOf(const DeliveryStore &store)
+{
+    QStringList numbers;
+    for (const DeliveryTask &task : store.tasks())
+        numbers.append(task.caseNumber.value_or(QString()));
+    numbers.sort();
+    return numbers;
+}
+
+QString caseNumberText(int number)
+{
+    return QStringLiteral("（2024）京0105民初%1号").arg(number);
+}
+
+class MessagesDatabaseChoiceTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QSettings().remove(MessagesDatabaseLocation::settingsKey());
+        writeDatabase(folders.messagesDatabase(), MessagesDatabaseFixture::Journal::rollback,
+                      {{.rowID = 2, .minute = 10, .caseNumber = 101}, {.rowID = 3, .minute = 20, .caseNumber = 102}});
+        store = folders.makeStore();
+        awaitTask(store->prepareLocalServicesIfNeeded());
+    }
+
+    QString otherFile(const QString &name) const { return folders.root() + QLatin1Char('/') + name; }
+
+    StoreFolders folders;
+    std::unique_ptr<DeliveryStore> store;
+};
+
+TEST_F(MessagesDatabaseChoiceTest, AnIPhoneBackupFileIsCheckedRememberedAndUsed)
+{
+    const QString backup = otherFile(QStringLiteral("sms.db"));
+    writeDatabase(backup, MessagesDatabaseFixture::Journal::writeAhead, {{.rowID = 40, .minute = 30, .caseNumber = 103}});
+
+    awaitTask(store->chooseMessagesDatabase(backup));
+
+    EXPECT_EQ(store->messagesConnectionState().kind, Kind::available);
+    EXPECT_EQ(store->messagesDatabasePath(), backup);
+    EXPECT_EQ(MessagesDatabaseLocation::path(QSettings()), backup);
+    awaitTask(store->synchronizeMessages(DeliveryProcessingScope::allDeliveries));
+    EXPECT_EQ(caseNumbersOf(*store), QStringList{caseNumberText(103)});
+}
+
+enum class BadFile { missing, directory, empty, notSQLite, lacksTables };
+
+struct BadFileRow {
+    const char *name;
+    BadFile file;
+    const char *messagePrefix;
+};
+
+const BadFileRow badFileRows[] = {
+    {"missing", BadFile::missing, "未找到 Messages 数据库："},
+    {"directory", BadFile::directory, "Messages 数据库打开失败：所选路径是文件夹"},
+    {"empty", BadFile::empty, "当前 Messages 数据库结构暂不支持：缺少 message 或 handle 表"},
+    {"notSQLite", BadFile::notSQLite, "当前 Messages 数据库结构暂不支持：file is not a database"},
+    {"lacksTables", BadFile::lacksTables, "当前 Messages 数据库结构暂不支持：缺少 message 或 handle 表"},
+};
+
+class BadMessagesFileTest : public MessagesDatabaseChoiceTest, public testing::WithParamInterface<BadFileRow> {};
+
+TEST_P(BadMessagesFileTest, IsRefusedAndThePreviousFileStays)
+{
+    const QString path = otherFile(QStringLiteral("chosen.db"));
+    switch (GetParam().file) {
+    case BadFile::missing:
+        break;
+    case BadFile::directory:
+        QDir().mkpath(path);
+        break;
+    case BadFile::empty:
+        writeTestFile(path, QByteArray());
+        break;
+    case BadFile::notSQLite:
+        writeTestFile(path, QByteArray("%PDF-1.7 not a database, but long enough to be read as a header"));
+        break;
+    case BadFile::lacksTables: {
+        MessagesDatabaseFixture database(path, MessagesDatabaseFixture::Journal::rollback,
+                                         MessagesDatabaseFixture::Tables::messageOnly);
+        break;
+    }
+    }
+
+    awaitTask(store->chooseMessagesDatabase(path));
+
+    EXPECT_EQ(store->messagesConnectionState().kind, Kind::failed);
+    EXPECT_TRUE(store->messagesConnectionState().detail.startsWith(QString::fromUtf8(GetParam().messagePrefix)))
+        << store->messagesConnectionState().detail.toStdString();
+    EXPECT_EQ(store->messagesDatabasePath(), folders.messagesDatabase());
+    EXPECT_FALSE(QSettings().contains(MessagesDatabaseLocation::settingsKey()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BadMessagesFileTest, testing::ValuesIn(badFileRows),
+                         [](const testing::TestParamInfo<BadFileRow> &info) { return info.param.name; });
+
+TEST_F(MessagesDatabaseChoiceTest, SwitchingFilesSkipsAndDuplicatesNothing)
+{
+    awaitTask(store->synchronizeMessages(DeliveryProcessingScope::newMessages));
+    ASSERT_EQ(caseNumbersOf(*store), (QStringList{caseNumberText(101), caseNumberText(102)}));
+    const QList<DeliveryTask> before = store->tasks();
+
+    // The backup holds the two known messages under other row IDs, an older one the Mac never had and
+    // a newer one; it lacks nothing but is numbered its own way.
+    const QString backup = otherFile(QStringLiteral("sms.db"));
+    writeDatabase(backup, MessagesDatabaseFixture::Journal::rollback,
+                  {{.rowID = 50, .minute = 5, .caseNumber = 100},
+                   {.rowID = 51, .minute = 10, .caseNumber = 101},
+                   {.rowID = 52, .minute = 20, .caseNumber = 102},
+                   {.rowID = 53, .minute = 30, .caseNumber = 103}});
+    awaitTask(store->chooseMessagesDatabase(backup));
+    ASSERT_EQ(store->messagesConnectionState().kind, Kind::available);
+    awaitTask(store->synchronizeMessages(DeliveryProcessingScope::newMessages));
+
+    EXPECT_EQ(caseNumbersOf(*store), (QStringList{caseNumberText(100), caseNumberText(101), caseNumberText(102),
+                                                  caseNumberText(103)}));
+    for (const DeliveryTask &known : before) {
+        const std::optional<DeliveryTask> now = store->task(known.id);
+        ASSERT_TRUE(now.has_value());
+        EXPECT_EQ(now->caseNumber, known.caseNumber);
+        EXPECT_EQ(now->messageID, known.caseNumber == caseNumberText(101) ? 51 : 52);
+    }
+
+    // Back to the Mac's file: the known messages take their first row IDs again and nothing is added.
+    awaitTask(store->chooseMessagesDatabase(folders.messagesDatabase()));
+    awaitTask(store->synchronizeMessages(DeliveryProcessingScope::allDeliveries));
+    EXPECT_EQ(store->tasks().size(), 4);
+    for (const DeliveryTask &task : store->tasks()) {
+        if (task.caseNumber == caseNumberText(101)) {
+            EXPECT_EQ(task.messageID, 2);
+        } else if (task.caseNumber == caseNumberText(100) || task.caseNumber == caseNumberText(103)) {
+            EXPECT_EQ(task.messageID, 0) << "not in the Mac's file";
+        }
+    }
+
+    // And to the backup once more: the messages the Mac's file lacked are found again, not added again.
+    awaitTask(store->chooseMessagesDatabase(backup));
+    awaitTask(store->synchronizeMessages(DeliveryProcessingScope::newMessages));
+    EXPECT_EQ(store->tasks().size(), 4);
+    for (const DeliveryTask &task : store->tasks())
+        EXPECT_GE(task.messageID, 50);
+}
+
+TEST_F(MessagesDatabaseChoiceTest, TheChoiceWaitsForARunningSync)
+{
+    DeliveryStoreTestAccess::setSyncState(*store, DeliverySyncState::syncing());
+    const QString backup = otherFile(QStringLiteral("sms.db"));
+    writeDatabase(backup, MessagesDatabaseFixture::Journal::rollback, {});
+
+    awaitTask(store->chooseMessagesDatabase(backup));
+
+    EXPECT_EQ(store->messagesConnectionState().kind, Kind::failed);
+    EXPECT_EQ(store->messagesDatabasePath(), folders.messagesDatabase());
+}
+
+} // namespace
