@@ -224,11 +224,7 @@ TEST_F(DashboardViewTest, GuidanceLinkOpensTheSheetWhoseButtonCallsTheNavigator)
     PermissionGuidanceSheet *sheet = dashboard->guidanceSheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->guidance(), DataConnectionGuidance::messages);
-    QAbstractButton *open = nullptr;
-    for (QAbstractButton *button : sheet->findChildren<QAbstractButton *>()) {
-        if (button->text() == QStringLiteral("打开系统设置"))
-            open = button;
-    }
+    auto *open = sheet->findChild<QAbstractButton *>(QStringLiteral("openSystemSettingsButton"));
     ASSERT_NE(open, nullptr);
     QTest::mouseClick(open, Qt::LeftButton);
     EXPECT_EQ(opened, SystemSettingsNavigator::candidateURLs(DataConnectionGuidance::messages));

@@ -164,6 +164,27 @@ TEST(DeliveryDetailView, AnOutcomeOfOneTaskIsNeverShownUnderAnother)
     EXPECT_EQ(detail.archiveActionMessage(), QStringLiteral("本事项的结果"));
 }
 
+TEST(DeliveryDetailView, RearchiveConfirmationForgetsTheFolderOnCancelAndClosesWithTheTask)
+{
+    UiStoreFixture fixture;
+    LayoutMetricsSource metrics;
+    DeliveryDetailView detail(fixture.store(), metrics, InboxScope::archived);
+    detail.showTask(*fixture.store().task(fixture.tasks().completed));
+    detail.show();
+    detail.requestRearchiveConfirmation(QStringLiteral("/cases/新目录"));
+    ASSERT_NE(detail.rearchiveConfirmation(), nullptr);
+    EXPECT_TRUE(detail.rearchiveConfirmation()->informativeText().contains(QStringLiteral("新目录：/cases/新目录")));
+    QTest::mouseClick(detail.rearchiveConfirmation()->findChild<QPushButton *>(QStringLiteral("rearchiveCancel")),
+                      Qt::LeftButton);
+    EXPECT_EQ(detail.pendingRearchiveDirectory(), std::nullopt);
+
+    detail.requestRearchiveConfirmation(QStringLiteral("/cases/另一目录"));
+    detail.showTask(*fixture.store().task(fixture.tasks().downloaded));
+    settle();
+    EXPECT_EQ(detail.pendingRearchiveDirectory(), std::nullopt);
+    EXPECT_TRUE(detail.rearchiveConfirmation() == nullptr || !detail.rearchiveConfirmation()->isVisible());
+}
+
 TEST(DeliveryDetailView, SelectingATaskShowsItsBodyAfterTheLoad)
 {
     UiStoreFixture fixture;
