@@ -16,20 +16,36 @@ MainWindowSession::MainWindowSession(std::unique_ptr<DeliveryStore> store)
 {
     // The window's start-up preparation loads the task file and the log and re-indexes the remembered
     // case root, publishing as it goes; a user acts on what it shows once it has settled.
+    waitUntilSettled();
+}
+
+MainWindowSession::~MainWindowSession()
+{
+    // A store's operations resume on the event loop: the windows go first, then the store once the
+    // work they started (a message body read for the detail, say) has ended.
+    m_app.reset();
+    waitUntilSettled();
+}
+
+void MainWindowSession::waitUntilSettled() const
+{
     QElapsedTimer sinceChange;
     sinceChange.start();
     const QMetaObject::Connection following =
         QObject::connect(m_store.get(), &DeliveryStore::changed, [&sinceChange] { sinceChange.restart(); });
     WindowDriver::waitUntil(
         [&] {
-            return m_store->didPrepareLocalServices() && sinceChange.elapsed() > 500
-                   && m_store->caseDirectoryConnectionState().kind != ServiceConnectionState::Kind::checking;
+            if (!m_store->didPrepareLocalServices() || sinceChange.elapsed() < 500 || m_store->hasProcessingTask()
+                || m_store->caseDirectoryConnectionState().kind == ServiceConnectionState::Kind::checking)
+                return false;
+            const QList<DeliveryTask> tasks = m_store->tasks();
+            return std::none_of(tasks.cbegin(), tasks.cend(), [this](const DeliveryTask &task) {
+                return m_store->messageBodyState(task.id).kind == MessageBodyLoadState::Kind::loading;
+            });
         },
         30000);
     QObject::disconnect(following);
 }
-
-MainWindowSession::~MainWindowSession() = default;
 
 bool MainWindowSession::select(AppSection section)
 {

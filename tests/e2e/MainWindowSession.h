@@ -26,7 +26,11 @@ public:
     // Clicks the section's sidebar item and waits for its screen; false when either failed.
     bool select(AppSection section);
 
+    // Until the store has published nothing for a while and no run, re-index or message read is on.
+    void waitUntilSettled() const;
+
 private:
+
     std::unique_ptr<DeliveryStore> m_store;
     std::unique_ptr<SoftwareUpdateController> m_softwareUpdater;
     std::unique_ptr<TessaruneApp> m_app;

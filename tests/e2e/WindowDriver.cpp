@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTest>
 
 bool WindowDriver::click(const QString &objectName, int timeoutMilliseconds) const
@@ -44,16 +45,37 @@ void WindowDriver::typeText(QWidget *editor, const QString &text)
     QTest::keyClicks(editor, text);
 }
 
+QString WindowDriver::shownText(const QWidget *widget)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return label->text();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
+    if (const auto *textView = qobject_cast<const QTextEdit *>(widget))
+        return textView->toPlainText();
+    if (const auto *line = qobject_cast<const QLineEdit *>(widget))
+        return line->text();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return plain->toPlainText();
+    return {};
+}
+
+QString WindowDriver::text(const QString &objectName) const
+{
+    const QWidget *widget = find(objectName);
+    return widget ? shownText(widget) : QString();
+}
+
 QStringList WindowDriver::shownTexts(const QWidget *root)
 {
     QStringList texts;
+    if (!root)
+        return texts;
     for (const QWidget *widget : root->findChildren<QWidget *>()) {
         if (!widget->isVisibleTo(root))
             continue;
-        if (const auto *label = qobject_cast<const QLabel *>(widget); label && !label->text().isEmpty())
-            texts.append(label->text());
-        else if (const auto *button = qobject_cast<const QAbstractButton *>(widget); button && !button->text().isEmpty())
-            texts.append(button->text());
+        if (const QString text = shownText(widget); !text.isEmpty())
+            texts.append(text);
     }
     return texts;
 }

@@ -42,7 +42,11 @@ public:
     // Replaces the text of an editor by typing, as a paste would.
     static void typeText(QWidget *editor, const QString &text);
 
-    // Every text shown by labels and buttons below `root`, in widget order.
+    // The text a label, button or text view shows; empty for other widgets.
+    static QString shownText(const QWidget *widget);
+    // The text of the one shown widget with this name; empty when there is none.
+    QString text(const QString &objectName) const;
+    // Every text shown by labels, buttons and text views below `root`, in widget order.
     static QStringList shownTexts(const QWidget *root);
     // The row of `view` whose display text contains `text`; -1 when none.
     static int rowContaining(const QAbstractItemView *view, const QString &text);
