@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 // Beyond this many inserted or moved rows one reset is cheaper than the single steps.
@@ -85,6 +87,18 @@ void InboxTaskListModel::removeMissing(const QHash<QUuid, int> &next)
 
 void InboxTaskListModel::setRows(const QList<InboxTaskRowInput> &rows)
 {
+    // Most refreshes keep the same tasks in the same order: only their contents are compared then.
+    if (rows.size() == m_rows.size()
+        && std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(),
+                      [](const InboxTaskRowInput &next, const InboxTaskRowInput &shown) { return next.id == shown.id; })) {
+        for (int index = 0; index < rows.size(); ++index) {
+            if (m_rows.at(index) != rows.at(index)) {
+                m_rows[index] = rows.at(index);
+                emitChanged(index, index);
+            }
+        }
+        return;
+    }
     QHash<QUuid, int> next;
     next.reserve(rows.size());
     for (int index = 0; index < rows.size(); ++index)
