@@ -102,7 +102,7 @@ QWidget *RootView::makeScreen(AppSection section)
 
 std::optional<int> RootView::badgeCount(AppSection section) const
 {
-    return sidebarBadgeCount(section, SidebarCounts::from(m_store, QDateTime::currentDateTime()));
+    return sidebarBadgeCount(section, SidebarCounts::from(m_store));
 }
 
 void RootView::scheduleRefresh()
@@ -116,7 +116,7 @@ void RootView::scheduleRefresh()
 void RootView::refresh()
 {
     m_refreshScheduled = false;
-    const SidebarCounts counts = SidebarCounts::from(m_store, QDateTime::currentDateTime());
+    const SidebarCounts counts = SidebarCounts::from(m_store);
     for (const AppSection section : allAppSections())
         m_sidebar->setBadgeCount(section, sidebarBadgeCount(section, counts));
 }

@@ -3,17 +3,21 @@
 #include "hearing/HearingCalendarCaseItem.h"
 #include "store/DeliveryStore.h"
 
-SidebarCounts SidebarCounts::from(const DeliveryStore &store, const QDateTime &now)
+SidebarCounts SidebarCounts::from(const DeliveryStore &store)
 {
-    return {
-        .active = int(store.activeTasks().size()),
-        .pendingReview = int(store.pendingReviewTasks().size()),
-        .pendingArchive = int(store.pendingArchiveTasks().size()),
-        .completed = int(store.completedTasks().size()),
-        .preliminarilyIgnored = int(store.preliminarilyIgnoredTasks().size()),
-        .finallyIgnored = int(store.finallyIgnoredTasks().size()),
-        .hearingItems = int(HearingCalendarCaseItem::items(store.tasks(), now).size()),
-    };
+    // Counted in one pass over the store's own membership tests: the window redraws these on every change.
+    SidebarCounts counts;
+    for (const DeliveryTask &task : store.tasks()) {
+        counts.active += DeliveryStore::isActiveTask(task);
+        counts.pendingReview += DeliveryStore::isPendingReviewTask(task);
+        counts.pendingArchive += DeliveryStore::isPendingArchiveTask(task);
+        counts.completed += DeliveryStore::isCompletedTask(task);
+        counts.preliminarilyIgnored += task.isPreliminarilyIgnored();
+        counts.finallyIgnored += task.isFinallyIgnored();
+        if (task.hearingCalendarRecords && !task.hearingCalendarRecords->isEmpty())
+            counts.hearingItems += int(HearingCalendarCaseItem::items(task).size());
+    }
+    return counts;
 }
 
 std::optional<int> sidebarBadgeCount(AppSection section, const SidebarCounts &counts)

@@ -4,7 +4,6 @@
 #include "ui/design/AppPalette.h"
 #include "ui/design/AppSection.h"
 
-#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -24,7 +23,7 @@ struct SidebarCounts {
 
     bool operator==(const SidebarCounts &) const = default;
 
-    static SidebarCounts from(const DeliveryStore &store, const QDateTime &now);
+    static SidebarCounts from(const DeliveryStore &store);
 };
 
 // The count a section's badge shows; none for the dashboard and settings.

@@ -128,6 +128,11 @@ public:
     QList<DeliveryTask> preliminarilyIgnoredTasks() const;
     QList<DeliveryTask> finallyIgnoredTasks() const;
     QList<DeliveryTask> archivableTasks() const;
+    // Membership of the lists above, for counting them without copying the tasks.
+    static bool isActiveTask(const DeliveryTask &task);
+    static bool isPendingReviewTask(const DeliveryTask &task);
+    static bool isPendingArchiveTask(const DeliveryTask &task);
+    static bool isCompletedTask(const DeliveryTask &task);
     CourtDownloadState downloadState(const QUuid &taskID) const;
     StagedPDFMergeState mergeState(const QUuid &taskID) const;
     CaseArchiveState archiveState(const QUuid &taskID) const;

@@ -36,28 +36,45 @@ State lookup(const QHash<QUuid, State> &states, const QUuid &taskID)
 
 } // namespace
 
+bool DeliveryStore::isActiveTask(const DeliveryTask &task)
+{
+    return task.status != DeliveryTaskStatus::ignored;
+}
+
+bool DeliveryStore::isPendingReviewTask(const DeliveryTask &task)
+{
+    return task.status == DeliveryTaskStatus::pendingReview;
+}
+
+bool DeliveryStore::isPendingArchiveTask(const DeliveryTask &task)
+{
+    return task.status == DeliveryTaskStatus::downloaded
+           || (task.status == DeliveryTaskStatus::completed && task.archiveAuditComplete == false);
+}
+
+bool DeliveryStore::isCompletedTask(const DeliveryTask &task)
+{
+    return task.status == DeliveryTaskStatus::completed;
+}
+
 QList<DeliveryTask> DeliveryStore::activeTasks() const
 {
-    return filtered(m_tasks, [](const DeliveryTask &task) { return task.status != DeliveryTaskStatus::ignored; });
+    return filtered(m_tasks, isActiveTask);
 }
 
 QList<DeliveryTask> DeliveryStore::pendingReviewTasks() const
 {
-    return filtered(m_tasks,
-                    [](const DeliveryTask &task) { return task.status == DeliveryTaskStatus::pendingReview; });
+    return filtered(m_tasks, isPendingReviewTask);
 }
 
 QList<DeliveryTask> DeliveryStore::pendingArchiveTasks() const
 {
-    return filtered(m_tasks, [](const DeliveryTask &task) {
-        return task.status == DeliveryTaskStatus::downloaded
-               || (task.status == DeliveryTaskStatus::completed && task.archiveAuditComplete == false);
-    });
+    return filtered(m_tasks, isPendingArchiveTask);
 }
 
 QList<DeliveryTask> DeliveryStore::completedTasks() const
 {
-    return filtered(m_tasks, [](const DeliveryTask &task) { return task.status == DeliveryTaskStatus::completed; });
+    return filtered(m_tasks, isCompletedTask);
 }
 
 QList<DeliveryTask> DeliveryStore::preliminarilyIgnoredTasks() const

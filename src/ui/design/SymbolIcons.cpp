@@ -152,7 +152,10 @@ QPixmap SymbolIcons::pixmap(const QString &symbolName, const QColor &color, int 
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         QSvgRenderer renderer(*path);
-        renderer.render(&painter, QRectF(0, 0, side, side));
+        // The files keep two units of their 24 empty on each side; a symbol of a font's size fills its
+        // square, so all but one unit of that margin (where the strokes end) falls outside.
+        const qreal margin = side / 22.0;
+        renderer.render(&painter, QRectF(-margin, -margin, side + 2 * margin, side + 2 * margin));
         // The files draw in one colour; paint the tint through their shape.
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(image.rect(), color);

@@ -1,0 +1,31 @@
+#include "ScreenshotRegistry.h"
+
+#include "app/RootView.h"
+#include "app/services/SoftwareUpdateController.h"
+
+#include <memory>
+
+namespace {
+
+SoftwareUpdateController &shotUpdater()
+{
+    static const std::unique_ptr<SoftwareUpdateController> updater = SoftwareUpdateController::live(false);
+    return *updater;
+}
+
+// The whole window on the dashboard, and on the review queue with its red badge selected.
+const ScreenshotRegistration rootShot(QStringLiteral("root"), ScreenshotFrame::window,
+                                      [](DeliveryStore &store, LayoutMetricsSource &) -> QWidget * {
+                                          return new RootView(store, shotUpdater(),
+                                                              RootView::LocalServicesPreparation::skipped);
+                                      });
+
+const ScreenshotRegistration rootReviewShot(QStringLiteral("root-review"), ScreenshotFrame::window,
+                                            [](DeliveryStore &store, LayoutMetricsSource &) -> QWidget * {
+                                                auto *root = new RootView(store, shotUpdater(),
+                                                                          RootView::LocalServicesPreparation::skipped);
+                                                root->select(AppSection::review);
+                                                return root;
+                                            });
+
+} // namespace
