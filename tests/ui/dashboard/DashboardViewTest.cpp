@@ -13,6 +13,8 @@
 #include "ui/settings/PermissionGuidanceSheet.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCoroSignal>
 #include <QLabel>
 #include <QListView>
@@ -199,6 +201,40 @@ TEST_F(DashboardViewTest, FailedImportKeepsTheTextAndShowsTheStoreSentence)
     EXPECT_TRUE(editor->isEnabled());
     EXPECT_FALSE(editor->toPlainText().isEmpty());
     EXPECT_TRUE(sheet->findChild<QAbstractButton *>(QStringLiteral("cancelImportButton"))->isEnabled());
+    delete sheet.data();
+}
+
+TEST_F(DashboardViewTest, ClipboardTextIsTakenUnchangedAndABlankClipboardIsReported)
+{
+    QPointer<PastedMessageImportView> sheet = openImporter(*dashboard);
+    auto *editor = sheet->findChild<QPlainTextEdit *>(QStringLiteral("messageEditor"));
+    QGuiApplication::clipboard()->setText(QStringLiteral(" \n "));
+    QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("pasteFromClipboardButton")), Qt::LeftButton);
+    EXPECT_EQ(sheet->errorMessage(), QStringLiteral("剪贴板中没有可读取的文字。"));
+    EXPECT_TRUE(editor->toPlainText().isEmpty());
+
+    const QString message = QStringLiteral("\n\n【北京市朝阳区人民法院】（2024）京0105民初304号案件已受理。\n");
+    QGuiApplication::clipboard()->setText(message);
+    QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("pasteFromClipboardButton")), Qt::LeftButton);
+    EXPECT_EQ(sheet->errorMessage(), std::nullopt);
+    EXPECT_EQ(editor->toPlainText(), message);
+}
+
+TEST_F(DashboardViewTest, SupplementOfATaskThatIsGoneShowsTheStoreRefusal)
+{
+    int imported = 0;
+    QPointer<PastedMessageImportView> sheet = new PastedMessageImportView(
+        fixture.store(), QUuid::createUuid(), [&](const PastedMessageImportResult &) { ++imported; }, dashboard);
+    sheet->open();
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("补充异常短信"));
+    sheet->findChild<QPlainTextEdit *>(QStringLiteral("messageEditor"))
+        ->setPlainText(QStringLiteral("【北京市朝阳区人民法院】（2024）京0105民初305号案件已受理。"));
+    EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("resultColumn1"))->text(), QStringLiteral("北京市朝阳区人民法院"));
+    QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("importMessageButton")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isImporting(); }, 10000));
+    EXPECT_EQ(sheet->errorMessage(), QStringLiteral("该异常事项已变化或不可补充，请刷新后重试。"));
+    EXPECT_EQ(imported, 0);
+    EXPECT_TRUE(sheet->isVisible());
     delete sheet.data();
 }
 
