@@ -1,0 +1,53 @@
+#include "ScreenshotRegistry.h"
+
+#include "app/services/SoftwareUpdateController.h"
+#include "platform/update/SoftwareUpdater.h"
+#include "ui/design/LayoutMetricsSource.h"
+#include "ui/settings/InvitationBetaGuideSheet.h"
+#include "ui/settings/PermissionGuidanceSheet.h"
+#include "ui/settings/SettingsView.h"
+
+#include <QDir>
+#include <QSettings>
+
+namespace {
+
+// One controller for every shot, switched on, with no feed and nothing started.
+SoftwareUpdateController &shotUpdateController()
+{
+    static SoftwareUpdateController controller(
+        std::make_unique<SoftwareUpdater>(UpdateFeedConfiguration{}, QStringLiteral("0.1.0"),
+                                          std::make_shared<QSettings>(QDir::tempPath() + QStringLiteral("/tessarune-shots-updates.ini"),
+                                                                      QSettings::IniFormat),
+                                          nullptr, SoftwareUpdater::Installer(), QString()),
+        false);
+    controller.setAutomaticallyChecksForUpdates(true);
+    return controller;
+}
+
+const ScreenshotRegistration settingsShot(QStringLiteral("settings"), ScreenshotFrame::detailArea,
+                                          [](DeliveryStore &store, LayoutMetricsSource &metrics) -> QWidget * {
+                                              return new SettingsView(store, shotUpdateController(), metrics);
+                                          });
+
+const ScreenshotRegistration messagesGuidanceShot(
+    QStringLiteral("settings-guidance-messages"), ScreenshotFrame::natural,
+    [](DeliveryStore &, LayoutMetricsSource &) -> QWidget * {
+        return new PermissionGuidanceSheet(DataConnectionGuidance::messages, SystemSettingsNavigator());
+    });
+
+const ScreenshotRegistration calendarGuidanceShot(
+    QStringLiteral("settings-guidance-calendar-failed"), ScreenshotFrame::natural,
+    [](DeliveryStore &, LayoutMetricsSource &) -> QWidget * {
+        auto *sheet = new PermissionGuidanceSheet(DataConnectionGuidance::calendar,
+                                                  SystemSettingsNavigator([](const QUrl &) { return false; }));
+        sheet->openSystemSettings();
+        return sheet;
+    });
+
+const ScreenshotRegistration invitationGuideShot(QStringLiteral("settings-privacy-boundary"), ScreenshotFrame::natural,
+                                                 [](DeliveryStore &, LayoutMetricsSource &) -> QWidget * {
+                                                     return new InvitationBetaGuideSheet();
+                                                 });
+
+} // namespace
