@@ -1,3 +1,4 @@
+#include "common/AwaitTask.h"
 #include "common/MessagesDatabaseFixture.h"
 #include "common/SummonsPdfWriter.h"
 #include "common/TestSupport.h"
@@ -76,6 +77,32 @@ TEST(InboxView, SearchHidingTheSelectionMovesItAndBlanksFilterNothing)
     auto *archived = view.findChild<InboxColumnCard *>(QStringLiteral("archivedColumn"));
     EXPECT_EQ(archived->model()->rowCount(), 2);
     EXPECT_EQ(fixture.store().selectedTaskID(), fixture.tasks().pendingReviewNoMatch); // never restored
+}
+
+TEST(InboxView, ArchivingTheMatchedTasksShowsTheBatchSummary)
+{
+    UiStoreFixture fixture;
+    awaitTask(fixture.store().chooseCaseRoot(fixture.caseRoot(), false));
+    ASSERT_FALSE(fixture.store().archivableTasks().isEmpty());
+    LayoutMetricsSource metrics;
+    InboxView view(fixture.store(), metrics, InboxScope::downloaded);
+    view.resize(1150, 800);
+    view.show();
+    settle();
+
+    auto *archiveMatched = view.findChild<QPushButton *>(QStringLiteral("archiveMatched"));
+    ASSERT_NE(archiveMatched, nullptr);
+    ASSERT_TRUE(archiveMatched->isVisible());
+    QTest::mouseClick(archiveMatched, Qt::LeftButton);
+    auto *summary = view.findChild<AppLabel *>(QStringLiteral("archiveBatchSummary"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settle();
+            return summary->isVisible();
+        },
+        10000));
+    EXPECT_TRUE(summary->text().startsWith(QStringLiteral("已归档 ")));
+    EXPECT_TRUE(summary->text().contains(QStringLiteral("项待归档。")));
 }
 
 QList<InboxTaskRowInput> numberedRows(int first, int count)
