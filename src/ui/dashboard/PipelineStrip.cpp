@@ -18,8 +18,9 @@ PipelineStageButton::PipelineStageButton(const LayoutMetricsSource &metrics, QWi
       m_title(new AppLabel(metrics, {}, AppFontSpec::scaled(10, AppFontWeight::medium), AppPalette::textSecondary, this))
 {
     setCursor(Qt::PointingHandCursor);
-    // The labels inside draw in their own colours, not in the button text colour they would inherit.
-    setForegroundRole(QPalette::WindowText);
+    // The labels inside draw in their own colours: with a button's background role they would take the
+    // button text colour instead.
+    setBackgroundRole(QPalette::Window);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
