@@ -49,6 +49,14 @@ qsizetype ReviewQueueModel::candidateCount(const DeliveryStore &store, const Del
     return count;
 }
 
+ReviewQueueRules::RowTexts ReviewQueueModel::rowTexts(const DeliveryTask &task)
+{
+    auto cached = m_receivedAtTexts.find(task.id);
+    if (cached == m_receivedAtTexts.end())
+        cached = m_receivedAtTexts.insert(task.id, ReviewQueueRules::receivedAtText(task.receivedAt, m_zone));
+    return ReviewQueueRules::rowTexts(task, *cached);
+}
+
 void ReviewQueueModel::refresh(const DeliveryStore &store, const Filter &filter)
 {
     using namespace ReviewQueueRules;
@@ -76,14 +84,15 @@ void ReviewQueueModel::refresh(const DeliveryStore &store, const Filter &filter)
         };
         rows.append({.taskID = task.id,
                      .status = task.status,
-                     .texts = rowTexts(task, m_zone),
+                     .texts = rowTexts(task),
                      .primary = primaryLabel(primary),
                      .showsProgress = filter.workingTaskID == task.id,
                      .buttonsEnabled = buttonsEnabled});
     }
-    for (auto count = m_candidateCounts.begin(); count != m_candidateCounts.end();) {
+    for (auto count = m_candidateCounts.begin(); count != m_candidateCounts.end();)
         count = visibleIDs.contains(count.key()) ? std::next(count) : m_candidateCounts.erase(count);
-    }
+    for (auto text = m_receivedAtTexts.begin(); text != m_receivedAtTexts.end();)
+        text = visibleIDs.contains(text.key()) ? std::next(text) : m_receivedAtTexts.erase(text);
 
     // Rows that left, from the back so the indexes stay valid.
     for (qsizetype index = m_rows.size() - 1; index >= 0; --index) {

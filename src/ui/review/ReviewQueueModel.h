@@ -56,6 +56,7 @@ public:
 
 private:
     qsizetype candidateCount(const DeliveryStore &store, const DeliveryTask &task);
+    ReviewQueueRules::RowTexts rowTexts(const DeliveryTask &task);
 
     QList<DeliveryTask> m_tasks;
     QList<ReviewQueueRow> m_rows;
@@ -66,6 +67,8 @@ private:
         std::optional<QStringList> partyNames {};
         qsizetype count = 0;
     };
+    // Formatting a date is the dearest part of a row's texts; a task's receipt time never changes.
+    QHash<QUuid, QString> m_receivedAtTexts;
     QList<CaseCandidate> m_countedIndex;
     QHash<QUuid, CandidateCount> m_candidateCounts;
 };

@@ -187,11 +187,16 @@ QString matchTitle(std::optional<CaseMatchBasis> basis)
 
 RowTexts rowTexts(const DeliveryTask &task, const QTimeZone &zone)
 {
+    return rowTexts(task, receivedAtText(task.receivedAt, zone));
+}
+
+RowTexts rowTexts(const DeliveryTask &task, QString receivedAtText)
+{
     RowTexts texts {
         .caseNumber = task.caseNumber.value_or(QStringLiteral("短信中未识别到案号")),
         .courtName = task.courtName.value_or(QStringLiteral("法院待确认")),
         .reason = task.reviewReason.value_or(QStringLiteral("没有形成唯一、可靠的案件关联")),
-        .receivedAt = receivedAtText(task.receivedAt, zone),
+        .receivedAt = std::move(receivedAtText),
     };
     if (task.partyNames && !task.partyNames->isEmpty())
         texts.parties = QStringLiteral("当事人：") + task.partyNames->join(QStringLiteral("、"));

@@ -88,6 +88,8 @@ struct RowTexts {
 };
 
 RowTexts rowTexts(const DeliveryTask &task, const QTimeZone &zone);
+// The same with the receipt time already written out.
+RowTexts rowTexts(const DeliveryTask &task, QString receivedAtText);
 QString receivedAtText(const QDateTime &receivedAt, const QTimeZone &zone);
 
 // The one next step of a row.

@@ -7,6 +7,7 @@
 #include "ui/review/ReviewQueueRules.h"
 
 #include <QCoroTask>
+#include <QDialog>
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
@@ -21,7 +22,6 @@ class ButtonProgress;
 class DeliveryStore;
 class LayoutMetricsSource;
 class QComboBox;
-class QDialog;
 class QHBoxLayout;
 class QListView;
 class QStackedWidget;
