@@ -1,6 +1,5 @@
 #include "app/RootView.h"
 
-#include "app/SectionPlaceholder.h"
 #include "app/Sidebar.h"
 #include "app/SidebarBadge.h"
 #include "store/DeliveryStore.h"
@@ -10,6 +9,7 @@
 #include "ui/design/AppPalette.h"
 #include "ui/inbox/InboxView.h"
 #include "ui/review/ReviewQueueView.h"
+#include "ui/settings/SettingsView.h"
 
 #include <QCoroTask>
 #include <QHBoxLayout>
@@ -95,7 +95,7 @@ QWidget *RootView::makeScreen(AppSection section)
     case AppSection::calendar:
         return new HearingCalendarView(m_store, m_metrics);
     case AppSection::settings:
-        return new SectionPlaceholder(m_metrics, section);
+        return new SettingsView(m_store, m_softwareUpdater, m_metrics);
     }
     Q_UNREACHABLE();
 }

@@ -1,18 +1,17 @@
 #include "app/SettingsWindow.h"
 
-#include "app/SectionPlaceholder.h"
 #include "app/TessaruneApp.h"
+#include "ui/settings/SettingsView.h"
 
 #include <QVBoxLayout>
 
 SettingsWindow::SettingsWindow(TessaruneApp &app, QWidget *parent) : QWidget(parent, Qt::Window)
 {
-    Q_UNUSED(app);
     setObjectName(QStringLiteral("settingsWindow"));
     setWindowTitle(QStringLiteral("设置"));
     setAutoFillBackground(true);
     setFixedSize(620, 520);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new SectionPlaceholder(m_metrics, AppSection::settings));
+    column->addWidget(new SettingsView(app.store(), app.softwareUpdater(), m_metrics));
 }

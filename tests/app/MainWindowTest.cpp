@@ -6,6 +6,7 @@
 #include "app/TessaruneApp.h"
 #include "app/services/SoftwareUpdateController.h"
 #include "ui/common/UiStoreFixture.h"
+#include "ui/settings/SettingsView.h"
 
 #include "common/TestSupport.h"
 
@@ -63,6 +64,7 @@ TEST_F(MainWindowTest, TheSettingsWindowCannotBeResized)
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->size(), QSize(620, 520));
     EXPECT_EQ(settings->minimumSize(), settings->maximumSize());
+    EXPECT_NE(settings->findChild<SettingsView *>(), nullptr);
     settings->resize(900, 700);
     EXPECT_EQ(settings->size(), QSize(620, 520));
     app.showSettings();
@@ -73,6 +75,8 @@ TEST_F(MainWindowTest, ChangingTheSectionBuildsItsScreenAfresh)
 {
     MainWindow *window = app.openMainWindow();
     RootView *root = window->rootView();
+    QTest::mouseClick(root->sidebar()->item(AppSection::settings), Qt::LeftButton);
+    EXPECT_NE(qobject_cast<SettingsView *>(root->screen()), nullptr);
     root->select(AppSection::downloaded);
     const QPointer<QWidget> downloaded = root->screen();
     root->select(AppSection::archived);
