@@ -5,20 +5,25 @@
 #include "common/TestSupport.h"
 #include "app/MainWindow.h"
 #include "app/RootView.h"
+#include "model/JsonWriter.h"
 #include "store/DeliveryStore.h"
+#include "ui/settings/SettingsBadge.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QFileInfo>
-#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
 // A task prints as the JSON the task file holds, so a difference after a restart can be read.
 void PrintTo(const DeliveryTask &task, std::ostream *stream)
 {
-    *stream << QJsonDocument(task.toJson()).toJson(QJsonDocument::Compact).toStdString();
+    *stream << JsonWriter::object(task, &DeliveryTask::writeJson, JsonWriter::Layout::compact).toStdString();
 }
 
 namespace {
@@ -69,6 +74,21 @@ std::string storeReport(const DeliveryStore &store)
     return lines.join(QLatin1Char('\n')).toStdString();
 }
 
+// The word of a settings connection row's badge ("可用", "异常", …), empty when the row is not shown.
+QString badgeWord(MainWindowSession &session, const QString &row)
+{
+    const SettingsBadge *badge = session.ui().find<SettingsBadge>(row + QStringLiteral("Badge"));
+    return badge ? badge->word() : QString();
+}
+
+// The detail line of a settings connection row.
+QString rowDetail(MainWindowSession &session, const QString &row)
+{
+    const QWidget *shown = session.ui().find(row + QStringLiteral("Row"));
+    const QWidget *detail = shown ? shown->findChild<QWidget *>(QStringLiteral("rowDetail")) : nullptr;
+    return detail ? WindowDriver::shownText(detail) : QString();
+}
+
 class MainWindowEndToEndTest : public testing::Test
 {
 protected:
@@ -78,10 +98,61 @@ protected:
             GTEST_SKIP() << parts.startFailure().toStdString();
     }
 
-    // Settings: the case root chosen in the folder panel.
+    // Settings: a folder chosen in the case root's panel, its path typed and confirmed as a user does.
     void chooseCaseRoot(MainWindowSession &session, const QString &folder)
     {
-        awaitTask(session.store().chooseCaseRoot(folder, true));
+        ASSERT_TRUE(session.select(AppSection::settings));
+        ASSERT_TRUE(session.ui().click(QStringLiteral("caseRootButton")));
+        QFileDialog *panel = nullptr;
+        ASSERT_TRUE(WindowDriver::waitUntil(
+            [&] { return (panel = session.ui().find<QFileDialog>(QString())) != nullptr; }, screenTimeout));
+        auto *name = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        WindowDriver::typeText(name, folder);
+        QAbstractButton *confirm = nullptr;
+        for (QAbstractButton *button : panel->findChild<QDialogButtonBox *>()->buttons()) {
+            if (panel->findChild<QDialogButtonBox *>()->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                confirm = button;
+        }
+        ASSERT_NE(confirm, nullptr);
+        ASSERT_TRUE(WindowDriver::waitUntil([&] { return confirm->isEnabled(); }, screenTimeout));
+        WindowDriver::click(confirm);
+        ASSERT_TRUE(WindowDriver::waitUntil([&] { return session.ui().find<QFileDialog>(QString()) == nullptr; },
+                                            screenTimeout));
+        // The row shows "检查中" while the folder is indexed, then its outcome.
+        ASSERT_TRUE(WindowDriver::waitUntil(
+            [&] {
+                const QString word = badgeWord(session, QStringLiteral("caseDirectory"));
+                return word == QStringLiteral("可用") || word == QStringLiteral("异常") || word == QStringLiteral("需授权");
+            },
+            runTimeout));
+    }
+
+    // Settings: "检查访问" for the Messages database and "连接日历" for the calendar, each until its row
+    // is ready.
+    void connectMessagesAndCalendar(MainWindowSession &session)
+    {
+        ASSERT_TRUE(session.select(AppSection::settings));
+        ASSERT_TRUE(session.ui().click(QStringLiteral("messagesButton")));
+        ASSERT_TRUE(WindowDriver::waitUntil(
+            [&] { return badgeWord(session, QStringLiteral("messages")) == QStringLiteral("可用"); }, screenTimeout))
+            << storeReport(session.store());
+        ASSERT_TRUE(session.ui().click(QStringLiteral("calendarButton")));
+        ASSERT_TRUE(WindowDriver::waitUntil(
+            [&] { return badgeWord(session, QStringLiteral("calendar")) == QStringLiteral("可用"); }, screenTimeout))
+            << storeReport(session.store());
+    }
+
+    // Settings: every data connection reads "可用".
+    void expectEveryConnectionReady(MainWindowSession &session)
+    {
+        ASSERT_TRUE(session.select(AppSection::settings));
+        for (const QString &row : {QStringLiteral("messages"), QStringLiteral("caseDirectory"), QStringLiteral("audit"),
+                                   QStringLiteral("downloader"), QStringLiteral("calendar")})
+            EXPECT_TRUE(WindowDriver::waitUntil(
+                [&] { return badgeWord(session, row) == QStringLiteral("可用"); }, screenTimeout))
+                << row.toStdString() << ": " << badgeWord(session, row).toStdString() << " "
+                << rowDetail(session, row).toStdString();
     }
 
     // What the delivery's detail shows once it is opened from the dashboard's recent table.
@@ -130,7 +201,15 @@ TEST_F(MainWindowEndToEndTest, NewMessageRunArchivesTheDeliveryAndWritesItsHeari
 {
     auto session = std::make_unique<MainWindowSession>(parts.makeStore());
     chooseCaseRoot(*session, parts.caseRoot());
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(badgeWord(*session, QStringLiteral("caseDirectory")), QStringLiteral("可用"))
+        << rowDetail(*session, QStringLiteral("caseDirectory")).toStdString();
+    connectMessagesAndCalendar(*session);
+    if (HasFatalFailure())
+        return;
 
+    ASSERT_TRUE(session->select(AppSection::dashboard));
     ASSERT_TRUE(session->ui().click(QStringLiteral("processNewMessagesButton")));
     ASSERT_GE(waitForRecentRow(*session, EndToEndParts::newCaseNumber, QStringLiteral("已归档"), runTimeout), 0)
         << storeReport(session->store());
@@ -141,6 +220,7 @@ TEST_F(MainWindowEndToEndTest, NewMessageRunArchivesTheDeliveryAndWritesItsHeari
     expectHearingListed(*session);
     if (HasFatalFailure())
         return;
+    expectEveryConnectionReady(*session);
 
     const QMap<QString, QString> filed = EndToEndParts::tree(parts.newCaseFolder());
     EXPECT_EQ(filed.keys(), (QStringList{QStringLiteral("传票.pdf"), QStringLiteral("起诉状.pdf")}));
@@ -160,6 +240,7 @@ TEST_F(MainWindowEndToEndTest, NewMessageRunArchivesTheDeliveryAndWritesItsHeari
     if (HasFatalFailure())
         return;
     expectHearingListed(*session);
+    expectEveryConnectionReady(*session);
     EXPECT_EQ(EndToEndParts::tree(parts.newCaseFolder()), filed);
     EXPECT_EQ(parts.calendarEvents(), events);
 }
@@ -168,7 +249,11 @@ TEST_F(MainWindowEndToEndTest, PastedMessageIsDownloadedAndArchived)
 {
     auto session = std::make_unique<MainWindowSession>(parts.makeStore());
     chooseCaseRoot(*session, parts.caseRoot());
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(badgeWord(*session, QStringLiteral("caseDirectory")), QStringLiteral("可用"));
 
+    ASSERT_TRUE(session->select(AppSection::dashboard));
     ASSERT_TRUE(session->ui().click(QStringLiteral("pasteMessageButton")));
     QApplication::clipboard()->setText(EndToEndParts::pastedMessage());
     ASSERT_TRUE(session->ui().click(QStringLiteral("pasteFromClipboardButton")));
@@ -197,6 +282,26 @@ TEST_F(MainWindowEndToEndTest, PastedMessageIsDownloadedAndArchived)
         << WindowDriver::shownTexts(session->ui().find(QStringLiteral("deliveryDetailView"))).join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(EndToEndParts::tree(parts.pastedCaseFolder()).keys(), QStringList{QStringLiteral("举证通知书.pdf")});
     EXPECT_TRUE(EndToEndParts::tree(parts.newCaseFolder()).isEmpty());
+}
+
+TEST_F(MainWindowEndToEndTest, SymbolicLinkChosenAsCaseRootIsRefusedAndChangesNoFile)
+{
+    auto session = std::make_unique<MainWindowSession>(parts.makeStore());
+    const auto withoutLog = [this] {
+        QMap<QString, QString> entries = EndToEndParts::tree(parts.root());
+        entries.remove(QStringLiteral("泰萨伦/audit-events-v1.jsonl"));
+        return entries;
+    };
+    const QMap<QString, QString> before = withoutLog();
+
+    chooseCaseRoot(*session, parts.linkedCaseRoot());
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(badgeWord(*session, QStringLiteral("caseDirectory")), QStringLiteral("异常"));
+    EXPECT_EQ(rowDetail(*session, QStringLiteral("caseDirectory")),
+              QStringLiteral("不能使用符号链接作为文件夹：") + parts.linkedCaseRoot());
+    EXPECT_EQ(rowDetail(*session, QStringLiteral("caseDirectory")), session->store().caseDirectoryConnectionState().detail);
+    EXPECT_EQ(withoutLog(), before);
 }
 
 } // namespace

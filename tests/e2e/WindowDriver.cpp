@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -38,11 +39,11 @@ void WindowDriver::clickRow(QAbstractItemView *view, int row)
 void WindowDriver::typeText(QWidget *editor, const QString &text)
 {
     editor->setFocus(Qt::MouseFocusReason);
-    if (auto *line = qobject_cast<QLineEdit *>(editor))
-        line->clear();
-    else if (auto *plain = qobject_cast<QPlainTextEdit *>(editor))
-        plain->clear();
-    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QInputMethodEvent typed;
+    typed.setCommitString(text);
+    QCoreApplication::sendEvent(editor, &typed);
 }
 
 QString WindowDriver::shownText(const QWidget *widget)

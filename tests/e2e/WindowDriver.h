@@ -39,7 +39,8 @@ public:
     static void click(QWidget *widget);
     // Clicks the middle of the row's cell, scrolling it into view first.
     static void clickRow(QAbstractItemView *view, int row);
-    // Replaces the text of an editor by typing, as a paste would.
+    // Replaces the text of an editor as a user does: selects all, erases it and types the new text,
+    // committed through the input method as Chinese text is.
     static void typeText(QWidget *editor, const QString &text);
 
     // The text a label, button or text view shows; empty for other widgets.
