@@ -8,6 +8,9 @@
 #include "ui/settings/SettingsView.h"
 
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QSettings>
 
 namespace {
@@ -29,6 +32,18 @@ const ScreenshotRegistration settingsShot(QStringLiteral("settings"), Screenshot
                                           [](DeliveryStore &store, LayoutMetricsSource &metrics) -> QWidget * {
                                               return new SettingsView(store, shotUpdateController(), metrics);
                                           });
+
+// The lower half of the page: updates, local data and support, the identity card.
+const ScreenshotRegistration settingsScrolledShot(
+    QStringLiteral("settings-scrolled"), ScreenshotFrame::detailArea,
+    [](DeliveryStore &store, LayoutMetricsSource &metrics) -> QWidget * {
+        auto *view = new SettingsView(store, shotUpdateController(), metrics);
+        QTimer::singleShot(0, view, [view] {
+            QScrollBar *bar = view->findChild<QScrollArea *>(QStringLiteral("settingsScroll"))->verticalScrollBar();
+            bar->setValue(bar->maximum());
+        });
+        return view;
+    });
 
 const ScreenshotRegistration messagesGuidanceShot(
     QStringLiteral("settings-guidance-messages"), ScreenshotFrame::natural,
