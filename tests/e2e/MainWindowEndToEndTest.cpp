@@ -1,10 +1,9 @@
 #include "EndToEndParts.h"
 #include "MainWindowSession.h"
 
-#include "common/AwaitTask.h"
-#include "common/TestSupport.h"
 #include "app/MainWindow.h"
 #include "app/RootView.h"
+#include "common/TestSupport.h"
 #include "model/JsonWriter.h"
 #include "store/DeliveryStore.h"
 #include "ui/settings/SettingsBadge.h"
@@ -16,7 +15,6 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -58,19 +56,23 @@ int waitForRecentRow(MainWindowSession &session, const QString &caseNumber, cons
     return table && row >= 0 && table->model()->index(row, 0).data().toString().endsWith(status) ? row : -1;
 }
 
+QString describe(const QString &name, const ServiceConnectionState &state)
+{
+    return QStringLiteral("%1 %2 %3").arg(name, QString::number(int(state.kind)), state.detail);
+}
+
 // The store's published state, for a failure message.
 std::string storeReport(const DeliveryStore &store)
 {
     QStringList lines{
-        QStringLiteral("messages %1 %2").arg(int(store.messagesConnectionState().kind)).arg(store.messagesConnectionState().detail),
-        QStringLiteral("case root %1 %2")
-            .arg(int(store.caseDirectoryConnectionState().kind))
-            .arg(store.caseDirectoryConnectionState().detail),
-        QStringLiteral("calendar %1 %2").arg(int(store.calendarConnectionState().kind)).arg(store.calendarConnectionState().detail),
-        QStringLiteral("sync %1 %2").arg(int(store.syncState().kind)).arg(store.syncState().detail),
+        describe(QStringLiteral("messages"), store.messagesConnectionState()),
+        describe(QStringLiteral("case root"), store.caseDirectoryConnectionState()),
+        describe(QStringLiteral("calendar"), store.calendarConnectionState()),
+        QStringLiteral("sync %1 %2").arg(QString::number(int(store.syncState().kind)), store.syncState().detail),
     };
     for (const DeliveryTask &task : store.tasks())
-        lines.append(QStringLiteral("task %1 %2 %3").arg(task.caseNumber.value_or(QString()), rawValue(task.status), task.auditNote));
+        lines.append(QStringLiteral("task %1 %2 %3")
+                         .arg(task.caseNumber.value_or(QString()), rawValue(task.status), task.auditNote));
     return lines.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -110,8 +112,9 @@ protected:
         ASSERT_NE(name, nullptr);
         WindowDriver::typeText(name, folder);
         QAbstractButton *confirm = nullptr;
-        for (QAbstractButton *button : panel->findChild<QDialogButtonBox *>()->buttons()) {
-            if (panel->findChild<QDialogButtonBox *>()->buttonRole(button) == QDialogButtonBox::AcceptRole)
+        const auto *buttons = panel->findChild<QDialogButtonBox *>();
+        for (QAbstractButton *button : buttons->buttons()) {
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
                 confirm = button;
         }
         ASSERT_NE(confirm, nullptr);
@@ -123,7 +126,8 @@ protected:
         ASSERT_TRUE(WindowDriver::waitUntil(
             [&] {
                 const QString word = badgeWord(session, QStringLiteral("caseDirectory"));
-                return word == QStringLiteral("可用") || word == QStringLiteral("异常") || word == QStringLiteral("需授权");
+                return word == QStringLiteral("可用") || word == QStringLiteral("异常")
+                       || word == QStringLiteral("需授权");
             },
             runTimeout));
     }
@@ -167,7 +171,8 @@ protected:
             [&] { return labelText(session, QStringLiteral("detailCaseNumber")) == EndToEndParts::newCaseNumber; },
             screenTimeout));
         EXPECT_TRUE(WindowDriver::waitUntil(
-            [&] { return labelText(session, QStringLiteral("matchedCasePath")) == parts.newCaseFolder(); }, screenTimeout));
+            [&] { return labelText(session, QStringLiteral("matchedCasePath")) == parts.newCaseFolder(); },
+            screenTimeout));
         const QStringList detail = WindowDriver::shownTexts(session.ui().find(QStringLiteral("deliveryDetailView")));
         EXPECT_TRUE(detail.contains(QStringLiteral("传票.pdf"))) << detail.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(detail.contains(QStringLiteral("已添加到开庭日历"))) << detail.join(QLatin1Char('|')).toStdString();
@@ -188,7 +193,9 @@ protected:
             screenTimeout));
         WindowDriver::clickRow(upcoming, row);
         ASSERT_TRUE(WindowDriver::waitUntil(
-            [&] { return labelText(session, QStringLiteral("hearingDetailCaseNumber")) == EndToEndParts::newCaseNumber; },
+            [&] {
+                return labelText(session, QStringLiteral("hearingDetailCaseNumber")) == EndToEndParts::newCaseNumber;
+            },
             screenTimeout));
         const QStringList detail = WindowDriver::shownTexts(session.ui().find(QStringLiteral("hearingDetailPane")));
         EXPECT_TRUE(detail.contains(QStringLiteral("第一法庭"))) << detail.join(QLatin1Char('|')).toStdString();
@@ -279,7 +286,9 @@ TEST_F(MainWindowEndToEndTest, PastedMessageIsDownloadedAndArchived)
     EXPECT_TRUE(WindowDriver::waitUntil(
         [&] { return labelText(*session, QStringLiteral("matchedCasePath")) == parts.pastedCaseFolder(); },
         screenTimeout))
-        << WindowDriver::shownTexts(session->ui().find(QStringLiteral("deliveryDetailView"))).join(QLatin1Char('|')).toStdString();
+        << WindowDriver::shownTexts(session->ui().find(QStringLiteral("deliveryDetailView")))
+               .join(QLatin1Char('|'))
+               .toStdString();
     EXPECT_EQ(EndToEndParts::tree(parts.pastedCaseFolder()).keys(), QStringList{QStringLiteral("举证通知书.pdf")});
     EXPECT_TRUE(EndToEndParts::tree(parts.newCaseFolder()).isEmpty());
 }
@@ -300,7 +309,8 @@ TEST_F(MainWindowEndToEndTest, SymbolicLinkChosenAsCaseRootIsRefusedAndChangesNo
     EXPECT_EQ(badgeWord(*session, QStringLiteral("caseDirectory")), QStringLiteral("异常"));
     EXPECT_EQ(rowDetail(*session, QStringLiteral("caseDirectory")),
               QStringLiteral("不能使用符号链接作为文件夹：") + parts.linkedCaseRoot());
-    EXPECT_EQ(rowDetail(*session, QStringLiteral("caseDirectory")), session->store().caseDirectoryConnectionState().detail);
+    EXPECT_EQ(rowDetail(*session, QStringLiteral("caseDirectory")),
+              session->store().caseDirectoryConnectionState().detail);
     EXPECT_EQ(withoutLog(), before);
 }
 
