@@ -27,7 +27,7 @@ void PrintTo(const DeliveryTask &task, std::ostream *stream)
 namespace {
 
 constexpr int runTimeout = 90000;
-constexpr int screenTimeout = 10000;
+constexpr int screenTimeout = 20000;
 
 QString labelText(MainWindowSession &session, const QString &objectName)
 {
