@@ -19,8 +19,20 @@ public:
     AppLabel *labelWidget() const { return m_label; }
     AppLabel *valueWidget() const { return m_value; }
 
+    // Laid out by hand: a box layout measures a wrapped label at its narrowest and keeps that height.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void applyStyle();
+    void placeLabels();
+    int labelWidth() const;
+    int valueWidth(int width) const;
 
     const LayoutMetricsSource &m_metrics;
     AppLabel *m_label;

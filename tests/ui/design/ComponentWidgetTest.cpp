@@ -130,6 +130,7 @@ TEST_F(ComponentWidgetTest, DetailSizesFollowTheBreakpointTogether)
 {
     DetailSection section(metrics, QStringLiteral("短信解析"), QStringLiteral("text.viewfinder"));
     DetailField field(metrics, QStringLiteral("法院"), QStringLiteral("北京市朝阳区人民法院"));
+    field.resize(500, 40);
     metrics.setWindowWidth(1100);
     EXPECT_EQ(section.layout()->contentsMargins().left(), 18);
     EXPECT_EQ(field.labelWidget()->width(), 66);
