@@ -22,9 +22,9 @@ TEST(BookmarkTest, ResolvesTheSameFolderAndNoticesAReplacement)
     EXPECT_FALSE(fresh.isStale);
     EXPECT_TRUE(Bookmark::startAccessing(folder));
 
-    // Same path, another folder: the bookmark no longer leads where the user chose.
-    ASSERT_TRUE(QDir(folder).removeRecursively());
-    ASSERT_TRUE(QDir().mkpath(root.path() + QStringLiteral("/other")));
+    // Same path, another folder: the bookmark no longer leads where the user chose. The first folder is moved
+    // aside rather than removed, so the file system cannot hand its inode number to the new one.
+    ASSERT_TRUE(QDir().rename(folder, root.path() + QStringLiteral("/moved")));
     ASSERT_TRUE(QDir().mkpath(folder));
     EXPECT_TRUE(Bookmark::resolve(data).isStale);
 
