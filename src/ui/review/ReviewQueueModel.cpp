@@ -74,14 +74,17 @@ void ReviewQueueModel::refresh(const DeliveryStore &store, const Filter &filter)
     QSet<QUuid> visibleIDs;
     for (const DeliveryTask &task : std::as_const(tasks)) {
         visibleIDs.insert(task.id);
-        const PrimaryInput primary {
+        PrimaryInput primary {
             .manualReviewLocked = task.manualReviewLocked,
             .hasDocumentSource = task.hasDocumentSource(),
             .hasMessageDocumentTitle = task.hasMessageDocumentTitle(),
             .canDownload = store.canDownload(task),
-            .candidateCount = candidateCount(store, task),
             .hasPartyNames = task.partyNames && !task.partyNames->isEmpty(),
         };
+        // Matching a task against the index is dear; the count decides the title only after the
+        // earlier rules (locked, nothing to download, downloadable) have failed.
+        if (!primary.manualReviewLocked && primary.hasDocumentSource && !primary.canDownload)
+            primary.candidateCount = candidateCount(store, task);
         rows.append({.taskID = task.id,
                      .status = task.status,
                      .texts = rowTexts(task),
