@@ -112,9 +112,11 @@ void BM_ScreenRefresh(benchmark::State &state)
     view.resize(1150, 900);
     view.show();
     QApplication::processEvents();
+    bool blank = false;
     for (auto _ : state) {
         // A search that keeps every row refreshes the whole screen once, as a store change does.
-        view.setSearchText(state.iterations() % 2 ? QStringLiteral(" ") : QString());
+        blank = !blank;
+        view.setSearchText(blank ? QStringLiteral(" ") : QString());
         benchmark::DoNotOptimize(view.model().rowCount());
     }
 }
