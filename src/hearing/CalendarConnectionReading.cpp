@@ -3,7 +3,7 @@
 namespace {
 
 const QString fullAccessDetail = QStringLiteral("已获完全访问，可在后续写入前检查重复日程");
-const QString restrictedDetail = QStringLiteral("本机限制了日历访问，请检查系统管理或隐私设置");
+const QString restrictedDetail = QStringLiteral("日历账户限制了日历访问，请检查账户权限或隐私设置");
 
 } // namespace
 

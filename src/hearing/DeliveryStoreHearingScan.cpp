@@ -96,7 +96,7 @@ QString DeliveryStore::archivedSummonsScanAuthorizationText(CalendarAuthorizatio
     case CalendarAuthorizationStatus::restricted:
         break;
     }
-    return QStringLiteral("本机限制了日历访问；请检查系统管理或隐私设置。");
+    return QStringLiteral("日历账户限制了日历访问；请检查账户权限或隐私设置。");
 }
 
 QCoro::Task<> DeliveryStore::scanArchivedSummonses(std::stop_token stopToken)

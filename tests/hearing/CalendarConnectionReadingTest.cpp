@@ -20,11 +20,11 @@ void PrintTo(const StatusRow &row, std::ostream *stream)
 
 const StatusRow statusRows[] = {
     {"notDetermined", 0, false, ServiceConnectionState::Kind::notChecked, ""},
-    {"restricted", 1, false, ServiceConnectionState::Kind::permissionRequired, "本机限制了日历访问，请检查系统管理或隐私设置"},
+    {"restricted", 1, false, ServiceConnectionState::Kind::permissionRequired, "日历账户限制了日历访问，请检查账户权限或隐私设置"},
     {"denied", 2, false, ServiceConnectionState::Kind::permissionRequired, "日历访问已被拒绝，请在日历账户中重新允许"},
     {"fullAccess", 3, true, ServiceConnectionState::Kind::available, "已获完全访问，可在后续写入前检查重复日程"},
     {"writeOnly", 4, false, ServiceConnectionState::Kind::permissionRequired, "当前仅允许写入，无法查重；请授予日历完全访问"},
-    {"futureValueCountsAsRestricted", 9, false, ServiceConnectionState::Kind::permissionRequired, "本机限制了日历访问，请检查系统管理或隐私设置"},
+    {"futureValueCountsAsRestricted", 9, false, ServiceConnectionState::Kind::permissionRequired, "日历账户限制了日历访问，请检查账户权限或隐私设置"},
 };
 
 class CalendarConnectionStatusTest : public testing::TestWithParam<StatusRow> {};

@@ -256,12 +256,12 @@ void PrintTo(const AuthorizationRow &row, std::ostream *stream)
 
 const AuthorizationRow authorizationRows[] = {
     {"notDetermined", 0, std::nullopt, "尚未授予日历完全访问；点击后会请求授权。"},
-    {"restricted", 1, std::nullopt, "本机限制了日历访问；请检查系统管理或隐私设置。"},
+    {"restricted", 1, std::nullopt, "日历账户限制了日历访问；请检查账户权限或隐私设置。"},
     {"denied", 2, std::nullopt, "日历访问已被拒绝；请先在日历账户中重新允许。"},
     {"fullAccessIdle", 3, std::nullopt, "需要先授予日历完全访问，才能扫描历史传票并写入或查重日程。"},
     {"fullAccessBusy", 3, "已归档传票正在扫描。", "已归档传票正在扫描。"},
     {"writeOnly", 4, std::nullopt, "当前仅允许写入，无法查重；请先授予日历完全访问。"},
-    {"futureValue", 7, std::nullopt, "本机限制了日历访问；请检查系统管理或隐私设置。"},
+    {"futureValue", 7, std::nullopt, "日历账户限制了日历访问；请检查账户权限或隐私设置。"},
 };
 
 class ScanAuthorizationTextTest : public testing::TestWithParam<AuthorizationRow> {};
