@@ -17,35 +17,6 @@ QString documentSummary(const DeliveryTask &task)
     return QStringLiteral("送达文书待获取");
 }
 
-QString statusLabel(const DeliveryTask &task)
-{
-    if (task.isFinallyIgnored())
-        return QStringLiteral("最终忽略");
-    switch (task.status) {
-    case DeliveryTaskStatus::pendingReview:
-        return QStringLiteral("异常待处理");
-    case DeliveryTaskStatus::readyToDownload:
-        return QStringLiteral("可下载");
-    case DeliveryTaskStatus::downloaded:
-        return QStringLiteral("已下载待归档");
-    case DeliveryTaskStatus::completed:
-        return QStringLiteral("已归档");
-    case DeliveryTaskStatus::ignored:
-        return QStringLiteral("初步忽略");
-    }
-    Q_UNREACHABLE();
-}
-
-QString caseNumber(const DeliveryTask &task)
-{
-    return task.caseNumber.value_or(QStringLiteral("案号待确认"));
-}
-
-QString courtName(const DeliveryTask &task)
-{
-    return task.courtName.value_or(QStringLiteral("法院待确认"));
-}
-
 QString receivedTime(const QDateTime &receivedAt, const QTimeZone &zone)
 {
     static const QLocale locale(QLocale::Chinese, QLocale::China);

@@ -11,11 +11,6 @@ namespace DeliveryTaskTexts {
 
 // The first document's name, with " 等 n 份" for several; else the review reason; else "送达文书待获取".
 QString documentSummary(const DeliveryTask &task);
-// The status as the dashboard names it; a finally ignored task reads "最终忽略".
-QString statusLabel(const DeliveryTask &task);
-// A missing value is replaced by its placeholder; an empty one stays empty.
-QString caseNumber(const DeliveryTask &task);
-QString courtName(const DeliveryTask &task);
 // Month, day, hour and minute in the window's locale (zh_CN) and the given zone.
 QString receivedTime(const QDateTime &receivedAt, const QTimeZone &zone);
 

@@ -1,6 +1,7 @@
 #include "ui/dashboard/PriorityPanelContent.h"
 
 #include "ui/dashboard/DeliveryTaskTexts.h"
+#include "ui/design/DeliveryTaskLabels.h"
 
 namespace {
 
@@ -23,10 +24,10 @@ QString PriorityPanelContent::buttonTitle() const
 
 PriorityTaskSummary priorityTaskSummary(const DeliveryTask &task, const QTimeZone &zone)
 {
-    return {.caseNumber = DeliveryTaskTexts::caseNumber(task),
-            .courtName = DeliveryTaskTexts::courtName(task),
+    return {.caseNumber = DeliveryTaskLabels::caseNumber(task),
+            .courtName = DeliveryTaskLabels::courtName(task),
             .status = task.status,
-            .statusTitle = DeliveryTaskTexts::statusLabel(task),
+            .statusTitle = DeliveryTaskLabels::status(task),
             .documentSummary = DeliveryTaskTexts::documentSummary(task),
             .receivedTime = DeliveryTaskTexts::receivedTime(task.receivedAt, zone)};
 }

@@ -3,6 +3,7 @@
 #include "store/DeliveryStore.h"
 #include "ui/dashboard/DeliveryTaskTexts.h"
 #include "ui/dashboard/RecentDeliveries.h"
+#include "ui/design/DeliveryTaskLabels.h"
 
 #include <QSet>
 
@@ -114,8 +115,8 @@ QVariant RecentDeliveriesModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return DeliveryTaskTexts::caseNumber(*task) + QStringLiteral("，") + DeliveryTaskTexts::courtName(*task)
-               + QStringLiteral("，") + DeliveryTaskTexts::statusLabel(*task);
+        return DeliveryTaskLabels::caseNumber(*task) + QStringLiteral("，") + DeliveryTaskLabels::courtName(*task)
+               + QStringLiteral("，") + DeliveryTaskLabels::status(*task);
     case taskIDRole:
         return task->id;
     default:

@@ -4,6 +4,7 @@
 #include "ui/dashboard/RecentDeliveriesModel.h"
 #include "ui/design/AppFonts.h"
 #include "ui/design/AppPalette.h"
+#include "ui/design/DeliveryTaskLabels.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/RoundedPanel.h"
 #include "ui/design/StatusBadgeContent.h"
@@ -102,13 +103,13 @@ void RecentDeliveryDelegate::paint(QPainter *painter, const QStyleOptionViewItem
              DeliveryTaskTexts::receivedTime(task->receivedAt, QTimeZone::systemTimeZone()),
              AppFonts::font(AppFontSpec::scaled(12, AppFontWeight::regular, AppFontDesign::monospaced), metrics),
              AppPalette::textSecondary);
-    drawText(*painter, cell(widths.caseNumber), DeliveryTaskTexts::caseNumber(*task),
+    drawText(*painter, cell(widths.caseNumber), DeliveryTaskLabels::caseNumber(*task),
              AppFonts::font(AppFontSpec::scaled(13, AppFontWeight::semibold), metrics), AppPalette::textPrimary);
-    drawText(*painter, cell(widths.court), DeliveryTaskTexts::courtName(*task),
+    drawText(*painter, cell(widths.court), DeliveryTaskLabels::courtName(*task),
              AppFonts::font(AppFontSpec::scaled(12), metrics), AppPalette::textSecondary);
     drawText(*painter, cell(widths.documents), DeliveryTaskTexts::documentSummary(*task),
              AppFonts::font(AppFontSpec::scaled(12), metrics), AppPalette::textSecondary);
-    drawBadge(*painter, cell(widths.status), statusBadgeContent(task->status, DeliveryTaskTexts::statusLabel(*task)),
+    drawBadge(*painter, cell(widths.status), statusBadgeContent(task->status, DeliveryTaskLabels::status(*task)),
               metrics);
 
     if (index.row() + 1 < index.model()->rowCount())

@@ -1,35 +1,8 @@
 #include "ui/inbox/DeliveryDetailContent.h"
 
+#include "ui/design/DeliveryTaskLabels.h"
+
 #include <QDir>
-
-QString detailHeaderBadgeTitle(const DeliveryTask &task)
-{
-    if (task.isFinallyIgnored())
-        return QStringLiteral("最终忽略");
-    switch (task.status) {
-    case DeliveryTaskStatus::pendingReview:
-        return QStringLiteral("异常待处理");
-    case DeliveryTaskStatus::readyToDownload:
-        return QStringLiteral("可下载");
-    case DeliveryTaskStatus::downloaded:
-        return QStringLiteral("已下载待归档");
-    case DeliveryTaskStatus::completed:
-        return QStringLiteral("已归档");
-    case DeliveryTaskStatus::ignored:
-        return QStringLiteral("初步忽略");
-    }
-    Q_UNREACHABLE();
-}
-
-QString detailHeaderCaseNumber(const DeliveryTask &task)
-{
-    return task.caseNumber.value_or(QStringLiteral("案号待确认"));
-}
-
-QString detailHeaderCourt(const DeliveryTask &task)
-{
-    return task.courtName.value_or(QStringLiteral("法院待确认"));
-}
 
 DetailArrangement detailArrangement(const DeliveryTask &task, Breakpoint breakpoint)
 {
@@ -42,7 +15,7 @@ QString rearchiveConfirmationMessage(const DeliveryTask &task, const std::option
 {
     if (!folderPath)
         return QStringLiteral("尚未选择新的案件目录。");
-    return QStringLiteral("案件：") + task.caseNumber.value_or(QStringLiteral("案号待确认"))
+    return QStringLiteral("案件：") + DeliveryTaskLabels::caseNumber(task)
            + QStringLiteral("\n当前目录：") + task.matchedCasePath.value_or(QStringLiteral("当前目录记录缺失"))
            + QStringLiteral("\n新目录：") + *folderPath + QStringLiteral("\n\n将把 ")
            + QString::number(task.documents.size())

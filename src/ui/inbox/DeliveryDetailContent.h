@@ -8,13 +8,8 @@
 
 #include <optional>
 
-// The detail view's frame: the header badge, which arrangement the sections take, the re-archive
-// confirmation and the follow-up once the party-match sheet bound a task. Pure.
-
-// Overrides the badge's own label; a finally ignored task reads "最终忽略" whatever its status.
-QString detailHeaderBadgeTitle(const DeliveryTask &task);
-QString detailHeaderCaseNumber(const DeliveryTask &task);
-QString detailHeaderCourt(const DeliveryTask &task);
+// The detail view's frame: which arrangement the sections take, the re-archive confirmation and the
+// follow-up once the party-match sheet bound a task. Pure.
 
 enum class DetailArrangement { singleColumn, initiallyIgnored, twoColumns };
 DetailArrangement detailArrangement(const DeliveryTask &task, Breakpoint breakpoint);

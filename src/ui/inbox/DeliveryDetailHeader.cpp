@@ -1,6 +1,7 @@
 #include "ui/inbox/DeliveryDetailHeader.h"
 
 #include "ui/design/AppLabel.h"
+#include "ui/design/DeliveryTaskLabels.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/StatusBadge.h"
 #include "ui/inbox/DeliveryDetailContent.h"
@@ -30,9 +31,9 @@ DeliveryDetailHeader::DeliveryDetailHeader(const LayoutMetricsSource &metrics, Q
 
 void DeliveryDetailHeader::present(const DeliveryTask &task)
 {
-    m_caseNumber->setText(detailHeaderCaseNumber(task));
-    m_court->setText(detailHeaderCourt(task));
-    m_badge->setStatus(task.status, detailHeaderBadgeTitle(task));
+    m_caseNumber->setText(DeliveryTaskLabels::caseNumber(task));
+    m_court->setText(DeliveryTaskLabels::courtName(task));
+    m_badge->setStatus(task.status, DeliveryTaskLabels::status(task));
 }
 
 void DeliveryDetailHeader::applyStyle()

@@ -1,5 +1,7 @@
 #include "ReviewQueueRules.h"
 
+#include "ui/design/DeliveryTaskLabels.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -194,7 +196,7 @@ RowTexts rowTexts(const DeliveryTask &task, QString receivedAtText)
 {
     RowTexts texts {
         .caseNumber = task.caseNumber.value_or(QStringLiteral("短信中未识别到案号")),
-        .courtName = task.courtName.value_or(QStringLiteral("法院待确认")),
+        .courtName = DeliveryTaskLabels::courtName(task),
         .reason = task.reviewReason.value_or(QStringLiteral("没有形成唯一、可靠的案件关联")),
         .receivedAt = std::move(receivedAtText),
     };

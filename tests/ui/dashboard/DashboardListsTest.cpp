@@ -4,6 +4,7 @@
 #include "ui/dashboard/OverviewMetricValues.h"
 #include "ui/dashboard/PipelineStages.h"
 #include "ui/dashboard/PriorityPanelContent.h"
+#include "ui/design/DeliveryTaskLabels.h"
 
 #include <gtest/gtest.h>
 
@@ -170,9 +171,9 @@ TEST_P(DeliveryTaskTextsTest, MatchesTable)
 {
     const TextRow &row = GetParam();
     EXPECT_EQ(DeliveryTaskTexts::documentSummary(row.task), QString::fromUtf8(row.documentSummary));
-    EXPECT_EQ(DeliveryTaskTexts::statusLabel(row.task), QString::fromUtf8(row.statusLabel));
-    EXPECT_EQ(DeliveryTaskTexts::caseNumber(row.task), QString::fromUtf8(row.caseNumber));
-    EXPECT_EQ(DeliveryTaskTexts::courtName(row.task), QString::fromUtf8(row.courtName));
+    EXPECT_EQ(DeliveryTaskLabels::status(row.task), QString::fromUtf8(row.statusLabel));
+    EXPECT_EQ(DeliveryTaskLabels::caseNumber(row.task), QString::fromUtf8(row.caseNumber));
+    EXPECT_EQ(DeliveryTaskLabels::courtName(row.task), QString::fromUtf8(row.courtName));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DeliveryTaskTextsTest, testing::ValuesIn(textRows),

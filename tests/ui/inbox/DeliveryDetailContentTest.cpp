@@ -24,18 +24,6 @@ DeliveryTask taskWithStatus(DeliveryTaskStatus status)
     return task;
 }
 
-TEST(DetailHeader, PlaceholdersAndBadgeTitle)
-{
-    DeliveryTask task = taskWithStatus(DeliveryTaskStatus::ignored);
-    EXPECT_EQ(detailHeaderCaseNumber(task), QStringLiteral("案号待确认"));
-    EXPECT_EQ(detailHeaderCourt(task), QStringLiteral("法院待确认"));
-    EXPECT_EQ(detailHeaderBadgeTitle(task), QStringLiteral("初步忽略"));
-    task.finalIgnoredAt = task.receivedAt;
-    EXPECT_EQ(detailHeaderBadgeTitle(task), QStringLiteral("最终忽略"));
-    EXPECT_EQ(detailHeaderBadgeTitle(taskWithStatus(DeliveryTaskStatus::downloaded)), QStringLiteral("已下载待归档"));
-    EXPECT_EQ(detailHeaderBadgeTitle(taskWithStatus(DeliveryTaskStatus::pendingReview)), QStringLiteral("异常待处理"));
-}
-
 TEST(DetailArrangement, InitiallyIgnoredWinsThenOnlyExpansiveHasTwoColumns)
 {
     EXPECT_EQ(detailArrangement(taskWithStatus(DeliveryTaskStatus::ignored), Breakpoint::expansive),

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "model/DeliveryTask.h"
+
+#include <QString>
+
+// The names every screen gives a delivery: its status title and its case number and court, with the
+// placeholders shown while either is unknown.
+namespace DeliveryTaskLabels {
+
+// The status as the screens name it; a finally ignored task reads "最终忽略".
+QString status(const DeliveryTask &task);
+// A missing value is replaced by its placeholder; an empty one stays empty.
+QString caseNumber(const DeliveryTask &task);
+QString courtName(const DeliveryTask &task);
+
+} // namespace DeliveryTaskLabels
