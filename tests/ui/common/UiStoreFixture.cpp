@@ -1,5 +1,6 @@
 #include "UiStoreFixture.h"
 
+#include "StoreQuiet.h"
 #include "common/AwaitTask.h"
 #include "documents/CourtDocumentDownloadServicing.h"
 #include "documents/SecurePDFStager.h"
@@ -242,7 +243,10 @@ UiStoreFixture::UiStoreFixture()
                                             QStringLiteral("归档时发现同名文件，未覆盖。")));
 }
 
-UiStoreFixture::~UiStoreFixture() = default;
+UiStoreFixture::~UiStoreFixture()
+{
+    waitForStoreToGoQuiet(*m_store);
+}
 
 QString UiStoreFixture::caseRoot() const
 {

@@ -1,6 +1,7 @@
 #include "ReviewStoreFolders.h"
 #include "common/AwaitTask.h"
 #include "common/TestSupport.h"
+#include "ui/common/StoreQuiet.h"
 #include "ui/design/AppButton.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/review/PartyMatchSheet.h"
@@ -49,7 +50,11 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    void TearDown() override { delete view; }
+    void TearDown() override
+    {
+        delete view;
+        waitForStoreToGoQuiet(*store);
+    }
 
     AppButton *button(const char *name) const { return view->findChild<AppButton *>(QString::fromLatin1(name)); }
 
