@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/design/AppFontSpec.h"
+#include "ui/design/AppFontStyle.h"
 #include "ui/design/AppPalette.h"
 #include "ui/design/AppSection.h"
 

@@ -12,11 +12,11 @@
 
 SidebarBrand::SidebarBrand(const LayoutMetricsSource &metrics, QWidget *parent)
     : QWidget(parent), m_metrics(metrics), m_tile(new QWidget),
-      m_name(new AppLabel(metrics, QStringLiteral("泰萨伦"), AppFontSpec::scaled(16, AppFontWeight::semibold),
+      m_name(new AppLabel(metrics, QStringLiteral("泰萨伦"), AppFontStyle::scaled(16, AppFontWeight::semibold),
                           AppPalette::textPrimary)),
       m_version(new AppLabel(metrics,
                              AppVersionInfo::displayVersion() + QStringLiteral(" · ") + AppVersionInfo::editionCaption(),
-                             AppFontSpec::scaled(10, AppFontWeight::medium), AppPalette::textTertiary)),
+                             AppFontStyle::scaled(10, AppFontWeight::medium), AppPalette::textTertiary)),
       m_row(new QHBoxLayout(this)), m_names(new QVBoxLayout)
 {
     m_version->setObjectName(QStringLiteral("sidebarVersionLine"));

@@ -15,8 +15,8 @@ SidebarFooter::SidebarFooter(const LayoutMetricsSource &metrics, QWidget *parent
       m_row(new QHBoxLayout(this)), m_texts(new QVBoxLayout)
 {
     m_texts->addWidget(new AppLabel(metrics, QStringLiteral("完全本地"),
-                                    AppFontSpec::scaled(11, AppFontWeight::semibold), AppPalette::textPrimary));
-    m_texts->addWidget(new AppLabel(metrics, QStringLiteral("敏感数据不外发"), AppFontSpec::scaled(10),
+                                    AppFontStyle::scaled(11, AppFontWeight::semibold), AppPalette::textPrimary));
+    m_texts->addWidget(new AppLabel(metrics, QStringLiteral("敏感数据不外发"), AppFontStyle::scaled(10),
                                     AppPalette::textTertiary));
     m_row->addWidget(m_symbol, 0, Qt::AlignVCenter);
     m_row->addLayout(m_texts);

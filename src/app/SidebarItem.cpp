@@ -76,7 +76,7 @@ void SidebarItem::paintEvent(QPaintEvent *)
     int right = width() - metrics.s(12);
     const SidebarBadgeLook badge = sidebarBadgeLook(m_section, m_badgeCount);
     if (badge.visible) {
-        const QFont badgeFont = AppFonts::font(AppFontSpec::scaled(11, AppFontWeight::semibold), metrics);
+        const QFont badgeFont = AppFonts::font(AppFontStyle::scaled(11, AppFontWeight::semibold), metrics);
         const QFontMetrics badgeMetrics(badgeFont);
         const int badgeWidth = badgeMetrics.horizontalAdvance(badge.text) + 2 * metrics.s(7);
         const int badgeHeight = badgeMetrics.height() + 2 * metrics.s(3);
@@ -88,7 +88,7 @@ void SidebarItem::paintEvent(QPaintEvent *)
         right = badgeRect.left() - metrics.s(8);
     }
 
-    const QFont titleFont = AppFonts::font(AppFontSpec::scaled(14, look.titleWeight), metrics);
+    const QFont titleFont = AppFonts::font(AppFontStyle::scaled(14, look.titleWeight), metrics);
     painter.setFont(titleFont);
     painter.setPen(AppPalette::color(look.titleColor));
     const QString title = QFontMetrics(titleFont).elidedText(text(), Qt::ElideRight, qMax(0, right - x));

@@ -15,9 +15,9 @@ ArchivedSummonsScanCard::ArchivedSummonsScanCard(const LayoutMetricsSource &metr
     : QWidget(parent)
     , m_metrics(metrics)
     , m_tile(new CalendarSymbolTile(metrics, {.frame = 30, .symbolSize = 14, .cornerRadius = 6, .fillOpacity = 0.09}))
-    , m_title(new AppLabel(metrics, {}, AppFontSpec::scaled(12, AppFontWeight::semibold)))
+    , m_title(new AppLabel(metrics, {}, AppFontStyle::scaled(12, AppFontWeight::semibold)))
     , m_progress(new QProgressBar)
-    , m_detail(new AppLabel(metrics, {}, AppFontSpec::scaled(11), AppPalette::textSecondary))
+    , m_detail(new AppLabel(metrics, {}, AppFontStyle::scaled(11), AppPalette::textSecondary))
 {
     setObjectName(QStringLiteral("archivedSummonsScanCard"));
     m_title->setObjectName(QStringLiteral("archivedSummonsScanTitle"));
@@ -63,7 +63,7 @@ void ArchivedSummonsScanCard::setContent(const ArchivedSummonsScanCardContent &c
     m_progress->setRange(0, content.progressTotal);
     m_progress->setValue(qMin(content.progressValue, content.progressTotal));
     // The count line under the bar is smaller than a message.
-    m_detail->setFontSpec(AppFontSpec::scaled(content.showsProgress ? 10 : 11));
+    m_detail->setFontSpec(AppFontStyle::scaled(content.showsProgress ? 10 : 11));
     m_detail->setMaximumLineCount(content.showsProgress ? 1 : 2);
     m_detail->setWordWrap(!content.showsProgress);
     m_detail->setText(content.detail);

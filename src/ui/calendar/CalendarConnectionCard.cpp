@@ -17,9 +17,9 @@ CalendarConnectionCard::CalendarConnectionCard(const LayoutMetricsSource &metric
     : QWidget(parent)
     , m_metrics(metrics)
     , m_tile(new CalendarSymbolTile(metrics, {.frame = 30, .symbolSize = 15, .cornerRadius = 6, .fillOpacity = 0.09}))
-    , m_title(new AppLabel(metrics, {}, AppFontSpec::scaled(13, AppFontWeight::semibold)))
-    , m_detail(new AppLabel(metrics, {}, AppFontSpec::scaled(11), AppPalette::textSecondary))
-    , m_stateWord(new CalendarTagLabel(metrics, AppFontSpec::scaled(10, AppFontWeight::semibold), AppPalette::informational,
+    , m_title(new AppLabel(metrics, {}, AppFontStyle::scaled(13, AppFontWeight::semibold)))
+    , m_detail(new AppLabel(metrics, {}, AppFontStyle::scaled(11), AppPalette::textSecondary))
+    , m_stateWord(new CalendarTagLabel(metrics, AppFontStyle::scaled(10, AppFontWeight::semibold), AppPalette::informational,
                                        CalendarTagLabel::Chip{.fillOpacity = 0.08, .cornerRadius = 5}))
     , m_button(new AppButton(metrics, AppButton::Style::secondary, {}))
     , m_spinner(new CalendarProgressSpinner(16))

@@ -8,7 +8,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-CalendarTagLabel::CalendarTagLabel(const LayoutMetricsSource &metrics, AppFontSpec font, AppPalette::Token color,
+CalendarTagLabel::CalendarTagLabel(const LayoutMetricsSource &metrics, AppFontStyle font, AppPalette::Token color,
                                    std::optional<Chip> chip, QWidget *parent)
     : QWidget(parent), m_metrics(metrics), m_font(font), m_color(color), m_chip(chip)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/design/AppFontSpec.h"
+#include "ui/design/AppFontStyle.h"
 #include "ui/design/AppPalette.h"
 
 #include <QWidget>
@@ -23,7 +23,7 @@ public:
         int verticalPadding = 5;              // ×s
     };
 
-    CalendarTagLabel(const LayoutMetricsSource &metrics, AppFontSpec font, AppPalette::Token color,
+    CalendarTagLabel(const LayoutMetricsSource &metrics, AppFontStyle font, AppPalette::Token color,
                      std::optional<Chip> chip = std::nullopt, QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
@@ -41,7 +41,7 @@ private:
     int symbolGap() const;
 
     const LayoutMetricsSource &m_metrics;
-    AppFontSpec m_font;
+    AppFontStyle m_font;
     AppPalette::Token m_color;
     std::optional<Chip> m_chip;
     QString m_text;

@@ -21,8 +21,8 @@ QWidget *symbolRow(const LayoutMetricsSource &metrics, QWidget *symbol, const QS
     auto *row = new QWidget;
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
-    texts->addWidget(new AppLabel(metrics, title, AppFontSpec::scaled(titleSize, AppFontWeight::semibold)));
-    auto *detailLabel = new AppLabel(metrics, detail, AppFontSpec::scaled(detailSize), AppPalette::textSecondary);
+    texts->addWidget(new AppLabel(metrics, title, AppFontStyle::scaled(titleSize, AppFontWeight::semibold)));
+    auto *detailLabel = new AppLabel(metrics, detail, AppFontStyle::scaled(detailSize), AppPalette::textSecondary);
     detailLabel->setWordWrap(true);
     texts->addWidget(detailLabel);
     auto *layout = new QHBoxLayout(row);
@@ -83,14 +83,14 @@ QWidget *HearingCalendarEmptyPage::makeEmptyStateCard()
                                         QStringLiteral("calendar.badge.checkmark"), AppPalette::positive);
     auto *explanation = new AppLabel(m_metrics,
                                      QStringLiteral("授权成功后可扫描已归档案件中的现有 PDF；以后新下载到日期、时间明确的传票也会继续自动写入或查重确认。"),
-                                     AppFontSpec::scaled(12), AppPalette::textSecondary);
+                                     AppFontStyle::scaled(12), AppPalette::textSecondary);
     explanation->setWordWrap(true);
     auto *prompt = new QHBoxLayout;
     prompt->addWidget(m_scanButton);
     prompt->addWidget(m_connectionButton);
     prompt->addStretch(1);
     auto *texts = new QVBoxLayout;
-    texts->addWidget(new AppLabel(m_metrics, QStringLiteral("尚无已写入的开庭日程"), AppFontSpec::scaled(19, AppFontWeight::semibold)));
+    texts->addWidget(new AppLabel(m_metrics, QStringLiteral("尚无已写入的开庭日程"), AppFontStyle::scaled(19, AppFontWeight::semibold)));
     texts->addWidget(explanation);
     texts->addLayout(prompt);
     auto *row = new QHBoxLayout;
@@ -121,7 +121,7 @@ QWidget *HearingCalendarEmptyPage::makeLegendCard()
         {"checkmark.seal.fill", "查重确认", "相同标题和开庭时间已存在，不重复创建"},
     };
     for (const auto &row : rows) {
-        auto *symbol = new CalendarTagLabel(m_metrics, AppFontSpec::scaled(13, AppFontWeight::semibold), AppPalette::positive);
+        auto *symbol = new CalendarTagLabel(m_metrics, AppFontStyle::scaled(13, AppFontWeight::semibold), AppPalette::positive);
         symbol->setSymbolName(QString::fromUtf8(row.symbol));
         auto *frame = new QWidget;
         auto *frameLayout = new QHBoxLayout(frame);

@@ -14,7 +14,7 @@
 namespace {
 QFont fontOf(const ResponsiveLayoutMetrics &metrics, int size, AppFontWeight weight = AppFontWeight::regular)
 {
-    return AppFonts::font(AppFontSpec::scaled(size, weight), metrics);
+    return AppFonts::font(AppFontStyle::scaled(size, weight), metrics);
 }
 }
 

@@ -23,8 +23,8 @@ HearingCalendarRowContent HearingCalendarRowContent::make(const HearingCalendarC
         .dateColor = isHistorical ? AppPalette::textTertiary : AppPalette::positive,
     };
     if (isSelected) {
-        content.background = isHistorical ? AppColorSpec::of(AppPalette::textTertiary, 0.12)
-                                          : AppColorSpec::of(AppPalette::brandSoft, 0.52);
+        content.background = isHistorical ? AppColorStyle::of(AppPalette::textTertiary, 0.12)
+                                          : AppColorStyle::of(AppPalette::brandSoft, 0.52);
         content.selectionBar = isHistorical ? AppPalette::textTertiary : AppPalette::brand;
     }
     return content;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "hearing/HearingCalendarCaseItem.h"
-#include "ui/design/AppColorSpec.h"
+#include "ui/design/AppColorStyle.h"
 #include "ui/design/AppPalette.h"
 
 #include <QString>
@@ -17,7 +17,7 @@ struct HearingCalendarRowContent {
     AppPalette::Token tileTint = AppPalette::positive;
     AppPalette::Token caseNumberColor = AppPalette::textPrimary;
     AppPalette::Token dateColor = AppPalette::positive;
-    std::optional<AppColorSpec> background {};
+    std::optional<AppColorStyle> background {};
     std::optional<AppPalette::Token> selectionBar {};
 
     bool operator==(const HearingCalendarRowContent &) const = default;

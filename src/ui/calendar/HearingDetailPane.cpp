@@ -15,17 +15,17 @@
 HearingDetailPane::HearingDetailPane(const LayoutMetricsSource &metrics, QWidget *parent)
     : QWidget(parent)
     , m_metrics(metrics)
-    , m_caseNumber(new AppLabel(metrics, {}, AppFontSpec::scaled(22, AppFontWeight::bold)))
-    , m_court(new AppLabel(metrics, {}, AppFontSpec::scaled(13), AppPalette::textSecondary))
-    , m_badge(new CalendarTagLabel(metrics, AppFontSpec::scaled(11, AppFontWeight::semibold), AppPalette::positive,
+    , m_caseNumber(new AppLabel(metrics, {}, AppFontStyle::scaled(22, AppFontWeight::bold)))
+    , m_court(new AppLabel(metrics, {}, AppFontStyle::scaled(13), AppPalette::textSecondary))
+    , m_badge(new CalendarTagLabel(metrics, AppFontStyle::scaled(11, AppFontWeight::semibold), AppPalette::positive,
                                    CalendarTagLabel::Chip{.fillOpacity = 0.09, .cornerRadius = 6,
                                                           .horizontalPadding = 9, .verticalPadding = 6}))
-    , m_month(new AppLabel(metrics, {}, AppFontSpec::scaled(11, AppFontWeight::semibold), AppPalette::positive))
-    , m_day(new AppLabel(metrics, {}, AppFontSpec::scaled(27, AppFontWeight::bold)))
+    , m_month(new AppLabel(metrics, {}, AppFontStyle::scaled(11, AppFontWeight::semibold), AppPalette::positive))
+    , m_day(new AppLabel(metrics, {}, AppFontStyle::scaled(27, AppFontWeight::bold)))
     , m_dateTile(new HearingDetailPanel({.fill = AppPalette::positive, .fillOpacity = 0.09, .cornerRadius = 8}))
-    , m_hearingDate(new AppLabel(metrics, {}, AppFontSpec::scaled(19, AppFontWeight::semibold)))
-    , m_timingWord(new AppLabel(metrics, {}, AppFontSpec::scaled(11, AppFontWeight::medium)))
-    , m_recordNote(new AppLabel(metrics, {}, AppFontSpec::scaled(12), AppPalette::textSecondary))
+    , m_hearingDate(new AppLabel(metrics, {}, AppFontStyle::scaled(19, AppFontWeight::semibold)))
+    , m_timingWord(new AppLabel(metrics, {}, AppFontStyle::scaled(11, AppFontWeight::medium)))
+    , m_recordNote(new AppLabel(metrics, {}, AppFontStyle::scaled(12), AppPalette::textSecondary))
     , m_openCalendar(new AppButton(metrics, AppButton::Style::primary, QStringLiteral("在日历应用中查看"),
                                    QStringLiteral("arrow.up.forward.app")))
 {
@@ -72,7 +72,7 @@ HearingDetailPane::HearingDetailPane(const LayoutMetricsSource &metrics, QWidget
     // Footer: the read-back note and the button.
     auto *footerWidget = new QWidget;
     auto *footer = new QHBoxLayout(footerWidget);
-    footer->addWidget(new AppLabel(metrics, QStringLiteral("日程已由应用回读确认"), AppFontSpec::scaled(11),
+    footer->addWidget(new AppLabel(metrics, QStringLiteral("日程已由应用回读确认"), AppFontStyle::scaled(11),
                                    AppPalette::textSecondary));
     footer->addStretch(1);
     footer->addWidget(m_openCalendar);
@@ -141,7 +141,7 @@ QWidget *HearingDetailPane::makeFactsBlock(const QString &title, const QString &
     auto *block = new QWidget;
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *heading = new CalendarTagLabel(m_metrics, AppFontSpec::scaled(14, AppFontWeight::semibold), AppPalette::textPrimary);
+    auto *heading = new CalendarTagLabel(m_metrics, AppFontStyle::scaled(14, AppFontWeight::semibold), AppPalette::textPrimary);
     heading->setText(title);
     heading->setSymbolName(symbol);
     column->addWidget(heading);
@@ -150,8 +150,8 @@ QWidget *HearingDetailPane::makeFactsBlock(const QString &title, const QString &
     rowsLayout->setContentsMargins(0, 0, 0, 0);
     QList<QHBoxLayout *> rowLayouts;
     for (int index = 0; index < rowCount; ++index) {
-        FactRow row{new AppLabel(m_metrics, {}, AppFontSpec::scaled(11, AppFontWeight::medium), AppPalette::textSecondary),
-                    new AppLabel(m_metrics, {}, AppFontSpec::scaled(12, AppFontWeight::medium))};
+        FactRow row{new AppLabel(m_metrics, {}, AppFontStyle::scaled(11, AppFontWeight::medium), AppPalette::textSecondary),
+                    new AppLabel(m_metrics, {}, AppFontStyle::scaled(12, AppFontWeight::medium))};
         row.value->setSelectable(true);
         row.value->setWordWrap(true);
         row.value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -15,9 +15,9 @@ HearingHistoryToggle::HearingHistoryToggle(const LayoutMetricsSource &metrics, Q
     , m_metrics(metrics)
     , m_tile(new CalendarSymbolTile(metrics, {.frame = 28, .symbolSize = 13, .cornerRadius = 6, .fillOpacity = 0.1},
                                     QStringLiteral("clock.arrow.circlepath"), AppPalette::textTertiary))
-    , m_title(new AppLabel(metrics, {}, AppFontSpec::scaled(12, AppFontWeight::semibold), AppPalette::textSecondary))
-    , m_subtitle(new AppLabel(metrics, {}, AppFontSpec::scaled(10), AppPalette::textTertiary))
-    , m_count(new CalendarTagLabel(metrics, AppFontSpec::scaled(11, AppFontWeight::semibold), AppPalette::textTertiary,
+    , m_title(new AppLabel(metrics, {}, AppFontStyle::scaled(12, AppFontWeight::semibold), AppPalette::textSecondary))
+    , m_subtitle(new AppLabel(metrics, {}, AppFontStyle::scaled(10), AppPalette::textTertiary))
+    , m_count(new CalendarTagLabel(metrics, AppFontStyle::scaled(11, AppFontWeight::semibold), AppPalette::textTertiary,
                                    CalendarTagLabel::Chip{.fillOpacity = 0.1, .cornerRadius = std::nullopt,
                                                           .horizontalPadding = 8, .verticalPadding = 4}))
     , m_chevron(new SymbolIcon({}, AppPalette::textTertiary))

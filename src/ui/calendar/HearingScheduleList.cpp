@@ -27,7 +27,7 @@ QWidget *noMatchNote(const LayoutMetricsSource &metrics)
     auto *note = new QWidget;
     note->setObjectName(QStringLiteral("hearingListNoMatch"));
     auto *symbol = new SymbolIcon(QStringLiteral("magnifyingglass"), AppPalette::informational);
-    auto *title = new AppLabel(metrics, QStringLiteral("没有匹配记录"), AppFontSpec::scaled(14, AppFontWeight::semibold));
+    auto *title = new AppLabel(metrics, QStringLiteral("没有匹配记录"), AppFontStyle::scaled(14, AppFontWeight::semibold));
     auto *column = new QVBoxLayout(note);
     column->addStretch(1);
     column->addWidget(symbol, 0, Qt::AlignHCenter);
@@ -51,7 +51,7 @@ HearingScheduleList::HearingScheduleList(const LayoutMetricsSource &metrics, QWi
     , m_upcomingModel(new HearingScheduleModel(false, this))
     , m_historyModel(new HearingScheduleModel(true, this))
     , m_rowDelegate(new HearingCalendarRow(metrics, this))
-    , m_count(new AppLabel(metrics, {}, AppFontSpec::scaled(10, AppFontWeight::semibold), AppPalette::textSecondary))
+    , m_count(new AppLabel(metrics, {}, AppFontStyle::scaled(10, AppFontWeight::semibold), AppPalette::textSecondary))
     , m_body(new QStackedWidget)
     , m_upcomingView(makeListView(m_upcomingModel))
     , m_upcomingSpacer(new QWidget)
@@ -68,9 +68,9 @@ HearingScheduleList::HearingScheduleList(const LayoutMetricsSource &metrics, QWi
 
     auto *headingTexts = new QVBoxLayout;
     headingTexts->setContentsMargins(0, 0, 0, 0);
-    headingTexts->addWidget(new AppLabel(metrics, QStringLiteral("已写入案件"), AppFontSpec::scaled(14, AppFontWeight::semibold)));
+    headingTexts->addWidget(new AppLabel(metrics, QStringLiteral("已写入案件"), AppFontStyle::scaled(14, AppFontWeight::semibold)));
     headingTexts->addWidget(new AppLabel(metrics, QStringLiteral("即将开庭优先；历史日程收起在列表底部"),
-                                         AppFontSpec::scaled(10), AppPalette::textSecondary));
+                                         AppFontStyle::scaled(10), AppPalette::textSecondary));
     auto *heading = new QWidget;
     auto *headingRow = new QHBoxLayout(heading);
     headingRow->addLayout(headingTexts);

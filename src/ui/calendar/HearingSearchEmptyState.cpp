@@ -13,9 +13,9 @@ HearingSearchEmptyState::HearingSearchEmptyState(const LayoutMetricsSource &metr
     auto *column = new QVBoxLayout(this);
     column->addStretch(1);
     column->addWidget(symbol, 0, Qt::AlignHCenter);
-    column->addWidget(new AppLabel(metrics, QStringLiteral("没有符合搜索条件的日程"), AppFontSpec::scaled(16, AppFontWeight::semibold)),
+    column->addWidget(new AppLabel(metrics, QStringLiteral("没有符合搜索条件的日程"), AppFontStyle::scaled(16, AppFontWeight::semibold)),
                       0, Qt::AlignHCenter);
-    column->addWidget(new AppLabel(metrics, QStringLiteral("清除搜索词后查看全部已写入案件。"), AppFontSpec::scaled(12),
+    column->addWidget(new AppLabel(metrics, QStringLiteral("清除搜索词后查看全部已写入案件。"), AppFontStyle::scaled(12),
                                    AppPalette::textSecondary),
                       0, Qt::AlignHCenter);
     column->addStretch(1);

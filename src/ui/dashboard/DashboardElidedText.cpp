@@ -6,7 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-DashboardElidedText::DashboardElidedText(const LayoutMetricsSource &metrics, AppFontSpec font, AppPalette::Token color, QWidget *parent)
+DashboardElidedText::DashboardElidedText(const LayoutMetricsSource &metrics, AppFontStyle font, AppPalette::Token color, QWidget *parent)
     : QWidget(parent), m_metrics(metrics), m_font(font), m_color(color)
 {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/design/AppFontSpec.h"
+#include "ui/design/AppFontStyle.h"
 #include "ui/design/AppPalette.h"
 
 #include <QWidget>
@@ -13,7 +13,7 @@ class DashboardElidedText final : public QWidget
     Q_OBJECT
 
 public:
-    DashboardElidedText(const LayoutMetricsSource &metrics, AppFontSpec font, AppPalette::Token color,
+    DashboardElidedText(const LayoutMetricsSource &metrics, AppFontStyle font, AppPalette::Token color,
                QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
@@ -31,7 +31,7 @@ private:
     QFont currentFont() const;
 
     const LayoutMetricsSource &m_metrics;
-    AppFontSpec m_font;
+    AppFontStyle m_font;
     AppPalette::Token m_color;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
     QString m_text;

@@ -7,7 +7,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-DashboardPlainButton::DashboardPlainButton(const LayoutMetricsSource &metrics, const QString &text, AppFontSpec font,
+DashboardPlainButton::DashboardPlainButton(const LayoutMetricsSource &metrics, const QString &text, AppFontStyle font,
                          AppPalette::Token color, QWidget *parent)
     : QAbstractButton(parent), m_metrics(metrics), m_font(font), m_color(color)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/design/AppFontSpec.h"
+#include "ui/design/AppFontStyle.h"
 #include "ui/design/AppPalette.h"
 
 #include <QAbstractButton>
@@ -14,7 +14,7 @@ class DashboardPlainButton final : public QAbstractButton
     Q_OBJECT
 
 public:
-    DashboardPlainButton(const LayoutMetricsSource &metrics, const QString &text, AppFontSpec font, AppPalette::Token color,
+    DashboardPlainButton(const LayoutMetricsSource &metrics, const QString &text, AppFontStyle font, AppPalette::Token color,
                 QWidget *parent = nullptr);
 
     // The symbol after the text at `symbolSize`×t in `symbolWeight`, `spacing`×s apart.
@@ -31,7 +31,7 @@ private:
     QFont currentFont() const;
 
     const LayoutMetricsSource &m_metrics;
-    AppFontSpec m_font;
+    AppFontStyle m_font;
     AppPalette::Token m_color;
     QString m_symbol;
     int m_symbolSize = 0;

@@ -8,8 +8,8 @@
 DashboardSectionHeading::DashboardSectionHeading(const LayoutMetricsSource &metrics, const QString &title,
                                                  const QString &detail, QWidget *parent)
     : QWidget(parent),
-      m_title(new AppLabel(metrics, title, AppFontSpec::scaled(17, AppFontWeight::bold), AppPalette::textPrimary, this)),
-      m_detail(new AppLabel(metrics, detail, AppFontSpec::scaled(11), AppPalette::textSecondary, this))
+      m_title(new AppLabel(metrics, title, AppFontStyle::scaled(17, AppFontWeight::bold), AppPalette::textPrimary, this)),
+      m_detail(new AppLabel(metrics, detail, AppFontStyle::scaled(11), AppPalette::textSecondary, this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

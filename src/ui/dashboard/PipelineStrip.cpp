@@ -13,9 +13,9 @@ PipelineStageButton::PipelineStageButton(const LayoutMetricsSource &metrics, QWi
     : QAbstractButton(parent), m_metrics(metrics),
       m_tile(new DashboardSymbolTile(metrics, {}, AppPalette::info, 27, 11, 0.08, this)),
       m_count(new AppLabel(metrics, QStringLiteral("0"),
-                           AppFontSpec::scaled(14, AppFontWeight::bold, AppFontDesign::rounded), AppPalette::textPrimary,
+                           AppFontStyle::scaled(14, AppFontWeight::bold, AppFontDesign::rounded), AppPalette::textPrimary,
                            this)),
-      m_title(new AppLabel(metrics, {}, AppFontSpec::scaled(10, AppFontWeight::medium), AppPalette::textSecondary, this))
+      m_title(new AppLabel(metrics, {}, AppFontStyle::scaled(10, AppFontWeight::medium), AppPalette::textSecondary, this))
 {
     setCursor(Qt::PointingHandCursor);
     // The labels inside draw in their own colours: with a button's background role they would take the
@@ -69,10 +69,10 @@ PipelineStrip::PipelineStrip(const LayoutMetricsSource &metrics, QWidget *parent
     auto *headingLayout = new QVBoxLayout(m_heading);
     headingLayout->setContentsMargins(0, 0, 0, 0);
     headingLayout->addWidget(
-        new AppLabel(metrics, QStringLiteral("送达处理链"), AppFontSpec::scaled(12, AppFontWeight::bold),
+        new AppLabel(metrics, QStringLiteral("送达处理链"), AppFontStyle::scaled(12, AppFontWeight::bold),
                      AppPalette::textPrimary, m_heading));
     headingLayout->addWidget(new AppLabel(metrics, QStringLiteral("从短信到可核验归档"),
-                                          AppFontSpec::scaled(9, AppFontWeight::medium), AppPalette::textTertiary,
+                                          AppFontStyle::scaled(9, AppFontWeight::medium), AppPalette::textTertiary,
                                           m_heading));
 
     auto *row = new QHBoxLayout(this);

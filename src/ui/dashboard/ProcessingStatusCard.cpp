@@ -19,13 +19,13 @@ using Controls = ProcessingStatusContent::Controls;
 
 ProcessingStatusCard::ProcessingStatusCard(const LayoutMetricsSource &metrics, QWidget *parent)
     : QWidget(parent), m_metrics(metrics), m_symbol(new SymbolIcon({}, AppPalette::informational, 14, this)),
-      m_title(new AppLabel(metrics, {}, AppFontSpec::scaled(12, AppFontWeight::semibold), AppPalette::textPrimary, this)),
-      m_detail(new DashboardElidedText(metrics, AppFontSpec::scaled(11), AppPalette::textSecondary, this)),
+      m_title(new AppLabel(metrics, {}, AppFontStyle::scaled(12, AppFontWeight::semibold), AppPalette::textPrimary, this)),
+      m_detail(new DashboardElidedText(metrics, AppFontStyle::scaled(11), AppPalette::textSecondary, this)),
       m_spacer(new QSpacerItem(16, 0)), m_progress(new QProgressBar(this)),
-      m_progressCount(new AppLabel(metrics, {}, AppFontSpec::scaled(11, AppFontWeight::medium, AppFontDesign::monospaced),
+      m_progressCount(new AppLabel(metrics, {}, AppFontStyle::scaled(11, AppFontWeight::medium, AppFontDesign::monospaced),
                                    AppPalette::textSecondary, this)),
       m_spinner(new DashboardBusySpinner(16, this)),
-      m_stop(new DashboardPlainButton(metrics, QStringLiteral("停止"), AppFontSpec::scaled(11, AppFontWeight::semibold),
+      m_stop(new DashboardPlainButton(metrics, QStringLiteral("停止"), AppFontStyle::scaled(11, AppFontWeight::semibold),
                              AppPalette::negative, this)),
       m_guidance(new AppButton(metrics, AppButton::Style::secondary, QStringLiteral("查看授权"),
                                QStringLiteral("arrow.up.right.square"), this))

@@ -43,7 +43,7 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), AppPalette::color(AppPalette::canvas, 0.72));
         painter.fillRect(QRect(0, height() - 1, width(), 1), AppPalette::color(AppPalette::border));
-        painter.setFont(AppFonts::font(AppFontSpec::scaled(11, AppFontWeight::semibold), metrics));
+        painter.setFont(AppFonts::font(AppFontStyle::scaled(11, AppFontWeight::semibold), metrics));
         painter.setPen(AppPalette::color(AppPalette::textSecondary));
         // The titles stand over the rows, which lose the width of the table's scroll bar.
         const int rowWidth = m_table->isVisible() ? m_table->viewport()->width() : width();
@@ -69,12 +69,12 @@ RecentDeliveriesSection::RecentDeliveriesSection(const DeliveryStore &store, con
                                                  QWidget *parent)
     : QWidget(parent), m_metrics(metrics), m_model(new RecentDeliveriesModel(store, this)),
       m_heading(new DashboardSectionHeading(metrics, QStringLiteral("最近送达"), QStringLiteral("按收到时间排序"), this)),
-      m_showAll(new DashboardPlainButton(metrics, QStringLiteral("查看全部"), AppFontSpec::scaled(11, AppFontWeight::semibold),
+      m_showAll(new DashboardPlainButton(metrics, QStringLiteral("查看全部"), AppFontStyle::scaled(11, AppFontWeight::semibold),
                                 AppPalette::brand, this)),
       m_tableHeader(nullptr), m_table(new QListView), m_emptyState(new QWidget),
       m_emptySymbol(new SymbolIcon({}, AppPalette::informational, 21)),
-      m_emptyTitle(new AppLabel(metrics, {}, AppFontSpec::scaled(13, AppFontWeight::semibold), AppPalette::textPrimary)),
-      m_emptyDetail(new AppLabel(metrics, {}, AppFontSpec::scaled(11), AppPalette::textSecondary)),
+      m_emptyTitle(new AppLabel(metrics, {}, AppFontStyle::scaled(13, AppFontWeight::semibold), AppPalette::textPrimary)),
+      m_emptyDetail(new AppLabel(metrics, {}, AppFontStyle::scaled(11), AppPalette::textSecondary)),
       m_body(new QStackedLayout)
 {
     setObjectName(QStringLiteral("recentDeliveries"));

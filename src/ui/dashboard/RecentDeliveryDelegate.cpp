@@ -26,7 +26,7 @@ void drawText(QPainter &painter, const QRect &cell, const QString &text, const Q
 void drawBadge(QPainter &painter, const QRect &cell, const StatusBadgeContent &badge,
                const ResponsiveLayoutMetrics &metrics)
 {
-    const QFont font = AppFonts::font(AppFontSpec::scaled(11, AppFontWeight::semibold), metrics);
+    const QFont font = AppFonts::font(AppFontStyle::scaled(11, AppFontWeight::semibold), metrics);
     const QFontMetrics fontMetrics(font);
     const int symbolSide = metrics.t(11);
     const int gap = metrics.s(4);
@@ -73,7 +73,7 @@ QSize RecentDeliveryDelegate::sizeHint(const QStyleOptionViewItem &, const QMode
 {
     const ResponsiveLayoutMetrics &metrics = m_metrics.metrics();
     const int textHeight =
-        QFontMetrics(AppFonts::font(AppFontSpec::scaled(13, AppFontWeight::semibold), metrics)).height();
+        QFontMetrics(AppFonts::font(AppFontStyle::scaled(13, AppFontWeight::semibold), metrics)).height();
     return {0, std::max(metrics.s(50), textHeight + metrics.s(10) * 2)};
 }
 
@@ -101,14 +101,14 @@ void RecentDeliveryDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     };
     drawText(*painter, cell(widths.time),
              DeliveryTaskTexts::receivedTime(task->receivedAt, QTimeZone::systemTimeZone()),
-             AppFonts::font(AppFontSpec::scaled(12, AppFontWeight::regular, AppFontDesign::monospaced), metrics),
+             AppFonts::font(AppFontStyle::scaled(12, AppFontWeight::regular, AppFontDesign::monospaced), metrics),
              AppPalette::textSecondary);
     drawText(*painter, cell(widths.caseNumber), DeliveryTaskLabels::caseNumber(*task),
-             AppFonts::font(AppFontSpec::scaled(13, AppFontWeight::semibold), metrics), AppPalette::textPrimary);
+             AppFonts::font(AppFontStyle::scaled(13, AppFontWeight::semibold), metrics), AppPalette::textPrimary);
     drawText(*painter, cell(widths.court), DeliveryTaskLabels::courtName(*task),
-             AppFonts::font(AppFontSpec::scaled(12), metrics), AppPalette::textSecondary);
+             AppFonts::font(AppFontStyle::scaled(12), metrics), AppPalette::textSecondary);
     drawText(*painter, cell(widths.documents), DeliveryTaskTexts::documentSummary(*task),
-             AppFonts::font(AppFontSpec::scaled(12), metrics), AppPalette::textSecondary);
+             AppFonts::font(AppFontStyle::scaled(12), metrics), AppPalette::textSecondary);
     drawBadge(*painter, cell(widths.status), statusBadgeContent(task->status, DeliveryTaskLabels::status(*task)),
               metrics);
 

@@ -25,9 +25,9 @@ void dropLayout(QWidget *widget)
 
 OverviewMetric::OverviewMetric(const LayoutMetricsSource &metrics, QWidget *parent)
     : QWidget(parent), m_metrics(metrics), m_symbol(new SymbolIcon({}, AppPalette::informational, 10, this)),
-      m_label(new AppLabel(metrics, {}, AppFontSpec::scaled(10, AppFontWeight::semibold), AppPalette::textSecondary, this)),
+      m_label(new AppLabel(metrics, {}, AppFontStyle::scaled(10, AppFontWeight::semibold), AppPalette::textSecondary, this)),
       m_value(new AppLabel(metrics, QStringLiteral("0"),
-                           AppFontSpec::scaled(23, AppFontWeight::bold, AppFontDesign::rounded), AppPalette::textPrimary,
+                           AppFontStyle::scaled(23, AppFontWeight::bold, AppFontDesign::rounded), AppPalette::textPrimary,
                            this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -61,8 +61,8 @@ void OverviewMetric::arrange()
     auto *column = new QVBoxLayout(this);
     if (m_rowCell) {
         m_symbol->setPixelSize(metrics.t(10));
-        m_label->setFontSpec(AppFontSpec::scaled(10, AppFontWeight::semibold));
-        m_value->setFontSpec(AppFontSpec::scaled(23, AppFontWeight::bold, AppFontDesign::rounded));
+        m_label->setFontSpec(AppFontStyle::scaled(10, AppFontWeight::semibold));
+        m_value->setFontSpec(AppFontStyle::scaled(23, AppFontWeight::bold, AppFontDesign::rounded));
         column->setContentsMargins(metrics.s(12), 0, metrics.s(12), 0);
         column->setSpacing(metrics.s(5));
         auto *caption = new QHBoxLayout;
@@ -77,8 +77,8 @@ void OverviewMetric::arrange()
         setMinimumHeight(0);
     } else {
         m_symbol->setPixelSize(metrics.t(11));
-        m_label->setFontSpec(AppFontSpec::scaled(10, AppFontWeight::medium));
-        m_value->setFontSpec(AppFontSpec::scaled(25, AppFontWeight::bold, AppFontDesign::rounded));
+        m_label->setFontSpec(AppFontStyle::scaled(10, AppFontWeight::medium));
+        m_value->setFontSpec(AppFontStyle::scaled(25, AppFontWeight::bold, AppFontDesign::rounded));
         const int padding = metrics.s(15);
         column->setContentsMargins(padding, padding, padding, padding);
         column->setSpacing(metrics.s(9));
@@ -112,8 +112,8 @@ void OverviewMetric::paintEvent(QPaintEvent *)
 
 SafetyRow::SafetyRow(const LayoutMetricsSource &metrics, QWidget *parent)
     : QWidget(parent), m_metrics(metrics), m_symbol(new SymbolIcon({}, AppPalette::informational, 11, this)),
-      m_title(new AppLabel(metrics, {}, AppFontSpec::scaled(10, AppFontWeight::semibold), AppPalette::textPrimary, this)),
-      m_detail(new AppLabel(metrics, {}, AppFontSpec::scaled(9), AppPalette::textSecondary, this))
+      m_title(new AppLabel(metrics, {}, AppFontStyle::scaled(10, AppFontWeight::semibold), AppPalette::textPrimary, this)),
+      m_detail(new AppLabel(metrics, {}, AppFontStyle::scaled(9), AppPalette::textSecondary, this))
 {
     m_detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -148,7 +148,7 @@ void SafetyRow::arrange()
     if (m_stacked) {
         m_symbol->setPixelSize(metrics.t(11));
         m_symbol->setMinimumWidth(0);
-        m_title->setFontSpec(AppFontSpec::scaled(10, AppFontWeight::semibold));
+        m_title->setFontSpec(AppFontStyle::scaled(10, AppFontWeight::semibold));
         m_detail->setMaximumLineCount(2);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(metrics.s(12), 0, metrics.s(12), 0);
@@ -165,7 +165,7 @@ void SafetyRow::arrange()
     } else {
         m_symbol->setPixelSize(metrics.t(12));
         m_symbol->setFixedWidth(metrics.s(22));
-        m_title->setFontSpec(AppFontSpec::scaled(11, AppFontWeight::semibold));
+        m_title->setFontSpec(AppFontStyle::scaled(11, AppFontWeight::semibold));
         m_detail->setMaximumLineCount(1);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(metrics.s(14), 0, metrics.s(14), 0);
@@ -191,11 +191,11 @@ StatusColumn::StatusColumn(const LayoutMetricsSource &metrics, QWidget *parent)
 {
     setObjectName(QStringLiteral("statusColumn"));
     auto *heading = new QHBoxLayout(m_overviewHeading);
-    heading->addWidget(new AppLabel(metrics, QStringLiteral("处理概览"), AppFontSpec::scaled(15, AppFontWeight::bold),
+    heading->addWidget(new AppLabel(metrics, QStringLiteral("处理概览"), AppFontStyle::scaled(15, AppFontWeight::bold),
                                     AppPalette::textPrimary),
                        0, Qt::AlignBaseline);
     heading->addStretch(1);
-    heading->addWidget(new AppLabel(metrics, QStringLiteral("本地任务状态"), AppFontSpec::scaled(10),
+    heading->addWidget(new AppLabel(metrics, QStringLiteral("本地任务状态"), AppFontStyle::scaled(10),
                                     AppPalette::textSecondary),
                        0, Qt::AlignBaseline);
     for (int position = 0; position < 4; ++position)
@@ -219,7 +219,7 @@ StatusColumn::StatusColumn(const LayoutMetricsSource &metrics, QWidget *parent)
     auto *note = new QHBoxLayout(m_privacyNote);
     note->addWidget(new SymbolIcon(QStringLiteral("lock.shield"), AppPalette::positive, 10));
     note->addWidget(new AppLabel(metrics, QStringLiteral("本机处理 · 敏感数据不外发 · 操作可追溯"),
-                                 AppFontSpec::scaled(10, AppFontWeight::medium), AppPalette::textSecondary));
+                                 AppFontStyle::scaled(10, AppFontWeight::medium), AppPalette::textSecondary));
     note->addStretch(1);
 
     auto *column = new QVBoxLayout(this);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/design/AppColorSpec.h"
-#include "ui/design/AppFontSpec.h"
+#include "ui/design/AppColorStyle.h"
+#include "ui/design/AppFontStyle.h"
 
 #include <optional>
 
@@ -15,7 +15,7 @@ struct AppButtonState {
 };
 
 struct AppButtonShadow {
-    AppColorSpec color {};
+    AppColorStyle color {};
     qreal radius = 0;
     qreal offsetY = 0;
 
@@ -24,13 +24,13 @@ struct AppButtonShadow {
 
 // How a button style draws in one state. Sizes are design sizes (the widget applies ×s and ×t).
 struct AppButtonLook {
-    AppFontSpec font {};
-    AppColorSpec foreground {};
+    AppFontStyle font {};
+    AppColorStyle foreground {};
     int horizontalPadding = 12;
     int minimumHeight = 40;
     qreal cornerRadius = 8;
-    AppColorSpec fill {};
-    AppColorSpec outline {};
+    AppColorStyle fill {};
+    AppColorStyle outline {};
     std::optional<AppButtonShadow> shadow {};
     qreal scale = 1.0;
     qreal opacity = 1.0;

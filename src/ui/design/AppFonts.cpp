@@ -41,7 +41,7 @@ QFont AppFonts::font(int pixelSize, AppFontWeight weight, AppFontDesign design)
     return result;
 }
 
-QFont AppFonts::font(const AppFontSpec &spec, const ResponsiveLayoutMetrics &metrics)
+QFont AppFonts::font(const AppFontStyle &spec, const ResponsiveLayoutMetrics &metrics)
 {
     const int pixelSize = spec.textStyle ? textStyleMetrics(*spec.textStyle, metrics.textSizeCategory).pixelSize
                                          : metrics.t(spec.designSize);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/design/AppFontSpec.h"
+#include "ui/design/AppFontStyle.h"
 #include "ui/design/ResponsiveLayoutMetrics.h"
 
 #include <QFont>
@@ -16,6 +16,6 @@ public:
     static QFont applicationFont();
     static QFont font(int pixelSize, AppFontWeight weight, AppFontDesign design = AppFontDesign::standard);
     // A spec resolved against a window's metrics: N×t, or the text style's size in its category.
-    static QFont font(const AppFontSpec &spec, const ResponsiveLayoutMetrics &metrics);
+    static QFont font(const AppFontStyle &spec, const ResponsiveLayoutMetrics &metrics);
     static QFont::Weight qtWeight(AppFontWeight weight);
 };

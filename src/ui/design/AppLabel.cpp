@@ -5,7 +5,7 @@
 
 #include <QFontMetrics>
 
-AppLabel::AppLabel(const LayoutMetricsSource &metrics, const QString &text, AppFontSpec font,
+AppLabel::AppLabel(const LayoutMetricsSource &metrics, const QString &text, AppFontStyle font,
                    AppPalette::Token color, QWidget *parent)
     : QLabel(parent), m_metrics(metrics), m_font(font), m_color(color)
 {
@@ -14,7 +14,7 @@ AppLabel::AppLabel(const LayoutMetricsSource &metrics, const QString &text, AppF
     followStyle(this, metrics, [this] { applyStyle(); });
 }
 
-void AppLabel::setFontSpec(const AppFontSpec &font)
+void AppLabel::setFontSpec(const AppFontStyle &font)
 {
     m_font = font;
     applyStyle();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/design/AppFontSpec.h"
+#include "ui/design/AppFontStyle.h"
 #include "ui/design/AppPalette.h"
 
 #include <QLabel>
@@ -14,10 +14,10 @@ class AppLabel final : public QLabel
     Q_OBJECT
 
 public:
-    AppLabel(const LayoutMetricsSource &metrics, const QString &text, AppFontSpec font,
+    AppLabel(const LayoutMetricsSource &metrics, const QString &text, AppFontStyle font,
              AppPalette::Token color = AppPalette::textPrimary, QWidget *parent = nullptr);
 
-    void setFontSpec(const AppFontSpec &font);
+    void setFontSpec(const AppFontStyle &font);
     void setColorToken(AppPalette::Token color, qreal opacity = 1.0);
     // A colour that is not a token (white on the primary button).
     void setPlainColor(const QColor &color);
@@ -31,7 +31,7 @@ private:
     void applyStyle();
 
     const LayoutMetricsSource &m_metrics;
-    AppFontSpec m_font;
+    AppFontStyle m_font;
     AppPalette::Token m_color;
     qreal m_opacity = 1.0;
     std::optional<QColor> m_plainColor;

@@ -11,7 +11,7 @@ namespace {
 
 CountBadge::Look countLook(AppPalette::Token tint)
 {
-    return {.font = AppFontSpec::scaled(11, AppFontWeight::bold, AppFontDesign::rounded), .text = tint,
+    return {.font = AppFontStyle::scaled(11, AppFontWeight::bold, AppFontDesign::rounded), .text = tint,
             .fill = tint, .fillOpacity = 0.08};
 }
 
@@ -25,7 +25,7 @@ AppPageTitle::AppPageTitle(const LayoutMetricsSource &metrics, const QString &ey
                              AppPalette::textTertiary)),
       m_title(new AppLabel(metrics, title, {.designSize = 27, .weight = AppFontWeight::bold, .tracking = -0.45},
                            AppPalette::textPrimary)),
-      m_subtitle(new AppLabel(metrics, subtitle, AppFontSpec::scaled(12, AppFontWeight::medium),
+      m_subtitle(new AppLabel(metrics, subtitle, AppFontStyle::scaled(12, AppFontWeight::medium),
                               AppPalette::textSecondary)),
       m_count(new CountBadge(metrics, countLook(countTint)))
 {

@@ -3,14 +3,14 @@
 AppButtonLook AppPrimaryButtonStyle::look(const AppButtonState &state)
 {
     return {
-        .font = AppFontSpec::scaled(13, AppFontWeight::semibold),
-        .foreground = AppColorSpec::white(),
+        .font = AppFontStyle::scaled(13, AppFontWeight::semibold),
+        .foreground = AppColorStyle::white(),
         .horizontalPadding = 14,
         .minimumHeight = 40,
         .cornerRadius = 8,
-        .fill = AppColorSpec::of(AppPalette::accentStrong, state.pressed ? 0.86 : 1.0),
-        .outline = AppColorSpec::white(0.11),
-        .shadow = AppButtonShadow{.color = AppColorSpec::of(AppPalette::accentStrong, state.enabled ? 0.16 : 0.0),
+        .fill = AppColorStyle::of(AppPalette::accentStrong, state.pressed ? 0.86 : 1.0),
+        .outline = AppColorStyle::white(0.11),
+        .shadow = AppButtonShadow{.color = AppColorStyle::of(AppPalette::accentStrong, state.enabled ? 0.16 : 0.0),
                                   .radius = 5,
                                   .offsetY = 2},
         .scale = state.pressed && !state.reducesMotion ? 0.98 : 1.0,

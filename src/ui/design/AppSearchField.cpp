@@ -67,7 +67,7 @@ void AppSearchField::applyStyle()
     const ResponsiveLayoutMetrics &metrics = m_metrics.metrics();
     const int symbolSize = metrics.t(12);
     m_symbol->setPixelSize(symbolSize);
-    m_edit->setFont(AppFonts::font(AppFontSpec::scaled(12), metrics));
+    m_edit->setFont(AppFonts::font(AppFontStyle::scaled(12), metrics));
     QPalette palette = m_edit->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, AppPalette::color(AppPalette::textPrimary));

@@ -3,13 +3,13 @@
 AppButtonLook AppSecondaryButtonStyle::look(const AppButtonState &state)
 {
     return {
-        .font = AppFontSpec::scaled(13, AppFontWeight::medium),
-        .foreground = AppColorSpec::of(AppPalette::accent),
+        .font = AppFontStyle::scaled(13, AppFontWeight::medium),
+        .foreground = AppColorStyle::of(AppPalette::accent),
         .horizontalPadding = 12,
         .minimumHeight = 40,
         .cornerRadius = 8,
-        .fill = AppColorSpec::of(state.pressed ? AppPalette::accentSoft : AppPalette::surface),
-        .outline = AppColorSpec::of(state.pressed ? AppPalette::strongBorder : AppPalette::border),
+        .fill = AppColorStyle::of(state.pressed ? AppPalette::accentSoft : AppPalette::surface),
+        .outline = AppColorStyle::of(state.pressed ? AppPalette::strongBorder : AppPalette::border),
         .shadow = std::nullopt,
         .scale = state.pressed && !state.reducesMotion ? 0.985 : 1.0,
         .opacity = state.enabled ? 1.0 : 0.46,

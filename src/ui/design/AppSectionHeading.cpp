@@ -7,8 +7,8 @@
 AppSectionHeading::AppSectionHeading(const LayoutMetricsSource &metrics, const QString &title,
                                      std::optional<QString> detail, QWidget *parent)
     : QWidget(parent),
-      m_title(new AppLabel(metrics, title, AppFontSpec::scaled(17, AppFontWeight::semibold), AppPalette::textPrimary)),
-      m_detail(new AppLabel(metrics, {}, AppFontSpec::scaled(12), AppPalette::textSecondary))
+      m_title(new AppLabel(metrics, title, AppFontStyle::scaled(17, AppFontWeight::semibold), AppPalette::textPrimary)),
+      m_detail(new AppLabel(metrics, {}, AppFontStyle::scaled(12), AppPalette::textSecondary))
 {
     m_title->setObjectName(QStringLiteral("sectionHeadingTitle"));
     m_detail->setObjectName(QStringLiteral("sectionHeadingDetail"));

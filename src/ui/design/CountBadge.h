@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/design/AppFontSpec.h"
+#include "ui/design/AppFontStyle.h"
 #include "ui/design/AppPalette.h"
 
 #include <QWidget>
@@ -16,7 +16,7 @@ class CountBadge final : public QWidget
 
 public:
     struct Look {
-        AppFontSpec font {};
+        AppFontStyle font {};
         AppPalette::Token text = AppPalette::textSecondary;
         AppPalette::Token fill = AppPalette::inputFill;
         qreal fillOpacity = 1.0;

@@ -9,9 +9,9 @@
 DetailField::DetailField(const LayoutMetricsSource &metrics, const QString &label, const QString &value,
                          QWidget *parent)
     : QWidget(parent), m_metrics(metrics),
-      m_label(new AppLabel(metrics, label, AppFontSpec::scaled(12, AppFontWeight::medium), AppPalette::textSecondary,
+      m_label(new AppLabel(metrics, label, AppFontStyle::scaled(12, AppFontWeight::medium), AppPalette::textSecondary,
                            this)),
-      m_value(new AppLabel(metrics, value, AppFontSpec::scaled(14), AppPalette::textPrimary, this))
+      m_value(new AppLabel(metrics, value, AppFontStyle::scaled(14), AppPalette::textPrimary, this))
 {
     m_label->setObjectName(QStringLiteral("detailFieldLabel"));
     m_value->setObjectName(QStringLiteral("detailFieldValue"));

@@ -10,7 +10,7 @@
 DetailSection::DetailSection(const LayoutMetricsSource &metrics, const QString &title, const QString &systemImage,
                              QWidget *parent)
     : QWidget(parent), m_metrics(metrics), m_symbol(new SymbolIcon(systemImage, AppPalette::textPrimary)),
-      m_title(new AppLabel(metrics, title, AppFontSpec::scaled(15, AppFontWeight::semibold), AppPalette::textPrimary)),
+      m_title(new AppLabel(metrics, title, AppFontStyle::scaled(15, AppFontWeight::semibold), AppPalette::textPrimary)),
       m_column(new QVBoxLayout(this)), m_content(new QVBoxLayout)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);

@@ -12,7 +12,7 @@
 StatusBadge::StatusBadge(const LayoutMetricsSource &metrics, DeliveryTaskStatus status, std::optional<QString> title,
                          QWidget *parent)
     : QWidget(parent), m_metrics(metrics), m_status(status), m_title(std::move(title)),
-      m_symbol(new SymbolIcon), m_label(new AppLabel(metrics, {}, AppFontSpec::scaled(11, AppFontWeight::semibold)))
+      m_symbol(new SymbolIcon), m_label(new AppLabel(metrics, {}, AppFontStyle::scaled(11, AppFontWeight::semibold)))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);

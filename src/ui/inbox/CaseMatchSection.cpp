@@ -45,13 +45,13 @@ void CaseMatchSection::present()
         row->setSpacing(scale.s(8));
         row->addWidget(new SymbolIcon(QStringLiteral("hand.raised.fill"), AppPalette::brand, scale.t(14) + 2), 0,
                        Qt::AlignTop);
-        auto *reason = new AppLabel(metrics, unmatchedReason(task), AppFontSpec::scaled(14), AppPalette::textPrimary);
+        auto *reason = new AppLabel(metrics, unmatchedReason(task), AppFontStyle::scaled(14), AppPalette::textPrimary);
         reason->setObjectName(QStringLiteral("unmatchedReason"));
         reason->setWordWrap(true);
         row->addWidget(reason, 1);
         m_layout->addLayout(row);
     }
-    auto *note = new AppLabel(metrics, caseMatchNote(task.matchBasis), AppFontSpec::scaled(12), AppPalette::textSecondary);
+    auto *note = new AppLabel(metrics, caseMatchNote(task.matchBasis), AppFontStyle::scaled(12), AppPalette::textSecondary);
     note->setWordWrap(true);
     m_layout->addWidget(note);
 }
@@ -70,7 +70,7 @@ QWidget *CaseMatchSection::matchedBlock(const DeliveryTask &task)
     pathRow->addWidget(new SymbolIcon(QStringLiteral("checkmark.circle.fill"), AppPalette::positive, scale.t(12) + 2), 0,
                        Qt::AlignTop);
     auto *path = new WrappingText(metrics, *task.matchedCasePath,
-                                  AppFontSpec::scaled(12, AppFontWeight::regular, AppFontDesign::monospaced),
+                                  AppFontStyle::scaled(12, AppFontWeight::regular, AppFontDesign::monospaced),
                                   AppPalette::textPrimary);
     path->setObjectName(QStringLiteral("matchedCasePath"));
     pathRow->addWidget(path, 1);
@@ -80,11 +80,11 @@ QWidget *CaseMatchSection::matchedBlock(const DeliveryTask &task)
     basisRow->setSpacing(scale.s(10));
     if (const std::optional<QString> label = caseMatchBasisLabel(task.matchBasis))
         basisRow->addWidget(symbolTextRow(metrics, QStringLiteral("link.badge.plus"), AppPalette::informational, *label,
-                                          AppFontSpec::scaled(12, AppFontWeight::semibold), AppPalette::informational, 4));
+                                          AppFontStyle::scaled(12, AppFontWeight::semibold), AppPalette::informational, 4));
     basisRow->addStretch(1);
     if (showsOpenArchiveFolderButton(task)) {
         QPushButton *open = smallBorderedButton(metrics, QStringLiteral("查看归档目录"),
-                                                AppFontSpec::scaled(12, AppFontWeight::semibold), QStringLiteral("folder"));
+                                                AppFontStyle::scaled(12, AppFontWeight::semibold), QStringLiteral("folder"));
         open->setObjectName(QStringLiteral("openArchiveDirectory"));
         open->setToolTip(QStringLiteral("在文件管理器中打开当前归档目录，用于核对归档位置并快速找到案件文件夹"));
         connect(open, &QPushButton::clicked, &m_view, &DeliveryDetailView::openArchiveDirectory);
@@ -101,7 +101,7 @@ QWidget *CaseMatchSection::matchedBlock(const DeliveryTask &task)
         disclosure->setText(earlierArchiveFoldersLabel(earlier.size()));
         disclosure->setIcon(QIcon(SymbolIcons::pixmap(QStringLiteral("clock.arrow.circlepath"), AppPalette::informational,
                                                       scale.t(12) + 2, disclosure->devicePixelRatioF())));
-        disclosure->setFont(AppFonts::font(AppFontSpec::scaled(12, AppFontWeight::semibold), scale));
+        disclosure->setFont(AppFonts::font(AppFontStyle::scaled(12, AppFontWeight::semibold), scale));
         QPalette palette = disclosure->palette();
         palette.setColor(QPalette::ButtonText, AppPalette::color(AppPalette::informational));
         disclosure->setPalette(palette);
@@ -120,10 +120,10 @@ QWidget *CaseMatchSection::matchedBlock(const DeliveryTask &task)
                 auto *entry = new QVBoxLayout;
                 entry->setSpacing(2);
                 auto *folder = new WrappingText(metrics, record.directoryPath,
-                                                AppFontSpec::scaled(11, AppFontWeight::regular, AppFontDesign::monospaced),
+                                                AppFontStyle::scaled(11, AppFontWeight::regular, AppFontDesign::monospaced),
                                                 AppPalette::textSecondary);
                 entry->addWidget(folder);
-                entry->addWidget(new AppLabel(metrics, earlierArchiveFolderDetail(record), AppFontSpec::scaled(10),
+                entry->addWidget(new AppLabel(metrics, earlierArchiveFolderDetail(record), AppFontStyle::scaled(10),
                                               AppPalette::caution));
                 entries->addLayout(entry);
             }

@@ -14,8 +14,8 @@ DeliveryDetailHeader::DeliveryDetailHeader(const LayoutMetricsSource &metrics, Q
     , m_metrics(metrics)
     , m_row(new QHBoxLayout(this))
     , m_titles(new QVBoxLayout)
-    , m_caseNumber(new AppLabel(metrics, {}, AppFontSpec::scaled(20, AppFontWeight::bold), AppPalette::textPrimary))
-    , m_court(new AppLabel(metrics, {}, AppFontSpec::scaled(13), AppPalette::textSecondary))
+    , m_caseNumber(new AppLabel(metrics, {}, AppFontStyle::scaled(20, AppFontWeight::bold), AppPalette::textPrimary))
+    , m_court(new AppLabel(metrics, {}, AppFontStyle::scaled(13), AppPalette::textSecondary))
     , m_badge(new StatusBadge(metrics, DeliveryTaskStatus::pendingReview))
 {
     m_caseNumber->setObjectName(QStringLiteral("detailCaseNumber"));

@@ -18,7 +18,7 @@ DetailActionBar::DetailActionBar(DeliveryDetailView &view, FolderChooser chooseF
     , m_view(view)
     , m_actions(new DetailActions(view, std::move(chooseFolder), this))
     , m_row(new QHBoxLayout(this))
-    , m_message(new AppLabel(view.layoutSource(), {}, AppFontSpec::scaled(11), AppPalette::textSecondary, this))
+    , m_message(new AppLabel(view.layoutSource(), {}, AppFontStyle::scaled(11), AppPalette::textSecondary, this))
 {
     setObjectName(QStringLiteral("detailActionBar"));
     m_row->setContentsMargins(0, 0, 0, 0);
@@ -108,7 +108,7 @@ void DetailActionBar::rebuildItems()
             row->setSpacing(current.s(5));
             const AppPalette::Token tone = item.tone == Tone::positive ? AppPalette::positive : AppPalette::textSecondary;
             row->addWidget(new SymbolIcon(item.symbol, tone, current.t(item.fontSize), label));
-            row->addWidget(new AppLabel(metrics, item.title, AppFontSpec::scaled(item.fontSize, AppFontWeight::semibold),
+            row->addWidget(new AppLabel(metrics, item.title, AppFontStyle::scaled(item.fontSize, AppFontWeight::semibold),
                                         tone, label));
             label->setMinimumHeight(current.s(item.minHeight));
             label->setObjectName(QStringLiteral("detailActionLabel"));

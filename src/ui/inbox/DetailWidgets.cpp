@@ -24,7 +24,7 @@ void clearLayout(QLayout *layout)
 }
 
 QWidget *symbolTextRow(const LayoutMetricsSource &metrics, const QString &symbol, AppPalette::Token tint,
-                       const QString &text, const AppFontSpec &font, AppPalette::Token textColor, int spacing,
+                       const QString &text, const AppFontStyle &font, AppPalette::Token textColor, int spacing,
                        QWidget *parent)
 {
     auto *row = new QWidget(parent);
@@ -42,7 +42,7 @@ QWidget *symbolTextRow(const LayoutMetricsSource &metrics, const QString &symbol
     return row;
 }
 
-QPushButton *smallBorderedButton(const LayoutMetricsSource &metrics, const QString &text, const AppFontSpec &font,
+QPushButton *smallBorderedButton(const LayoutMetricsSource &metrics, const QString &text, const AppFontStyle &font,
                                  const QString &symbol, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/design/AppFontSpec.h"
+#include "ui/design/AppFontStyle.h"
 #include "ui/design/AppPalette.h"
 
 #include <QString>
@@ -18,10 +18,10 @@ class QWidget;
 void clearLayout(QLayout *layout);
 // A symbol followed by a text, `spacing`×s apart; the symbol as tall as the font's N×t.
 QWidget *symbolTextRow(const LayoutMetricsSource &metrics, const QString &symbol, AppPalette::Token tint,
-                       const QString &text, const AppFontSpec &font, AppPalette::Token textColor, int spacing,
+                       const QString &text, const AppFontStyle &font, AppPalette::Token textColor, int spacing,
                        QWidget *parent = nullptr);
 // The platform's bordered button at the small control size, in the given font.
-QPushButton *smallBorderedButton(const LayoutMetricsSource &metrics, const QString &text, const AppFontSpec &font,
+QPushButton *smallBorderedButton(const LayoutMetricsSource &metrics, const QString &text, const AppFontStyle &font,
                                  const QString &symbol = {}, QWidget *parent = nullptr);
 // A one-pixel line in the border colour at an opacity.
 QWidget *hairline(const LayoutMetricsSource &metrics, qreal opacity, QWidget *parent = nullptr);

@@ -56,10 +56,10 @@ void DownloadStatusSection::present()
     statusRow->addWidget(icon, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(scale.s(3));
-    auto *title = new AppLabel(metrics, shown.row.title, AppFontSpec::scaled(14, AppFontWeight::semibold),
+    auto *title = new AppLabel(metrics, shown.row.title, AppFontStyle::scaled(14, AppFontWeight::semibold),
                                AppPalette::textPrimary);
     title->setObjectName(QStringLiteral("pipelineStateTitle"));
-    auto *detail = new AppLabel(metrics, shown.row.detail, AppFontSpec::scaled(12), AppPalette::textSecondary);
+    auto *detail = new AppLabel(metrics, shown.row.detail, AppFontStyle::scaled(12), AppPalette::textSecondary);
     detail->setObjectName(QStringLiteral("pipelineStateDetail"));
     detail->setWordWrap(true);
     texts->addWidget(title);
@@ -72,7 +72,7 @@ void DownloadStatusSection::present()
     if (shown.merge) {
         auto *mergeRow = new QHBoxLayout;
         mergeRow->setSpacing(scale.s(8));
-        const AppFontSpec font = AppFontSpec::scaled(12, AppFontWeight::semibold);
+        const AppFontStyle font = AppFontStyle::scaled(12, AppFontWeight::semibold);
         QPushButton *merge = smallBorderedButton(metrics, shown.merge->mergeTitle, font, QStringLiteral("doc.on.doc"));
         merge->setObjectName(QStringLiteral("mergeStagedPDFs"));
         merge->setEnabled(shown.merge->mergeEnabled);
@@ -89,7 +89,7 @@ void DownloadStatusSection::present()
     }
     if (shown.mergeOutcome) {
         QWidget *line = symbolTextRow(metrics, shown.mergeOutcome->symbol, shown.mergeOutcome->tint,
-                                      shown.mergeOutcome->text, AppFontSpec::scaled(11), shown.mergeOutcome->tint, 4);
+                                      shown.mergeOutcome->text, AppFontStyle::scaled(11), shown.mergeOutcome->tint, 4);
         line->setObjectName(QStringLiteral("mergeOutcome"));
         m_layout->addWidget(line);
     }
@@ -108,10 +108,10 @@ void DownloadStatusSection::addSummonsBlock(const Shown &shown)
     auto *header = new QHBoxLayout;
     header->setSpacing(scale.s(8));
     header->addWidget(new SymbolIcon(QStringLiteral("calendar.badge.clock"), AppPalette::informational, scale.t(13) + 2));
-    header->addWidget(new AppLabel(metrics, QStringLiteral("传票与开庭日历"), AppFontSpec::scaled(13, AppFontWeight::semibold),
+    header->addWidget(new AppLabel(metrics, QStringLiteral("传票与开庭日历"), AppFontStyle::scaled(13, AppFontWeight::semibold),
                                    AppPalette::textPrimary));
     header->addStretch(1);
-    const AppFontSpec buttonFont = AppFontSpec::scaled(11, AppFontWeight::semibold);
+    const AppFontStyle buttonFont = AppFontStyle::scaled(11, AppFontWeight::semibold);
     if (shown.summonsHeader.showsOpenCalendar) {
         QPushButton *open = smallBorderedButton(metrics, QStringLiteral("打开日历"), buttonFont);
         open->setObjectName(QStringLiteral("openCalendarApplication"));
@@ -134,9 +134,9 @@ void DownloadStatusSection::addSummonsBlock(const Shown &shown)
         row->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(scale.s(3));
-        texts->addWidget(new AppLabel(metrics, summons.title, AppFontSpec::scaled(12, AppFontWeight::semibold),
+        texts->addWidget(new AppLabel(metrics, summons.title, AppFontStyle::scaled(12, AppFontWeight::semibold),
                                       AppPalette::textPrimary));
-        auto *detail = new AppLabel(metrics, summons.detail, AppFontSpec::scaled(11), AppPalette::textSecondary);
+        auto *detail = new AppLabel(metrics, summons.detail, AppFontStyle::scaled(11), AppPalette::textSecondary);
         detail->setWordWrap(true);
         detail->setMaximumLineCount(3);
         texts->addWidget(detail);

@@ -96,17 +96,17 @@ InboxColumnCard::InboxColumnCard(const LayoutMetricsSource &metrics, InboxCard c
         m_headingSymbol = new SymbolIcon(QStringLiteral("exclamationmark.circle.fill"), AppPalette::brand);
         titleRow->addWidget(m_headingSymbol);
     }
-    m_title = new AppLabel(metrics, inboxCardTitle(card), AppFontSpec::style(AppTextStyle::subheadline, AppFontWeight::semibold),
+    m_title = new AppLabel(metrics, inboxCardTitle(card), AppFontStyle::style(AppTextStyle::subheadline, AppFontWeight::semibold),
                            look.titleColor);
     titleRow->addWidget(m_title);
     titleRow->addStretch(1);
-    m_subtitle = new AppLabel(metrics, inboxCardSubtitle(card, 0), AppFontSpec::style(AppTextStyle::caption2),
+    m_subtitle = new AppLabel(metrics, inboxCardSubtitle(card, 0), AppFontStyle::style(AppTextStyle::caption2),
                               AppPalette::textSecondary);
     m_subtitle->setMaximumLineCount(1);
     titles->addLayout(titleRow);
     titles->addWidget(m_subtitle);
     headingRow->addLayout(titles, 1);
-    m_count = new CountBadge(metrics, {.font = AppFontSpec::style(AppTextStyle::caption, AppFontWeight::semibold),
+    m_count = new CountBadge(metrics, {.font = AppFontStyle::style(AppTextStyle::caption, AppFontWeight::semibold),
                                        .text = look.badgeColor,
                                        .fill = look.badgeFill,
                                        .fillOpacity = look.badgeFillOpacity});
@@ -144,9 +144,9 @@ InboxColumnCard::InboxColumnCard(const LayoutMetricsSource &metrics, InboxCard c
     m_empty->setObjectName(QStringLiteral("emptyState"));
     auto *empty = new QVBoxLayout(m_empty);
     m_emptySymbol = new SymbolIcon({}, AppPalette::informational);
-    m_emptyTitle = new AppLabel(metrics, {}, AppFontSpec::style(AppTextStyle::headline), AppPalette::textPrimary);
+    m_emptyTitle = new AppLabel(metrics, {}, AppFontStyle::style(AppTextStyle::headline), AppPalette::textPrimary);
     m_emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
-    m_emptyMessage = new AppLabel(metrics, {}, AppFontSpec::style(AppTextStyle::caption), AppPalette::textSecondary);
+    m_emptyMessage = new AppLabel(metrics, {}, AppFontStyle::style(AppTextStyle::caption), AppPalette::textSecondary);
     m_emptyMessage->setObjectName(QStringLiteral("emptyMessage"));
     m_emptyMessage->setWordWrap(true);
     m_emptyMessage->setAlignment(Qt::AlignHCenter);

@@ -22,10 +22,10 @@ struct RowFonts {
 
 RowFonts rowFonts(const ResponsiveLayoutMetrics &metrics)
 {
-    return {AppFonts::font(AppFontSpec::scaled(14, AppFontWeight::semibold), metrics),
-            AppFonts::font(AppFontSpec::style(AppTextStyle::caption), metrics),
-            AppFonts::font(AppFontSpec::style(AppTextStyle::caption2), metrics),
-            AppFonts::font(AppFontSpec::scaled(11, AppFontWeight::semibold), metrics)};
+    return {AppFonts::font(AppFontStyle::scaled(14, AppFontWeight::semibold), metrics),
+            AppFonts::font(AppFontStyle::style(AppTextStyle::caption), metrics),
+            AppFonts::font(AppFontStyle::style(AppTextStyle::caption2), metrics),
+            AppFonts::font(AppFontStyle::scaled(11, AppFontWeight::semibold), metrics)};
 }
 
 int badgeHeight(const ResponsiveLayoutMetrics &metrics, const RowFonts &fonts)

@@ -89,12 +89,12 @@ InboxView::InboxView(DeliveryStore &store, LayoutMetricsSource &layout, InboxSco
     }
     page->addLayout(m_header);
 
-    m_refreshMessage = new AppLabel(layout, {}, AppFontSpec::style(AppTextStyle::callout), AppPalette::textPrimary);
+    m_refreshMessage = new AppLabel(layout, {}, AppFontStyle::style(AppTextStyle::callout), AppPalette::textPrimary);
     m_refreshMessage->setObjectName(QStringLiteral("pendingArchiveRefreshMessage"));
     m_refreshMessage->setWordWrap(true);
     m_refreshMessage->hide();
     page->addWidget(m_refreshMessage);
-    m_batchSummaryLine = new AppLabel(layout, {}, AppFontSpec::style(AppTextStyle::callout), AppPalette::textPrimary);
+    m_batchSummaryLine = new AppLabel(layout, {}, AppFontStyle::style(AppTextStyle::callout), AppPalette::textPrimary);
     m_batchSummaryLine->setObjectName(QStringLiteral("archiveBatchSummary"));
     m_batchSummaryLine->setWordWrap(true);
     m_batchSummaryLine->hide();
@@ -119,10 +119,10 @@ InboxView::InboxView(DeliveryStore &store, LayoutMetricsSource &layout, InboxSco
     fillCardHeight(m_placeholder);
     auto *placeholderStack = new QVBoxLayout;
     auto *placeholderSymbol = new SymbolIcon(QStringLiteral("tray.full"), AppPalette::informational);
-    auto *placeholderTitle = new AppLabel(layout, QStringLiteral("选择一项送达"), AppFontSpec::style(AppTextStyle::headline),
+    auto *placeholderTitle = new AppLabel(layout, QStringLiteral("选择一项送达"), AppFontStyle::style(AppTextStyle::headline),
                                           AppPalette::textPrimary);
     auto *placeholderMessage = new AppLabel(layout, QStringLiteral("查看短信解析、案件匹配、下载状态和处理留痕。"),
-                                            AppFontSpec::style(AppTextStyle::caption), AppPalette::textSecondary);
+                                            AppFontStyle::style(AppTextStyle::caption), AppPalette::textSecondary);
     placeholderStack->addStretch(1);
     placeholderStack->addWidget(placeholderSymbol, 0, Qt::AlignHCenter);
     placeholderStack->addWidget(placeholderTitle, 0, Qt::AlignHCenter);

@@ -59,13 +59,13 @@ void MessageContentSection::present()
     case MessageBodyContent::Kind::loaded: {
         if (content.joinLine)
             m_layout->addWidget(symbolTextRow(metrics, QStringLiteral("link.badge.plus"), AppPalette::positive,
-                                              *content.joinLine, AppFontSpec::scaled(12, AppFontWeight::semibold),
+                                              *content.joinLine, AppFontStyle::scaled(12, AppFontWeight::semibold),
                                               AppPalette::positive, 4));
         auto *box = new MessageBox;
         auto *boxLayout = new QVBoxLayout(box);
         const int padding = scale.s(14);
         boxLayout->setContentsMargins(padding, padding, padding, padding);
-        auto *body = new WrappingText(metrics, content.text, AppFontSpec::scaled(14), AppPalette::textPrimary);
+        auto *body = new WrappingText(metrics, content.text, AppFontStyle::scaled(14), AppPalette::textPrimary);
         body->setObjectName(QStringLiteral("messageBody"));
         boxLayout->addWidget(body);
         m_layout->addWidget(box);
@@ -75,10 +75,10 @@ void MessageContentSection::present()
         auto *row = new QHBoxLayout;
         row->setSpacing(scale.s(10));
         auto *icon = new SymbolIcon(QStringLiteral("exclamationmark.triangle.fill"), AppPalette::caution, scale.t(14));
-        auto *reason = new AppLabel(metrics, content.text, AppFontSpec::scaled(13), AppPalette::textSecondary);
+        auto *reason = new AppLabel(metrics, content.text, AppFontStyle::scaled(13), AppPalette::textSecondary);
         reason->setObjectName(QStringLiteral("messageBodyUnavailable"));
         reason->setWordWrap(true);
-        QPushButton *reload = smallBorderedButton(metrics, QStringLiteral("重新读取"), AppFontSpec::scaled(12));
+        QPushButton *reload = smallBorderedButton(metrics, QStringLiteral("重新读取"), AppFontStyle::scaled(12));
         reload->setObjectName(QStringLiteral("reloadMessageBody"));
         connect(reload, &QPushButton::clicked, &m_view, &DeliveryDetailView::reloadMessageBody);
         row->addWidget(icon, 0, Qt::AlignTop);
@@ -92,7 +92,7 @@ void MessageContentSection::present()
         auto *row = new QHBoxLayout;
         row->setSpacing(scale.s(10));
         row->addWidget(smallSpinner(metrics), 0, Qt::AlignVCenter);
-        auto *text = new AppLabel(metrics, content.text, AppFontSpec::scaled(13), AppPalette::textSecondary);
+        auto *text = new AppLabel(metrics, content.text, AppFontStyle::scaled(13), AppPalette::textSecondary);
         text->setObjectName(QStringLiteral("messageBodyLoading"));
         row->addWidget(text, 1, Qt::AlignVCenter);
         m_layout->addLayout(row);
@@ -102,7 +102,7 @@ void MessageContentSection::present()
     auto *note = new AppLabel(metrics,
                               QStringLiteral("此处只定点读取当前记录及符合严格续接条件的相邻 Messages 行，不运行完整处理，"
                                              "也不更新日常短信游标。"),
-                              AppFontSpec::scaled(11), AppPalette::textTertiary);
+                              AppFontStyle::scaled(11), AppPalette::textTertiary);
     note->setWordWrap(true);
     m_layout->addWidget(note);
 }

@@ -69,7 +69,7 @@ QWidget *ParsingSection::linkBlock(const QString &link, bool expanded)
     connect(toggle, &QToolButton::clicked, &m_view, &DeliveryDetailView::toggleOriginalDeliveryURL);
     row->addWidget(toggle);
 
-    const AppFontSpec font = AppFontSpec::scaled(13, AppFontWeight::medium);
+    const AppFontStyle font = AppFontStyle::scaled(13, AppFontWeight::medium);
     if (mayOpenDeliveryURL(link)) {
         QPushButton *opener = smallBorderedButton(metrics, QStringLiteral("查看原始送达链接"), font, QStringLiteral("link"));
         opener->setObjectName(QStringLiteral("openDeliveryLink"));
@@ -94,7 +94,7 @@ QWidget *ParsingSection::linkBlock(const QString &link, bool expanded)
     column->addLayout(row);
     if (expanded) {
         auto *text = new WrappingText(metrics, link,
-                                      AppFontSpec::scaled(11, AppFontWeight::regular, AppFontDesign::monospaced),
+                                      AppFontStyle::scaled(11, AppFontWeight::regular, AppFontDesign::monospaced),
                                       AppPalette::textSecondary);
         text->setObjectName(QStringLiteral("deliveryLinkText"));
         auto *indented = new QHBoxLayout;

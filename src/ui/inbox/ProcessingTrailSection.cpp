@@ -28,7 +28,7 @@ void ProcessingTrailSection::present()
     const LayoutMetricsSource &metrics = m_view.layoutSource();
     const ResponsiveLayoutMetrics &scale = metrics.metrics();
     m_layout->setSpacing(scale.s(10));
-    auto *note = new AppLabel(metrics, shown.note, AppFontSpec::scaled(14), AppPalette::textSecondary);
+    auto *note = new AppLabel(metrics, shown.note, AppFontStyle::scaled(14), AppPalette::textSecondary);
     note->setObjectName(QStringLiteral("auditNote"));
     note->setWordWrap(true);
     m_layout->addWidget(note);
@@ -38,10 +38,10 @@ void ProcessingTrailSection::present()
         column->setContentsMargins(0, scale.s(4), 0, 0);
         column->setSpacing(scale.s(4));
         column->addWidget(symbolTextRow(metrics, QStringLiteral("doc.richtext"), AppPalette::textPrimary, document.name,
-                                        AppFontSpec::scaled(14, AppFontWeight::medium), AppPalette::textPrimary, 4));
+                                        AppFontStyle::scaled(14, AppFontWeight::medium), AppPalette::textPrimary, 4));
         if (document.localPath) {
             column->addWidget(new WrappingText(metrics, *document.localPath,
-                                               AppFontSpec::scaled(11, AppFontWeight::regular, AppFontDesign::monospaced),
+                                               AppFontStyle::scaled(11, AppFontWeight::regular, AppFontDesign::monospaced),
                                                AppPalette::textSecondary));
         }
         m_layout->addWidget(row);

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-WrappingText::WrappingText(const LayoutMetricsSource &metrics, const QString &text, AppFontSpec font,
+WrappingText::WrappingText(const LayoutMetricsSource &metrics, const QString &text, AppFontStyle font,
                            AppPalette::Token color, QWidget *parent)
     : QTextEdit(parent)
     , m_metrics(metrics)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/design/AppFontSpec.h"
+#include "ui/design/AppFontStyle.h"
 #include "ui/design/AppPalette.h"
 
 #include <QTextEdit>
@@ -14,7 +14,7 @@ class WrappingText final : public QTextEdit
     Q_OBJECT
 
 public:
-    WrappingText(const LayoutMetricsSource &metrics, const QString &text, AppFontSpec font, AppPalette::Token color,
+    WrappingText(const LayoutMetricsSource &metrics, const QString &text, AppFontStyle font, AppPalette::Token color,
                  QWidget *parent = nullptr);
 
     QString text() const { return toPlainText(); }
@@ -30,6 +30,6 @@ private:
     void applyStyle();
 
     const LayoutMetricsSource &m_metrics;
-    AppFontSpec m_font;
+    AppFontStyle m_font;
     AppPalette::Token m_color;
 };

@@ -21,10 +21,10 @@
 
 namespace {
 
-AppFontSpec fixedFont(int size, AppFontWeight weight = AppFontWeight::regular,
+AppFontStyle fixedFont(int size, AppFontWeight weight = AppFontWeight::regular,
                  AppFontDesign design = AppFontDesign::standard)
 {
-    return AppFontSpec::scaled(size, weight, design);
+    return AppFontStyle::scaled(size, weight, design);
 }
 
 RoundedBox *makeCard(QWidget *parent)

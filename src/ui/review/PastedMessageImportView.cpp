@@ -87,7 +87,7 @@ PastedMessageImportView::PastedMessageImportView(DeliveryStore &store, std::opti
     error->setContentsMargins(0, 0, 0, 0);
     error->setSpacing(6);
     error->addWidget(new SymbolIcon(QStringLiteral("exclamationmark.triangle.fill"), AppPalette::negative, 12));
-    m_errorText = new AppLabel(*m_fixedMetrics, {}, AppFontSpec::scaled(12, AppFontWeight::medium), AppPalette::negative);
+    m_errorText = new AppLabel(*m_fixedMetrics, {}, AppFontStyle::scaled(12, AppFontWeight::medium), AppPalette::negative);
     m_errorText->setObjectName(QStringLiteral("importErrorLine"));
     m_errorText->setWordWrap(true);
     error->addWidget(m_errorText, 1);
@@ -134,9 +134,9 @@ QWidget *PastedMessageImportView::makeHeader()
     auto *titles = new QVBoxLayout;
     titles->setSpacing(3);
     titles->addStretch(1);
-    titles->addWidget(new AppLabel(*m_fixedMetrics, texts.title, AppFontSpec::scaled(20, AppFontWeight::bold),
+    titles->addWidget(new AppLabel(*m_fixedMetrics, texts.title, AppFontStyle::scaled(20, AppFontWeight::bold),
                                    AppPalette::textPrimary));
-    titles->addWidget(new AppLabel(*m_fixedMetrics, texts.subtitle, AppFontSpec::scaled(12), AppPalette::textSecondary));
+    titles->addWidget(new AppLabel(*m_fixedMetrics, texts.subtitle, AppFontStyle::scaled(12), AppPalette::textSecondary));
     titles->addStretch(1);
 
     m_clipboardButton = new AppButton(*m_fixedMetrics, AppButton::Style::secondary, QStringLiteral("从剪贴板读取"),
@@ -162,10 +162,10 @@ QWidget *PastedMessageImportView::makeMessageSection()
 
     auto *heading = new QHBoxLayout;
     heading->addWidget(new AppLabel(*m_fixedMetrics, QStringLiteral("短信全文"),
-                                    AppFontSpec::scaled(13, AppFontWeight::semibold), AppPalette::textPrimary));
+                                    AppFontStyle::scaled(13, AppFontWeight::semibold), AppPalette::textPrimary));
     heading->addStretch(1);
     if (texts.showsReceivedAtPicker) {
-        heading->addWidget(new AppLabel(*m_fixedMetrics, QStringLiteral("接收时间"), AppFontSpec::scaled(12),
+        heading->addWidget(new AppLabel(*m_fixedMetrics, QStringLiteral("接收时间"), AppFontStyle::scaled(12),
                                         AppPalette::textPrimary));
         m_receivedAtPicker = new QDateTimeEdit(QDateTime::currentDateTime());
         m_receivedAtPicker->setObjectName(QStringLiteral("receivedAtPicker"));
@@ -174,7 +174,7 @@ QWidget *PastedMessageImportView::makeMessageSection()
         m_receivedAtPicker->setFont(AppFonts::font(12, AppFontWeight::regular));
         heading->addWidget(m_receivedAtPicker);
     } else {
-        heading->addWidget(new AppLabel(*m_fixedMetrics, texts.keptReceivedAtText, AppFontSpec::scaled(12),
+        heading->addWidget(new AppLabel(*m_fixedMetrics, texts.keptReceivedAtText, AppFontStyle::scaled(12),
                                         AppPalette::textSecondary));
     }
     column->addLayout(heading);
@@ -207,10 +207,10 @@ QWidget *PastedMessageImportView::makeRecognitionSection()
     heading->setSpacing(6);
     heading->addWidget(new SymbolIcon(QStringLiteral("text.viewfinder"), AppPalette::textPrimary, 13));
     heading->addWidget(new AppLabel(*m_fixedMetrics, QStringLiteral("识别结果"),
-                                    AppFontSpec::scaled(13, AppFontWeight::semibold), AppPalette::textPrimary));
+                                    AppFontStyle::scaled(13, AppFontWeight::semibold), AppPalette::textPrimary));
     heading->addStretch(1);
     heading->addWidget(new AppLabel(*m_fixedMetrics, QStringLiteral("缺少字段也可以导入，系统会转入异常处理"),
-                                    AppFontSpec::scaled(11), AppPalette::textSecondary));
+                                    AppFontStyle::scaled(11), AppPalette::textSecondary));
     column->addLayout(heading);
 
     auto *box = new SheetPanel(AppPalette::surface, 9, true);
@@ -229,8 +229,8 @@ QWidget *PastedMessageImportView::makeRecognitionSection()
         cellLayout->setSpacing(5);
         cellLayout->addStretch(1);
         cellLayout->addWidget(new AppLabel(*m_fixedMetrics, titles.at(position),
-                                           AppFontSpec::scaled(10, AppFontWeight::medium), AppPalette::textSecondary));
-        auto *value = new AppLabel(*m_fixedMetrics, {}, AppFontSpec::scaled(12, AppFontWeight::semibold),
+                                           AppFontStyle::scaled(10, AppFontWeight::medium), AppPalette::textSecondary));
+        auto *value = new AppLabel(*m_fixedMetrics, {}, AppFontStyle::scaled(12, AppFontWeight::semibold),
                                    AppPalette::textPrimary);
         value->setObjectName(QStringLiteral("resultColumn%1").arg(position + 1));
         value->setMaximumLineCount(2);
@@ -253,7 +253,7 @@ QWidget *PastedMessageImportView::makePrivacyNote()
     auto *symbol = new SymbolIcon(QStringLiteral("lock.shield.fill"), AppPalette::positive, 13);
     symbol->setContentsMargins(0, 1, 0, 0);
     row->addWidget(symbol, 0, Qt::AlignTop);
-    auto *text = new AppLabel(*m_fixedMetrics, privacyNoteText(), AppFontSpec::scaled(11), AppPalette::textSecondary);
+    auto *text = new AppLabel(*m_fixedMetrics, privacyNoteText(), AppFontStyle::scaled(11), AppPalette::textSecondary);
     text->setWordWrap(true);
     row->addWidget(text, 1, Qt::AlignTop);
     return note;
@@ -288,7 +288,7 @@ QWidget *PastedMessageImportView::makeFooter()
 
     row->addWidget(m_cancelButton, 0, Qt::AlignVCenter);
     row->addStretch(1);
-    row->addWidget(new AppLabel(*m_fixedMetrics, texts.footerHint, AppFontSpec::scaled(11), AppPalette::textSecondary),
+    row->addWidget(new AppLabel(*m_fixedMetrics, texts.footerHint, AppFontStyle::scaled(11), AppPalette::textSecondary),
                    0, Qt::AlignVCenter);
     row->addWidget(m_primaryButton, 0, Qt::AlignVCenter);
     return footer;

@@ -14,7 +14,7 @@
 
 namespace {
 
-QFont fontFor(const AppFontSpec &spec, const ResponsiveLayoutMetrics &metrics)
+QFont fontFor(const AppFontStyle &spec, const ResponsiveLayoutMetrics &metrics)
 {
     return AppFonts::font(spec, metrics);
 }
@@ -71,7 +71,7 @@ int ReviewQueueRowDelegate::buttonHeight() const
 
 int ReviewQueueRowDelegate::linkHeight() const
 {
-    return QFontMetrics(fontFor(AppFontSpec::scaled(11, AppFontWeight::semibold), m_metrics.metrics())).height();
+    return QFontMetrics(fontFor(AppFontStyle::scaled(11, AppFontWeight::semibold), m_metrics.metrics())).height();
 }
 
 QRect ReviewQueueRowDelegate::contentRect(const QRect &rowRect) const
@@ -107,14 +107,14 @@ QSize ReviewQueueRowDelegate::sizeHint(const QStyleOptionViewItem &option, const
     const auto spans = ReviewQueueLayout::columnSpans(metrics, width);
     const ReviewQueueRow &row = m_model.row(index.row());
     const QRect caseRect(0, 0, spans[ReviewQueueLayout::caseColumn].width, 10000);
-    const QFont caption = fontFor(AppFontSpec::style(AppTextStyle::caption), metrics);
-    int caseHeight = drawWrapped(nullptr, row.texts.caseNumber, fontFor(AppFontSpec::scaled(14, AppFontWeight::semibold), metrics),
+    const QFont caption = fontFor(AppFontStyle::style(AppTextStyle::caption), metrics);
+    int caseHeight = drawWrapped(nullptr, row.texts.caseNumber, fontFor(AppFontStyle::scaled(14, AppFontWeight::semibold), metrics),
                                  caseRect, 2, true)
                      + metrics.s(5) + QFontMetrics(caption).lineSpacing();
     if (row.texts.parties)
         caseHeight += metrics.s(5) + drawWrapped(nullptr, *row.texts.parties, caption, caseRect, 2, true);
     const int reasonWidth = spans[ReviewQueueLayout::reason].width - metrics.t(14) - metrics.s(8);
-    const int reasonHeight = drawWrapped(nullptr, row.texts.reason, fontFor(AppFontSpec::scaled(15, AppFontWeight::medium), metrics),
+    const int reasonHeight = drawWrapped(nullptr, row.texts.reason, fontFor(AppFontStyle::scaled(15, AppFontWeight::medium), metrics),
                                          QRect(0, 0, reasonWidth, 10000), 3, true);
     const int actionHeight = 2 * buttonHeight() + 2 * metrics.s(6) + linkHeight();
     return {width, qMax(caseHeight, qMax(reasonHeight, actionHeight)) + 2 * metrics.s(14)};
@@ -135,7 +135,7 @@ void ReviewQueueRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
 
     // Status badge.
     const StatusBadgeContent badge = statusBadgeContent(row.status);
-    const QFont badgeFont = fontFor(AppFontSpec::scaled(11, AppFontWeight::semibold), metrics);
+    const QFont badgeFont = fontFor(AppFontStyle::scaled(11, AppFontWeight::semibold), metrics);
     const QFontMetrics badgeMetrics(badgeFont);
     const int symbolSize = metrics.t(11);
     const int badgeWidth = qMin(column(ReviewQueueLayout::status).width(),
@@ -153,10 +153,10 @@ void ReviewQueueRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     // Case.
     QRect caseRect = column(ReviewQueueLayout::caseColumn);
     painter->setPen(AppPalette::color(AppPalette::textPrimary));
-    int used = drawWrapped(painter, row.texts.caseNumber, fontFor(AppFontSpec::scaled(14, AppFontWeight::semibold), metrics),
+    int used = drawWrapped(painter, row.texts.caseNumber, fontFor(AppFontStyle::scaled(14, AppFontWeight::semibold), metrics),
                            caseRect, 2);
     caseRect.setTop(caseRect.top() + used + metrics.s(5));
-    const QFont caption = fontFor(AppFontSpec::style(AppTextStyle::caption), metrics);
+    const QFont caption = fontFor(AppFontStyle::style(AppTextStyle::caption), metrics);
     painter->setPen(AppPalette::color(AppPalette::textSecondary));
     used = drawWrapped(painter, row.texts.courtName, caption, caseRect, 1);
     if (row.texts.parties) {
@@ -172,7 +172,7 @@ void ReviewQueueRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
                         SymbolIcons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), AppPalette::negative,
                                             warningSize, painter->device()->devicePixelRatioF()));
     painter->setPen(AppPalette::color(AppPalette::textPrimary));
-    drawWrapped(painter, row.texts.reason, fontFor(AppFontSpec::scaled(15, AppFontWeight::medium), metrics),
+    drawWrapped(painter, row.texts.reason, fontFor(AppFontStyle::scaled(15, AppFontWeight::medium), metrics),
                 reasonRect.adjusted(warningSize + metrics.s(8), 0, 0, 0), 3);
 
     // Received.
@@ -188,7 +188,7 @@ void ReviewQueueRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
                 row.buttonsEnabled, row.showsProgress);
     paintButton(*painter, controlRect(rowRect, Control::ignore), ReviewQueueRules::finalIgnoreTitle(),
                 QStringLiteral("eye.slash"), false, row.buttonsEnabled, false);
-    painter->setFont(fontFor(AppFontSpec::scaled(11, AppFontWeight::semibold), metrics));
+    painter->setFont(fontFor(AppFontStyle::scaled(11, AppFontWeight::semibold), metrics));
     painter->setPen(AppPalette::color(AppPalette::informational));
     painter->drawText(controlRect(rowRect, Control::link), Qt::AlignCenter, ReviewQueueRules::showFullMessageTitle());
 

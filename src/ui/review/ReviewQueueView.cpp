@@ -47,10 +47,10 @@ QWidget *makeNotice(const LayoutMetricsSource &metrics, const QString &symbol, A
     column->setAlignment(Qt::AlignCenter);
     auto *icon = new SymbolIcon(symbol, tint, 16, notice);
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *title = new AppLabel(metrics, headline, AppFontSpec::style(AppTextStyle::headline), AppPalette::textPrimary, notice);
+    auto *title = new AppLabel(metrics, headline, AppFontStyle::style(AppTextStyle::headline), AppPalette::textPrimary, notice);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title, 0, Qt::AlignHCenter);
-    auto *detail = new AppLabel(metrics, caption, AppFontSpec::style(AppTextStyle::caption), AppPalette::textSecondary, notice);
+    auto *detail = new AppLabel(metrics, caption, AppFontStyle::style(AppTextStyle::caption), AppPalette::textSecondary, notice);
     detail->setAlignment(Qt::AlignCenter);
     column->addWidget(detail, 0, Qt::AlignHCenter);
     followStyle(notice, metrics, [&metrics, column, icon, symbolSize, spacing, padding] {
@@ -124,9 +124,9 @@ QWidget *ReviewQueueView::makeToolbarCard()
     m_introRow->addWidget(m_toolbarTile);
     m_introTexts = new QVBoxLayout;
     m_introTexts->addWidget(new AppLabel(m_metrics, toolbarTitle(),
-                                         AppFontSpec::style(AppTextStyle::subheadline, AppFontWeight::semibold),
+                                         AppFontStyle::style(AppTextStyle::subheadline, AppFontWeight::semibold),
                                          AppPalette::textPrimary, m_toolbar));
-    m_toolbarMessage = new AppLabel(m_metrics, toolbarIntro(), AppFontSpec::style(AppTextStyle::caption),
+    m_toolbarMessage = new AppLabel(m_metrics, toolbarIntro(), AppFontStyle::style(AppTextStyle::caption),
                                     AppPalette::textSecondary, m_toolbar);
     m_toolbarMessage->setObjectName(QStringLiteral("reviewActionMessage"));
     m_toolbarMessage->setMaximumLineCount(2);

@@ -22,7 +22,7 @@ GuidanceStepList::GuidanceStepList(const LayoutMetricsSource &metrics, const QSt
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(10);
         row->addWidget(new StepNumberTile(int(offset + 1), this), 0, Qt::AlignTop);
-        auto *text = new AppLabel(metrics, steps[offset], AppFontSpec::scaled(13), AppPalette::textPrimary, this);
+        auto *text = new AppLabel(metrics, steps[offset], AppFontStyle::scaled(13), AppPalette::textPrimary, this);
         text->setObjectName(QStringLiteral("guidanceStep%1").arg(offset + 1));
         text->setWordWrap(true);
         row->addWidget(text, 1, Qt::AlignTop);

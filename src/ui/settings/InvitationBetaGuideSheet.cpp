@@ -36,7 +36,7 @@ public:
             dot->setFixedSize(5, 12);
             dot->setObjectName(QStringLiteral("guideBullet"));
             row->addWidget(dot, 0, Qt::AlignTop);
-            auto *text = new AppLabel(metrics, item, AppFontSpec::scaled(13), AppPalette::textSecondary, this);
+            auto *text = new AppLabel(metrics, item, AppFontStyle::scaled(13), AppPalette::textSecondary, this);
             text->setWordWrap(true);
             row->addWidget(text, 1);
             column->addLayout(row);
@@ -83,10 +83,10 @@ InvitationBetaGuideSheet::InvitationBetaGuideSheet(QWidget *parent)
     auto *titleBlock = new QVBoxLayout;
     titleBlock->setSpacing(2);
     titleBlock->addWidget(new AppLabel(metrics, QStringLiteral("隐私与功能边界"),
-                                       AppFontSpec::scaled(21, AppFontWeight::semibold), AppPalette::textPrimary, this));
+                                       AppFontStyle::scaled(21, AppFontWeight::semibold), AppPalette::textPrimary, this));
     auto *subtitle = new AppLabel(metrics,
                                   AppVersionInfo::displayVersion() + QStringLiteral(" · ") + AppVersionInfo::editionCaption(),
-                                  AppFontSpec::scaled(12, AppFontWeight::medium), AppPalette::textSecondary, this);
+                                  AppFontStyle::scaled(12, AppFontWeight::medium), AppPalette::textSecondary, this);
     subtitle->setObjectName(QStringLiteral("guideSubtitle"));
     titleBlock->addWidget(subtitle);
     header->addLayout(titleBlock);
@@ -117,7 +117,7 @@ InvitationBetaGuideSheet::InvitationBetaGuideSheet(QWidget *parent)
         auto *label = new QHBoxLayout;
         label->setSpacing(6);
         label->addWidget(new SymbolIcon(section.symbol, AppPalette::textPrimary, 14, sections));
-        label->addWidget(new AppLabel(metrics, section.title, AppFontSpec::scaled(14, AppFontWeight::semibold),
+        label->addWidget(new AppLabel(metrics, section.title, AppFontStyle::scaled(14, AppFontWeight::semibold),
                                       AppPalette::textPrimary, sections));
         label->addStretch(1);
         sectionLayout->addLayout(label);

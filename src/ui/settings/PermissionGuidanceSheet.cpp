@@ -36,13 +36,13 @@ PermissionGuidanceSheet::PermissionGuidanceSheet(DataConnectionGuidance guidance
     auto *tile = new SettingsSymbolTile(content.symbol, AppPalette::brand, AppPalette::brandSoft, 0.75, 7, this);
     tile->setSizes(36, 18);
     header->addWidget(tile);
-    auto *title = new AppLabel(metrics, content.title, AppFontSpec::scaled(20, AppFontWeight::semibold),
+    auto *title = new AppLabel(metrics, content.title, AppFontStyle::scaled(20, AppFontWeight::semibold),
                                AppPalette::textPrimary, this);
     title->setObjectName(QStringLiteral("guidanceTitle"));
     header->addWidget(title, 1);
     column->addLayout(header);
 
-    auto *explanation = new AppLabel(metrics, content.explanation, AppFontSpec::scaled(13), AppPalette::textSecondary, this);
+    auto *explanation = new AppLabel(metrics, content.explanation, AppFontStyle::scaled(13), AppPalette::textSecondary, this);
     explanation->setObjectName(QStringLiteral("guidanceExplanation"));
     explanation->setWordWrap(true);
     explanation->setFixedWidth(520 - 48);
@@ -59,7 +59,7 @@ PermissionGuidanceSheet::PermissionGuidanceSheet(DataConnectionGuidance guidance
     note->setSpacing(6);
     note->addWidget(new SymbolIcon(QStringLiteral("exclamationmark.triangle.fill"), AppPalette::caution, 14, m_failureNote),
                     0, Qt::AlignTop);
-    auto *noteText = new AppLabel(metrics, navigationFailureNote(guidance), AppFontSpec::style(AppTextStyle::callout),
+    auto *noteText = new AppLabel(metrics, navigationFailureNote(guidance), AppFontStyle::style(AppTextStyle::callout),
                                   AppPalette::caution, m_failureNote);
     noteText->setWordWrap(true);
     note->addWidget(noteText, 1);

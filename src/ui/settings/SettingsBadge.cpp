@@ -28,7 +28,7 @@ void SettingsBadge::setWord(const QString &word, AppPalette::Token tint)
 
 QFont SettingsBadge::currentFont() const
 {
-    return AppFonts::font(AppFontSpec::scaled(10, AppFontWeight::semibold), m_metrics.metrics());
+    return AppFonts::font(AppFontStyle::scaled(10, AppFontWeight::semibold), m_metrics.metrics());
 }
 
 QSize SettingsBadge::sizeHint() const

@@ -162,7 +162,7 @@ QWidget *SettingsView::privacyCard()
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(metrics.s(8));
     titleRow->addWidget(new AppLabel(m_metrics, AppVersionInfo::editionCaption(),
-                                     AppFontSpec::scaled(14, AppFontWeight::semibold), AppPalette::textPrimary, card));
+                                     AppFontStyle::scaled(14, AppFontWeight::semibold), AppPalette::textPrimary, card));
     titleRow->addWidget(new SettingsBadge(m_metrics, QStringLiteral("非法院官方产品"), AppPalette::caution,
                                           SettingsBadge::Outline::none, card));
     titleRow->addStretch(1);
@@ -170,7 +170,7 @@ QWidget *SettingsView::privacyCard()
     auto *text = new AppLabel(m_metrics,
                               QStringLiteral("官网公开发布的本地工具。只有您主动点击处理时，才只读查询本机来自 12368 的短信；"
                                              "案件信息、短信正文和暂存文书仅保存在本机。关键送达与开庭信息请以法院原文书为准。"),
-                              AppFontSpec::scaled(11), AppPalette::textSecondary, card);
+                              AppFontStyle::scaled(11), AppPalette::textSecondary, card);
     text->setWordWrap(true);
     texts->addWidget(text);
     row->addLayout(texts, 1);
@@ -202,10 +202,10 @@ QWidget *SettingsView::settingsRow(const QString &symbol, AppPalette::Token tint
     layout->addWidget(tile);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(metrics.s(3));
-    auto *titleLabel = new AppLabel(m_metrics, title, AppFontSpec::scaled(13, AppFontWeight::medium),
+    auto *titleLabel = new AppLabel(m_metrics, title, AppFontStyle::scaled(13, AppFontWeight::medium),
                                     AppPalette::textPrimary, row);
     texts->addWidget(titleLabel);
-    auto *detailLabel = new AppLabel(m_metrics, detail, AppFontSpec::scaled(11), AppPalette::textSecondary, row);
+    auto *detailLabel = new AppLabel(m_metrics, detail, AppFontStyle::scaled(11), AppPalette::textSecondary, row);
     detailLabel->setObjectName(QStringLiteral("rowDetail"));
     detailLabel->setWordWrap(true);
     detailLabel->setMaximumLineCount(detailLines);
@@ -421,7 +421,7 @@ QWidget *SettingsView::localDataSection()
         layout->addWidget(new SymbolIcon(QStringLiteral("info.circle.fill"), AppPalette::textSecondary,
                                          m_metrics.metrics().t(11), message),
                           0, Qt::AlignTop);
-        auto *text = new AppLabel(m_metrics, *line, AppFontSpec::scaled(11), AppPalette::textSecondary, message);
+        auto *text = new AppLabel(m_metrics, *line, AppFontStyle::scaled(11), AppPalette::textSecondary, message);
         text->setObjectName(QStringLiteral("localDataMessage"));
         text->setWordWrap(true);
         layout->addWidget(text, 1);
@@ -443,14 +443,14 @@ QWidget *SettingsView::identityCard()
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(metrics.s(3));
-    texts->addWidget(new AppLabel(m_metrics, QStringLiteral("泰萨伦"), AppFontSpec::scaled(13, AppFontWeight::semibold),
+    texts->addWidget(new AppLabel(m_metrics, QStringLiteral("泰萨伦"), AppFontStyle::scaled(13, AppFontWeight::semibold),
                                   AppPalette::textPrimary, card));
     texts->addWidget(new AppLabel(m_metrics, AppVersionInfo::editionCaption() + QStringLiteral(" · 本地收件箱 · 隔离下载"),
-                                  AppFontSpec::scaled(11), AppPalette::textSecondary, card));
+                                  AppFontStyle::scaled(11), AppPalette::textSecondary, card));
     row->addLayout(texts);
     row->addStretch(1);
     auto *version = new AppLabel(m_metrics, identityVersionText(AppVersionInfo::mainBundleInfo()),
-                                 AppFontSpec::scaled(11, AppFontWeight::medium), AppPalette::textSecondary, card);
+                                 AppFontStyle::scaled(11, AppFontWeight::medium), AppPalette::textSecondary, card);
     version->setObjectName(QStringLiteral("identityVersion"));
     row->addWidget(version);
     card->contentLayout()->addLayout(row);

@@ -14,17 +14,17 @@ struct RowLookRow {
     bool isHistorical;
     AppPalette::Token tileTint;
     AppPalette::Token caseNumberColor;
-    std::optional<AppColorSpec> background;
+    std::optional<AppColorStyle> background;
     std::optional<AppPalette::Token> selectionBar;
 };
 
 const RowLookRow rowLookRows[] = {
     {"upcoming", false, false, AppPalette::positive, AppPalette::textPrimary, std::nullopt, std::nullopt},
     {"upcomingSelected", true, false, AppPalette::positive, AppPalette::textPrimary,
-     AppColorSpec::of(AppPalette::brandSoft, 0.52), AppPalette::brand},
+     AppColorStyle::of(AppPalette::brandSoft, 0.52), AppPalette::brand},
     {"history", false, true, AppPalette::textTertiary, AppPalette::textSecondary, std::nullopt, std::nullopt},
     {"historySelected", true, true, AppPalette::textTertiary, AppPalette::textSecondary,
-     AppColorSpec::of(AppPalette::textTertiary, 0.12), AppPalette::textTertiary},
+     AppColorStyle::of(AppPalette::textTertiary, 0.12), AppPalette::textTertiary},
 };
 
 class HearingCalendarRowLookTest : public testing::TestWithParam<RowLookRow> {};

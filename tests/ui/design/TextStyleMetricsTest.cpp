@@ -1,4 +1,4 @@
-#include "ui/design/AppFontSpec.h"
+#include "ui/design/AppFontStyle.h"
 #include "ui/design/AppFonts.h"
 
 #include <gtest/gtest.h>
@@ -44,10 +44,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, TextStyleMetricsTest, testing::ValuesIn(textStyle
 TEST(AppFontsTest, TextStylesFollowTheCategoryAndSizesTheTypeScale)
 {
     const ResponsiveLayoutMetrics wide = ResponsiveLayoutMetrics::forWidth(1800);
-    EXPECT_EQ(AppFonts::font(AppFontSpec::style(AppTextStyle::caption), wide).pixelSize(), 12);
-    EXPECT_EQ(AppFonts::font(AppFontSpec::scaled(50, AppFontWeight::semibold), wide).pixelSize(), 58);
-    EXPECT_EQ(AppFonts::font(AppFontSpec::scaled(13, AppFontWeight::semibold), wide).weight(), QFont::DemiBold);
-    EXPECT_EQ(AppFonts::font(AppFontSpec::style(AppTextStyle::headline), wide).weight(), QFont::Bold);
+    EXPECT_EQ(AppFonts::font(AppFontStyle::style(AppTextStyle::caption), wide).pixelSize(), 12);
+    EXPECT_EQ(AppFonts::font(AppFontStyle::scaled(50, AppFontWeight::semibold), wide).pixelSize(), 58);
+    EXPECT_EQ(AppFonts::font(AppFontStyle::scaled(13, AppFontWeight::semibold), wide).weight(), QFont::DemiBold);
+    EXPECT_EQ(AppFonts::font(AppFontStyle::style(AppTextStyle::headline), wide).weight(), QFont::Bold);
 }
 
 TEST(AppFontsTest, MonospacedDesignUsesTheMonoFamily)

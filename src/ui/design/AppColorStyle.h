@@ -8,15 +8,15 @@
 
 // A colour as the design names it: a palette token or one of the platform's fixed colours (white,
 // black, transparent), at an opacity.
-struct AppColorSpec {
+struct AppColorStyle {
     std::optional<AppPalette::Token> token {};
     QColor fixed = Qt::white;
     qreal opacity = 1.0;
 
-    bool operator==(const AppColorSpec &) const = default;
+    bool operator==(const AppColorStyle &) const = default;
 
-    static AppColorSpec of(AppPalette::Token token, qreal opacity = 1.0) { return {token, Qt::white, opacity}; }
-    static AppColorSpec white(qreal opacity = 1.0) { return {std::nullopt, Qt::white, opacity}; }
+    static AppColorStyle of(AppPalette::Token token, qreal opacity = 1.0) { return {token, Qt::white, opacity}; }
+    static AppColorStyle white(qreal opacity = 1.0) { return {std::nullopt, Qt::white, opacity}; }
     QColor resolved() const
     {
         if (token)

@@ -1,8 +1,8 @@
-#include "ui/design/AppFontSpec.h"
+#include "ui/design/AppFontStyle.h"
 
 #include <QtGlobal>
 
-AppFontSpec AppFontSpec::style(AppTextStyle textStyle, std::optional<AppFontWeight> weight)
+AppFontStyle AppFontStyle::style(AppTextStyle textStyle, std::optional<AppFontWeight> weight)
 {
     return {.designSize = 0,
             .weight = weight.value_or(textStyleMetrics(textStyle, TextSizeCategory::large).weight),

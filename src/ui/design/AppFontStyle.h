@@ -15,23 +15,23 @@ enum class AppTextStyle { largeTitle, title1, title2, title3, headline, body, ca
 
 // A font as the screens describe it: either a design size that the type scale multiplies (N×t), or a
 // text style; a weight (a text style's own weight unless given); a design; letter tracking in pixels.
-struct AppFontSpec {
+struct AppFontStyle {
     int designSize = 13;
     AppFontWeight weight = AppFontWeight::regular;
     AppFontDesign design = AppFontDesign::standard;
     std::optional<AppTextStyle> textStyle {};
     double tracking = 0;
 
-    bool operator==(const AppFontSpec &) const = default;
+    bool operator==(const AppFontStyle &) const = default;
 
     // N×t at a weight: the usual case.
-    static AppFontSpec scaled(int designSize, AppFontWeight weight = AppFontWeight::regular,
+    static AppFontStyle scaled(int designSize, AppFontWeight weight = AppFontWeight::regular,
                               AppFontDesign design = AppFontDesign::standard)
     {
         return {.designSize = designSize, .weight = weight, .design = design};
     }
     // A text style, at its own weight unless `weight` is given.
-    static AppFontSpec style(AppTextStyle textStyle, std::optional<AppFontWeight> weight = std::nullopt);
+    static AppFontStyle style(AppTextStyle textStyle, std::optional<AppFontWeight> weight = std::nullopt);
 };
 
 // One row of the text-size table: a style's pixel size and weight in a category.
