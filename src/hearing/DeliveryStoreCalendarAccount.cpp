@@ -39,9 +39,7 @@ QCoro::Task<> DeliveryStore::reconnectCalendarAccount(QWidget *parent)
     if (!self)
         co_return;
     const CalendarConnectionReading reading = failure ? *failure : CalendarConnectionReading::afterRequest(*granted);
-    m_settings.calendarWriteEnabled = reading.calendarWriteEnabled;
-    m_calendarConnectionState = reading.state;
-    publish();
+    applyCalendarConnectionReading(reading);
 }
 
 QCoro::Task<> DeliveryStore::recheckCalendarAccount()
@@ -63,9 +61,7 @@ QCoro::Task<> DeliveryStore::recheckCalendarAccount()
     if (!self)
         co_return;
     const CalendarConnectionReading reading = failure ? *failure : CalendarConnectionReading::forStatus(*status);
-    m_settings.calendarWriteEnabled = reading.calendarWriteEnabled;
-    m_calendarConnectionState = reading.state;
-    publish();
+    applyCalendarConnectionReading(reading);
 }
 
 QCoro::Task<> DeliveryStore::signOutCalendarAccount()

@@ -10,6 +10,11 @@ void DeliveryStore::refreshCalendarConnectionState()
                                                    ? m_services.calendarPermissionService->authorizationStatus()
                                                    : CalendarAuthorizationStatus::notDetermined;
     const CalendarConnectionReading reading = CalendarConnectionReading::forStatus(status);
+    applyCalendarConnectionReading(reading);
+}
+
+void DeliveryStore::applyCalendarConnectionReading(const CalendarConnectionReading &reading)
+{
     m_settings.calendarWriteEnabled = reading.calendarWriteEnabled;
     m_calendarConnectionState = reading.state;
     publish();

@@ -42,7 +42,5 @@ QCoro::Task<> DeliveryStore::requestCalendarAccess()
     const CalendarConnectionReading reading = passwordRejected ? CalendarConnectionReading::afterRejectedPassword()
                                               : granted        ? CalendarConnectionReading::afterRequest(*granted)
                                                                : CalendarConnectionReading::afterFailedRequest(failure);
-    m_settings.calendarWriteEnabled = reading.calendarWriteEnabled;
-    m_calendarConnectionState = reading.state;
-    publish();
+    applyCalendarConnectionReading(reading);
 }

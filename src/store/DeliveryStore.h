@@ -55,6 +55,8 @@ class QWidget;
 // stands then, through one commit path.
 //
 // Each feature's operations live in that feature's folder as DeliveryStore<Feature>.cpp.
+struct CalendarConnectionReading;
+
 class DeliveryStore final : public QObject
 {
     Q_OBJECT
@@ -380,6 +382,8 @@ private:
     std::optional<QString> taskFileProtectionFailure() const;
     // Saves the read cursor when the store persists; returns the failure text.
     QCoro::Task<std::optional<QString>> saveMessagesCursor(MessagesReadCursor cursor);
+    // Publishes what a calendar reading says of the connection and of calendar writes.
+    void applyCalendarConnectionReading(const CalendarConnectionReading &reading);
     // The processing task: the run, then the handle is released.
     QCoro::Task<> runProcessingTask(DeliveryProcessingScope scope, std::stop_token stopToken);
 
