@@ -183,6 +183,21 @@ void BM_SaveTaskFile(benchmark::State &state)
     comparison.report(state, "durable_write_same_bytes");
 }
 
+// The encoding alone, without the write: what a save costs before the disk.
+void BM_EncodeTaskList(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DeliveryTask::encodeList(tasks()));
+}
+
+// The decoding alone, without the read.
+void BM_DecodeTaskList(benchmark::State &state)
+{
+    const QByteArray bytes = DeliveryTask::encodeList(tasks());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DeliveryTask::decodeList(bytes));
+}
+
 void BM_LoadTaskFile(benchmark::State &state)
 {
     const QString path = folder().filePath(QStringLiteral("load/delivery-tasks-v1.json"));
@@ -316,6 +331,8 @@ void BM_StartupLoad(benchmark::State &state)
 }
 
 BENCHMARK(BM_SaveTaskFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_EncodeTaskList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_DecodeTaskList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_LoadTaskFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_LoadAuditLog)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_StartupLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

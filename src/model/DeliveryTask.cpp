@@ -152,12 +152,15 @@ QByteArray DeliveryTask::encodeList(const QList<DeliveryTask> &tasks)
     return JsonWriter::array(tasks, &DeliveryTask::writeJson, JsonWriter::Layout::indented);
 }
 
+void DeliveryTask::encodeList(const QList<DeliveryTask> &tasks, const std::function<void(const QByteArray &)> &take)
+{
+    JsonWriter::array(tasks, &DeliveryTask::writeJson, JsonWriter::Layout::indented, take);
+}
+
 QList<DeliveryTask> DeliveryTask::decodeList(const QByteArray &bytes)
 {
-    QList<DeliveryTask> tasks;
     const JsonPath top;
-    JsonTree::parseElements(bytes, [&tasks, &top](const JsonValue &element, qsizetype index) {
-        tasks.append(fromJson(element, top.index(index)));
+    return JsonTree::mapElements<DeliveryTask>(bytes, [&top](const JsonValue &element, qsizetype index) {
+        return DeliveryTask::fromJson(element, top.index(index));
     });
-    return tasks;
 }

@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 // One court delivery (one message, a long message joined from parts, or a pasted text) and
@@ -82,6 +83,8 @@ struct DeliveryTask {
 
     // The task file's form: a JSON array, indented, keys sorted.
     static QByteArray encodeList(const QList<DeliveryTask> &tasks);
+    // The same bytes in pieces, in order, each handed to `take` as soon as it is written.
+    static void encodeList(const QList<DeliveryTask> &tasks, const std::function<void(const QByteArray &)> &take);
     // Throws DecodingError; one bad record fails the whole list.
     static QList<DeliveryTask> decodeList(const QByteArray &bytes);
 };

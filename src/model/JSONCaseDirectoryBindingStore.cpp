@@ -80,12 +80,10 @@ QList<CaseDirectoryBinding> JSONCaseDirectoryBindingStore::decode(const QByteArr
 {
     if (bytes.isEmpty())
         return {};
-    QList<CaseDirectoryBinding> bindings;
     const JsonPath top;
-    JsonTree::parseElements(bytes, [&bindings, &top](const JsonValue &element, qsizetype index) {
-        bindings.append(CaseDirectoryBinding::fromJson(element, top.index(index)));
+    return JsonTree::mapElements<CaseDirectoryBinding>(bytes, [&top](const JsonValue &element, qsizetype index) {
+        return CaseDirectoryBinding::fromJson(element, top.index(index));
     });
-    return bindings;
 }
 
 QList<CaseDirectoryBinding> JSONCaseDirectoryBindingStore::loadBlocking(const QString &path)

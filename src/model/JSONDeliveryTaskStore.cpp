@@ -4,6 +4,7 @@
 #include "model/DeliveryTaskStoreError.h"
 #include "model/LocalDataMaintenanceService.h"
 #include "model/LocalStoreFiles.h"
+#include "platform/files/AtomicReplacement.h"
 #include "platform/files/FileSystemError.h"
 #include "platform/files/PosixFiles.h"
 #include "platform/files/SafeFiles.h"
@@ -71,8 +72,10 @@ QList<DeliveryTask> JSONDeliveryTaskStore::loadBlocking(const QString &path)
 void JSONDeliveryTaskStore::saveBlocking(const QString &path, const QList<DeliveryTask> &tasks)
 {
     ensureDirectory(path);
-    LocalStoreFiles::replaceFile(path, DeliveryTask::encodeList(tasks),
-                                 LocalStoreFiles::temporaryName(QStringLiteral("delivery-tasks")));
+    // The file takes each piece of the list as soon as it is written, so the disk works meanwhile.
+    AtomicReplacement file(path, LocalStoreFiles::temporaryName(QStringLiteral("delivery-tasks")));
+    DeliveryTask::encodeList(tasks, [&file](const QByteArray &piece) { file.append(piece); });
+    file.commit();
 }
 
 std::optional<QString> JSONDeliveryTaskStore::setAside(const QString &path)

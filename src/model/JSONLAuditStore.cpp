@@ -10,9 +10,12 @@
 #include "platform/files/SafeFiles.h"
 
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 JSONLAuditStore::JSONLAuditStore(std::optional<QString> fileURL)
     : m_fileURL(fileURL.value_or(defaultFileURL()))
@@ -104,9 +107,20 @@ bool JSONLAuditStore::appendIfAbsentBlocking(const QString &path, const AuditEve
     return true;
 }
 
-// Splits the log into lines as it streams by and decodes each; remembers the first damage.
+// Splits the log into lines as it streams by and decodes them a batch at a time on all cores, then
+// takes them in order; remembers the first damage.
 struct JSONLAuditStore::Reading {
+    struct Line {
+        QByteArray text {};
+        bool tooLong = false;
+        bool isTail = false;
+        std::optional<AuditEvent> event {};
+    };
+    static constexpr size_t linesPerBatch = 8192;
+    static constexpr qsizetype linePadding = 64;
+
     QList<AuditEvent> events {};
+    std::vector<Line> batch {};
     QByteArray pending {};
     bool pendingTooLong = false;
     int lineNumber = 0;
@@ -115,18 +129,31 @@ struct JSONLAuditStore::Reading {
 
     void line(const QByteArray &text, bool tooLong, bool isTail)
     {
-        ++lineNumber;
-        if (!tooLong) {
-            try {
-                events.append(AuditEvent::decodeLine(text));
+        batch.push_back({.text = text, .tooLong = tooLong, .isTail = isTail});
+        if (batch.size() >= linesPerBatch)
+            decodeBatch();
+    }
+
+    void decodeBatch()
+    {
+        QtConcurrent::blockingMap(batch, [](Line &line) {
+            if (line.tooLong)
                 return;
+            try {
+                line.event = AuditEvent::decodeLine(line.text);
             } catch (const DecodingError &) {
             }
+        });
+        for (Line &line : batch) {
+            ++lineNumber;
+            if (line.event) {
+                events.append(std::move(*line.event));
+            } else if (firstDamagedLine == 0) {
+                firstDamagedLine = lineNumber;
+                damagedLineWasTail = line.isTail;
+            }
         }
-        if (firstDamagedLine == 0) {
-            firstDamagedLine = lineNumber;
-            damagedLineWasTail = isTail;
-        }
+        batch.clear();
     }
 
     void feed(const char *bytes, qsizetype count)
@@ -140,6 +167,8 @@ struct JSONLAuditStore::Reading {
                     pendingTooLong = true;
                     pending.clear();
                 } else {
+                    // Room for the parser's padding too, so the line is not copied again to be read.
+                    pending.reserve(pending.size() + (stop - bytes) + linePadding);
                     pending.append(bytes, stop - bytes);
                 }
             }
@@ -152,10 +181,16 @@ struct JSONLAuditStore::Reading {
         }
     }
 
-    QList<AuditEvent> finish()
+    // Takes the last line, which has no line feed, and whatever waits to be decoded.
+    void end()
     {
         if (!pending.isEmpty() || pendingTooLong)
             line(pending, pendingTooLong, true);
+        decodeBatch();
+    }
+
+    QList<AuditEvent> result() const
+    {
         if (firstDamagedLine != 0)
             throw AuditStoreError(damagedLineWasTail ? AuditStoreError::Case::truncatedTail
                                                      : AuditStoreError::Case::invalidLine,
@@ -190,18 +225,20 @@ QList<AuditEvent> JSONLAuditStore::loadEventsBlocking(const QString &path, Known
         reading.feed(buffer.constData(), count);
         offset += count;
     }
+    reading.end();
     known.identity = status.identity;
     known.size = offset;
     known.ids.clear();
     for (const AuditEvent &event : std::as_const(reading.events))
         known.ids.insert(event.id);
     known.isKnown = true;
-    return reading.finish();
+    return reading.result();
 }
 
 QList<AuditEvent> JSONLAuditStore::decodeLog(const QByteArray &bytes)
 {
     Reading reading;
     reading.feed(bytes.constData(), bytes.size());
-    return reading.finish();
+    reading.end();
+    return reading.result();
 }

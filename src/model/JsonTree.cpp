@@ -3,7 +3,13 @@
 #include "model/DecodingError.h"
 #include "model/JsonValue.h"
 
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <simdjson.h>
+
+#include <algorithm>
+#include <exception>
 
 #include <cstring>
 #include <limits>
@@ -229,15 +235,40 @@ JsonTree JsonTree::parse(QByteArray bytes)
     return tree;
 }
 
-void JsonTree::parseElements(QByteArray bytes, const std::function<void(const JsonValue &, qsizetype)> &read)
+namespace {
+
+// Where one array element's text lies in the whole; its insides are checked when it is read.
+std::string_view extent(ondemand::value &item)
 {
-    JsonTree tree;
-    tree.m_text = padded(std::move(bytes));
-    const char *text = tree.m_text.constData();
-    ParserFor parser(tree.m_text.size());
+    ondemand::json_type type {};
+    check(item.type().get(type));
+    std::string_view text;
+    if (type == ondemand::json_type::object) {
+        ondemand::object members;
+        check(item.get_object().get(members));
+        check(members.raw_json().get(text));
+    } else if (type == ondemand::json_type::array) {
+        ondemand::array elements;
+        check(item.get_array().get(elements));
+        check(elements.raw_json().get(text));
+    } else {
+        text = item.raw_json_token();
+    }
+    return text;
+}
+
+// Fewer elements than this are not worth a thread.
+constexpr qsizetype elementsPerPiece = 64;
+
+} // namespace
+
+void JsonTree::forEachElement(QByteArray bytes, const std::function<void(qsizetype)> &prepare,
+                              const std::function<void(const JsonValue &, qsizetype)> &read)
+{
+    const QByteArray text = padded(std::move(bytes));
+    ParserFor parser(text.size());
     ondemand::document document;
-    check(parser.get().iterate(text, size_t(tree.m_text.size()), size_t(tree.m_text.capacity())).get(document));
-    Builder builder{.tree = tree, .textEnd = text + tree.m_text.size()};
+    check(parser.get().iterate(text.constData(), size_t(text.size()), size_t(text.capacity())).get(document));
     ondemand::json_type type {};
     check(document.type().get(type));
     if (type != ondemand::json_type::array) {
@@ -247,15 +278,53 @@ void JsonTree::parseElements(QByteArray bytes, const std::function<void(const Js
     }
     ondemand::array elements;
     check(document.get_array().get(elements));
-    qsizetype index = 0;
-    for (auto element : elements) {
-        ondemand::value item;
-        check(element.get(item));
-        tree.m_nodes.clear();
-        builder.value(item);
-        read(JsonValue(&tree, 0), index++);
+    // A fault in the array's own structure comes after the elements before it, so it waits until
+    // they are read.
+    std::vector<std::string_view> extents;
+    std::exception_ptr structureFault;
+    try {
+        for (auto element : elements) {
+            ondemand::value item;
+            check(element.get(item));
+            extents.push_back(extent(item));
+        }
+        refuseTrailingText(document);
+    } catch (const DecodingError &) {
+        structureFault = std::current_exception();
     }
-    refuseTrailingText(document);
+    const qsizetype count = qsizetype(extents.size());
+    prepare(count);
+
+    struct Piece {
+        qsizetype first = 0;
+        qsizetype last = 0;
+        std::exception_ptr fault {}; // the piece's first, which stops it
+    };
+    const qsizetype pieceCount = std::clamp<qsizetype>(count / elementsPerPiece, 1, 4 * QThread::idealThreadCount());
+    std::vector<Piece> pieces;
+    for (qsizetype piece = 0; piece < pieceCount; ++piece)
+        pieces.push_back({.first = count * piece / pieceCount, .last = count * (piece + 1) / pieceCount});
+    QtConcurrent::blockingMap(pieces, [&extents, &read](Piece &piece) {
+        try {
+            for (qsizetype index = piece.first; index < piece.last; ++index) {
+                // Read alone, as the one element of an array, so every kind of value parses alike.
+                const std::string_view element = extents[size_t(index)];
+                QByteArray wrapped;
+                wrapped.reserve(qsizetype(element.size() + 2 + simdjson::SIMDJSON_PADDING));
+                wrapped.append('[').append(element.data(), qsizetype(element.size())).append(']');
+                const JsonTree tree = parse(std::move(wrapped));
+                read(JsonValue(&tree, 1), index);
+            }
+        } catch (...) {
+            piece.fault = std::current_exception();
+        }
+    });
+    for (const Piece &piece : pieces) {
+        if (piece.fault)
+            std::rethrow_exception(piece.fault);
+    }
+    if (structureFault)
+        std::rethrow_exception(structureFault);
 }
 
 JsonValue JsonTree::root() const

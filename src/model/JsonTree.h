@@ -3,7 +3,10 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <QList>
+
 #include <functional>
+#include <optional>
 #include <vector>
 
 class JsonValue;
@@ -16,9 +19,24 @@ class JsonTree
 {
 public:
     static JsonTree parse(QByteArray bytes);
-    // The elements of a top-level array one at a time, each read as the walk reaches it, so only one
-    // element's values are held at once; a top-level object is refused.
-    static void parseElements(QByteArray bytes, const std::function<void(const JsonValue &, qsizetype)> &read);
+    // The elements of a top-level array, each read by `read(element, index)` into one result, on all
+    // cores at once; the results come back in order. Only the elements being read have their values
+    // held. A failure is the one a walk in order would meet first. A top-level object is refused.
+    template<typename T>
+    static QList<T> mapElements(QByteArray bytes, const std::function<T(const JsonValue &, qsizetype)> &read)
+    {
+        std::vector<std::optional<T>> results;
+        forEachElement(
+            std::move(bytes), [&results](qsizetype count) { results.resize(size_t(count)); },
+            [&results, &read](const JsonValue &element, qsizetype index) {
+                results[size_t(index)].emplace(read(element, index));
+            });
+        QList<T> list;
+        list.reserve(qsizetype(results.size()));
+        for (std::optional<T> &result : results)
+            list.append(std::move(*result));
+        return list;
+    }
 
     JsonValue root() const;
 
@@ -39,6 +57,11 @@ private:
     };
 
     struct Builder;
+
+    // Finds the elements, tells `prepare` how many there are, then calls `read` for each from several
+    // threads at once.
+    static void forEachElement(QByteArray bytes, const std::function<void(qsizetype)> &prepare,
+                               const std::function<void(const JsonValue &, qsizetype)> &read);
 
     QByteArray m_text; // padded as simdjson needs; the nodes point into it
     std::vector<Node> m_nodes;

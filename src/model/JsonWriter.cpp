@@ -4,11 +4,14 @@
 
 #include <QLocale>
 #include <QStringEncoder>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <charconv>
 #include <cstring>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -25,7 +28,67 @@ char *writeEscapedUnit(char *out, char16_t unit)
     return out;
 }
 
+// Fewer elements than this are not worth a thread.
+constexpr qsizetype elementsPerPiece = 256;
+
 } // namespace
+
+void JsonWriter::arrayInPieces(qsizetype count, Layout layout,
+                               const std::function<void(JsonWriter &, qsizetype)> &writeElement,
+                               const std::function<void(const QByteArray &)> &take)
+{
+    struct Piece {
+        qsizetype first = 0;
+        qsizetype last = 0;
+        QByteArray text {};
+    };
+    const qsizetype pieceCount = std::clamp<qsizetype>(count / elementsPerPiece, 1, 4 * QThread::idealThreadCount());
+    std::vector<Piece> pieces;
+    pieces.reserve(size_t(pieceCount));
+    for (qsizetype piece = 0; piece < pieceCount; ++piece)
+        pieces.push_back({.first = count * piece / pieceCount, .last = count * (piece + 1) / pieceCount});
+    const auto writePiece = [count, layout, &writeElement](Piece &piece) {
+        Output text;
+        JsonWriter list(text, layout, 0);
+        if (piece.first == 0)
+            list.openArray();
+        else
+            list.m_empty = false; // the pieces before hold elements: this one starts with a separator
+        for (qsizetype index = piece.first; index < piece.last; ++index) {
+            // Sized once from the first element, so a long piece is not copied again as it grows.
+            if (index == piece.first + 1)
+                text.reserve(text.size() * (piece.last - piece.first) * 5 / 4);
+            writeElement(list, index);
+        }
+        if (piece.last == count) {
+            list.closeArray();
+            if (layout == Layout::indented)
+                text.append('\n');
+        }
+        piece.text = text.take();
+    };
+    if (pieces.size() == 1) {
+        writePiece(pieces.front());
+        take(pieces.front().text);
+        return;
+    }
+    std::vector<QFuture<void>> written;
+    written.reserve(pieces.size());
+    for (Piece &piece : pieces)
+        written.push_back(QtConcurrent::run([&writePiece, &piece] { writePiece(piece); }));
+    // The pieces still being written use this frame: a failure to take one waits for them first.
+    try {
+        for (size_t index = 0; index < pieces.size(); ++index) {
+            written[index].waitForFinished();
+            take(pieces[index].text);
+            pieces[index].text = QByteArray();
+        }
+    } catch (...) {
+        for (QFuture<void> &piece : written)
+            piece.waitForFinished();
+        throw;
+    }
+}
 
 QString JsonWriter::dateText(const QDateTime &value)
 {

@@ -37,15 +37,24 @@ public:
             text.append('\n');
         return text.take();
     }
+    // A long list is written in pieces on all cores; the bytes are the same.
     template<typename T, typename Write>
     static QByteArray array(const QList<T> &values, Write write, Layout layout)
     {
-        Output text;
-        JsonWriter writer(text, layout, 0);
-        writer.writeArray(values, write);
-        if (layout == Layout::indented)
-            text.append('\n');
-        return text.take();
+        QByteArray text;
+        array(values, write, layout, [&text](const QByteArray &piece) { text.append(piece); });
+        return text;
+    }
+    // The same text handed over in pieces, in order, each as soon as it is written: a file can take
+    // the first while the others are still being made.
+    template<typename T, typename Write>
+    static void array(const QList<T> &values, Write write, Layout layout,
+                      const std::function<void(const QByteArray &)> &take)
+    {
+        arrayInPieces(
+            values.size(), layout,
+            [&values, &write](JsonWriter &list, qsizetype index) { list.writeElement(values.at(index), write); },
+            take);
     }
 
     void insert(const char *key, const QString &value);
@@ -136,21 +145,26 @@ private:
     template<typename T, typename Write>
     void writeArray(const QList<T> &values, Write write)
     {
-        const qsizetype start = m_text.size();
         openArray();
-        qsizetype written = 0;
-        for (const T &value : values) {
-            // Sized once from the first element, so a long list is not copied again as it grows.
-            if (written++ == 1)
-                m_text.reserve(start + (m_text.size() - start) * values.size() * 5 / 4);
-            startElement();
-            JsonWriter element(m_text, m_layout, m_depth + 1);
-            element.openObject();
-            std::invoke(write, value, element);
-            element.closeObject();
-        }
+        for (const T &value : values)
+            writeElement(value, write);
         closeArray();
     }
+
+    template<typename T, typename Write>
+    void writeElement(const T &value, Write write)
+    {
+        startElement();
+        JsonWriter element(m_text, m_layout, m_depth + 1);
+        element.openObject();
+        std::invoke(write, value, element);
+        element.closeObject();
+    }
+
+    // The text of a top-level array of `count` objects in pieces; `writeElement(list, index)` writes one.
+    static void arrayInPieces(qsizetype count, Layout layout,
+                              const std::function<void(JsonWriter &, qsizetype)> &writeElement,
+                              const std::function<void(const QByteArray &)> &take);
 
     void openObject() { open('{'); }
     void closeObject() { close('}'); }

@@ -479,6 +479,49 @@ TEST_P(MalformedTaskTextTest, IsADecodingError)
 INSTANTIATE_TEST_SUITE_P(Rows, MalformedTaskTextTest, testing::ValuesIn(malformedTextRows),
                          [](const testing::TestParamInfo<MalformedTextRow> &info) { return info.param.name; });
 
+struct LongListFaultRow {
+    const char *name;
+    int wrongTypeAt;     // -1: none
+    int missingSenderAt; // -1: none
+    int missingCommaAt;  // -1: none
+    DecodingError::Case errorCase;
+    const char *codingPath;
+};
+
+const LongListFaultRow longListFaultRows[] = {
+    {"wrongTypeFirst", 300, 700, 900, DecodingError::Case::typeMismatch, "[300].messageID"},
+    {"missingKeyFirst", 800, 700, 900, DecodingError::Case::keyNotFound, "[700].sender"},
+    {"missingCommaFirst", 950, 999, 600, DecodingError::Case::dataCorrupted, ""},
+    {"onlyTheLast", -1, 999, -1, DecodingError::Case::keyNotFound, "[999].sender"},
+};
+
+class LongListFaultTest : public testing::TestWithParam<LongListFaultRow> {};
+
+// The elements of a long list are read on several cores; the failure reported is still the one met
+// first in the order of the file.
+TEST_P(LongListFaultTest, ReportsTheFirstFaultInTheOrderOfTheFile)
+{
+    const LongListFaultRow &row = GetParam();
+    QByteArray text("[");
+    for (int index = 0; index < 1000; ++index) {
+        QByteArray element(minimalRecord);
+        if (index == row.wrongTypeAt)
+            element.replace("\"messageID\": 42", "\"messageID\": \"42\"");
+        if (index == row.missingSenderAt)
+            element.replace("\"sender\": \"12368\",", "");
+        text += element;
+        if (index < 999 && index != row.missingCommaAt)
+            text += ",";
+    }
+    text += "]";
+    const DecodingError error = decodingErrorOf(text);
+    EXPECT_EQ(error.errorCase(), row.errorCase);
+    EXPECT_EQ(error.codingPath(), QString::fromUtf8(row.codingPath));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LongListFaultTest, testing::ValuesIn(longListFaultRows),
+                         [](const testing::TestParamInfo<LongListFaultRow> &info) { return info.param.name; });
+
 TEST(DeliveryTaskJsonTest, BlanksAroundTheListAreAllowed)
 {
     EXPECT_TRUE(DeliveryTask::decodeList(" \n[ ]\n\n").isEmpty());

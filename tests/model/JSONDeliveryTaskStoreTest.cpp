@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QStandardPaths>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -96,6 +97,26 @@ TEST_F(TaskStoreTest, SavesRunOneAtATimeAndTheLastOneWins)
     }
     for (QCoro::Task<> &save : saves)
         awaitTask(std::move(save));
+    EXPECT_EQ(awaitTask(store.loadTasks()), tasks);
+    EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("delivery-tasks-v1.json")});
+}
+
+// Long enough to be written and read in pieces on several cores: the file holds the bytes Qt's own
+// writer would give, and reads back as the same tasks in the same order.
+TEST_F(TaskStoreTest, LongListIsSavedAndLoadedWhole)
+{
+    QList<DeliveryTask> tasks;
+    for (int number = 0; number < 3000; ++number) {
+        tasks.append(task(number, number % 3 == 0 ? DeliveryTaskStatus::pendingReview : DeliveryTaskStatus::readyToDownload));
+        if (number % 250 == 0)
+            tasks.last().sourceMessageBody = QStringLiteral("引号\"与反斜杠\\，换行\n%1").arg(number);
+    }
+    JSONDeliveryTaskStore store(path);
+    awaitTask(store.save(tasks));
+
+    const QByteArray written = readTestFile(path);
+    EXPECT_EQ(written, QJsonDocument::fromJson(written).toJson(QJsonDocument::Indented));
+    EXPECT_EQ(written, DeliveryTask::encodeList(tasks));
     EXPECT_EQ(awaitTask(store.loadTasks()), tasks);
     EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("delivery-tasks-v1.json")});
 }

@@ -199,6 +199,42 @@ TEST_F(AuditStoreTest, AppendIfAbsentWritesEachIdOnce)
     EXPECT_EQ(awaitTask(store.loadEvents()).size(), 2);
 }
 
+TEST_F(AuditStoreTest, AppendIfAbsentKnowsAWholeLastLineWithoutFeed)
+{
+    const AuditEvent last = event(1);
+    writeTestFile(path, event(0).encodeLine() + '\n' + last.encodeLine());
+    JSONLAuditStore store(path);
+    EXPECT_FALSE(awaitTask(store.appendIfAbsent(last)));
+    EXPECT_EQ(awaitTask(store.loadEvents()).size(), 2);
+}
+
+// Long enough to be decoded in several batches: the first damage by line still wins, and every whole
+// event comes back in the order of the file.
+TEST_F(AuditStoreTest, LongLogReportsItsFirstDamagedLineAndKeepsTheRestInOrder)
+{
+    constexpr int lineCount = 20000;
+    QList<AuditEvent> whole;
+    QByteArray content;
+    for (int number = 1; number <= lineCount; ++number) {
+        if (number == 12345 || number == 17000) {
+            content += "{\"id\":\"12\n";
+            continue;
+        }
+        whole.append(event(number));
+        content += whole.last().encodeLine() + '\n';
+    }
+    writeTestFile(path, content);
+    JSONLAuditStore store(path);
+    try {
+        awaitTask(store.loadEvents());
+        FAIL() << "a damaged log was read";
+    } catch (const AuditStoreError &error) {
+        EXPECT_EQ(error.errorCase(), AuditStoreError::Case::invalidLine);
+        EXPECT_EQ(error.lineNumber(), 12345);
+        EXPECT_EQ(error.recoveredEvents(), whole);
+    }
+}
+
 TEST_F(AuditStoreTest, AppendIfAbsentSeesEventsAnotherWriterAdded)
 {
     JSONLAuditStore store(path);

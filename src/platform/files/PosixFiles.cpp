@@ -132,6 +132,12 @@ void PosixFiles::synchronize(int descriptor)
         throw FileSystemError(QStringLiteral("fsync"), errno);
 }
 
+void PosixFiles::startWriteback(int descriptor, qint64 offset, qint64 size)
+{
+    if (::sync_file_range(descriptor, off_t(offset), off_t(size), SYNC_FILE_RANGE_WRITE) != 0)
+        throw FileSystemError(QStringLiteral("sync_file_range"), errno);
+}
+
 void PosixFiles::rename(const QString &from, const QString &to, int fromDirectory, int toDirectory)
 {
     if (::renameat(fromDirectory, encodedPath(from).constData(), toDirectory, encodedPath(to).constData()) != 0)

@@ -31,6 +31,9 @@ public:
     static void writeAll(int descriptor, const QByteArray &bytes);
     static qint64 readAt(int descriptor, char *buffer, qint64 size, qint64 offset);
     static void synchronize(int descriptor);
+    // sync_file_range(SYNC_FILE_RANGE_WRITE): the disk starts on these bytes now, so a later fsync has
+    // less left to wait for. Durability still comes only from synchronize().
+    static void startWriteback(int descriptor, qint64 offset, qint64 size);
 
     // renameat: replaces the target.
     static void rename(const QString &from, const QString &to, int fromDirectory = currentDirectory,

@@ -1,5 +1,7 @@
 #include "SafeFiles.h"
 
+#include "platform/files/AtomicReplacement.h"
+
 #include "platform/files/FileSystemError.h"
 #include "platform/files/PosixFiles.h"
 
@@ -33,22 +35,9 @@ void SafeFiles::createPrivateDirectory(const QString &path)
 
 void SafeFiles::writeAtomically(const QString &path, const QByteArray &bytes, const QString &temporaryName)
 {
-    const QFileInfo target(path);
-    const FileDescriptor folder = PosixFiles::openDirectory(target.absolutePath());
-    // A temporary left by an earlier crash is ours to replace.
-    if (PosixFiles::status(temporaryName, folder.get()))
-        PosixFiles::unlink(temporaryName, folder.get());
-    try {
-        const FileDescriptor file = PosixFiles::createExclusive(temporaryName, folder.get(), 0600);
-        PosixFiles::writeAll(file.get(), bytes);
-        PosixFiles::synchronize(file.get());
-    } catch (const FileSystemError &) {
-        if (PosixFiles::status(temporaryName, folder.get()))
-            PosixFiles::unlink(temporaryName, folder.get());
-        throw;
-    }
-    PosixFiles::rename(temporaryName, target.fileName(), folder.get(), folder.get());
-    PosixFiles::synchronize(folder.get());
+    AtomicReplacement file(path, temporaryName);
+    file.append(bytes);
+    file.commit();
 }
 
 std::optional<QByteArray> SafeFiles::readFile(const QString &path, std::optional<qint64> maximumSize)
