@@ -55,19 +55,27 @@ std::optional<QByteArray> SafeFiles::readFile(const QString &path, std::optional
         throw FileSystemError(QStringLiteral("open"), EINVAL, path);
     if (maximumSize && status.size > *maximumSize)
         throw FileSystemError(QStringLiteral("read"), EFBIG, path);
+    // Read straight into place, with room for a parser's padding after the end.
     QByteArray bytes;
     bytes.reserve(status.size + 64);
-    constexpr qint64 chunk = 1 << 20;
-    QByteArray buffer(chunk, Qt::Uninitialized);
+    bytes.resize(status.size);
     qint64 offset = 0;
     for (;;) {
-        const qint64 count = PosixFiles::readAt(file.get(), buffer.data(), chunk, offset);
+        qint64 count = 0;
+        if (offset < bytes.size()) {
+            count = PosixFiles::readAt(file.get(), bytes.data() + offset, bytes.size() - offset, offset);
+            if (count == 0)
+                bytes.resize(offset); // the file shrank while it was read
+        } else {
+            // The file may have grown while it was read; whatever it gained is held to the same limit.
+            QByteArray more(1 << 16, Qt::Uninitialized);
+            count = PosixFiles::readAt(file.get(), more.data(), more.size(), offset);
+            if (maximumSize && offset + count > *maximumSize)
+                throw FileSystemError(QStringLiteral("read"), EFBIG, path);
+            bytes.append(more.constData(), count);
+        }
         if (count == 0)
             break;
-        // A file that grew while it was read is held to the same limit.
-        if (maximumSize && offset + count > *maximumSize)
-            throw FileSystemError(QStringLiteral("read"), EFBIG, path);
-        bytes.append(buffer.constData(), count);
         offset += count;
     }
     return bytes;
