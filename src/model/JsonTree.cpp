@@ -1,6 +1,7 @@
 #include "JsonTree.h"
 
 #include "model/DecodingError.h"
+#include "model/JsonArraySplitter.h"
 #include "model/JsonValue.h"
 
 #include <QThread>
@@ -266,6 +267,13 @@ void JsonTree::forEachElement(QByteArray bytes, const std::function<void(qsizety
                               const std::function<void(const JsonValue &, qsizetype)> &read)
 {
     const QByteArray text = padded(std::move(bytes));
+    // A text in the plain shape is cut into its elements on all cores; any other is walked in order,
+    // which also finds the fault where there is one.
+    if (const std::optional<std::vector<std::string_view>> plain =
+            JsonArraySplitter::elements(std::string_view(text.constData(), size_t(text.size())))) {
+        readElements(*plain, prepare, read);
+        return;
+    }
     ParserFor parser(text.size());
     ondemand::document document;
     check(parser.get().iterate(text.constData(), size_t(text.size()), size_t(text.capacity())).get(document));
@@ -292,6 +300,14 @@ void JsonTree::forEachElement(QByteArray bytes, const std::function<void(qsizety
     } catch (const DecodingError &) {
         structureFault = std::current_exception();
     }
+    readElements(extents, prepare, read);
+    if (structureFault)
+        std::rethrow_exception(structureFault);
+}
+
+void JsonTree::readElements(const std::vector<std::string_view> &extents, const std::function<void(qsizetype)> &prepare,
+                            const std::function<void(const JsonValue &, qsizetype)> &read)
+{
     const qsizetype count = qsizetype(extents.size());
     prepare(count);
 
@@ -323,8 +339,6 @@ void JsonTree::forEachElement(QByteArray bytes, const std::function<void(qsizety
         if (piece.fault)
             std::rethrow_exception(piece.fault);
     }
-    if (structureFault)
-        std::rethrow_exception(structureFault);
 }
 
 JsonValue JsonTree::root() const

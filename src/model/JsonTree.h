@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 class JsonValue;
@@ -62,6 +63,9 @@ private:
     // threads at once.
     static void forEachElement(QByteArray bytes, const std::function<void(qsizetype)> &prepare,
                                const std::function<void(const JsonValue &, qsizetype)> &read);
+    // Reads each element's text on all cores; the fault first in order is thrown.
+    static void readElements(const std::vector<std::string_view> &extents, const std::function<void(qsizetype)> &prepare,
+                             const std::function<void(const JsonValue &, qsizetype)> &read);
 
     QByteArray m_text; // padded as simdjson needs; the nodes point into it
     std::vector<Node> m_nodes;

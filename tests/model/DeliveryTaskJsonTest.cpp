@@ -467,6 +467,8 @@ const MalformedTextRow malformedTextRows[] = {
     {.name = "shortUnicodeEscape", .text = "[{\"auditNote\": \"\\u12\"}]"},
     {.name = "invalidUtf8", .text = "[{\"auditNote\": \"\xC3\x28\"}]"},
     {.name = "missingComma", .text = "[{} {}]"},
+    {.name = "scalarAmongObjects", .text = "[{}, 1]"},
+    {.name = "rawLineFeedInString", .text = "[{\"auditNote\": \"a\nb\"}]"},
 };
 
 class MalformedTaskTextTest : public testing::TestWithParam<MalformedTextRow> {};
