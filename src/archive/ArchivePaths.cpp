@@ -6,7 +6,8 @@
 
 QString ArchivePaths::standardized(const QString &path)
 {
-    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    // Only a relative path needs the working directory, which costs a system call to learn.
+    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
 }
 
 QString ArchivePaths::resolved(const QString &path)

@@ -10,7 +10,9 @@
 #include "platform/files/PosixFiles.h"
 
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <cerrno>
 #include <exception>
@@ -19,6 +21,12 @@ namespace {
 using Error = CaseDocumentArchiveError;
 
 constexpr qint64 headerByteCount = 1024;
+
+// A document's validation: the document it passed as, or what it failed with.
+struct ValidationOutcome {
+    ValidatedArchiveDocument document {};
+    std::exception_ptr failure {};
+};
 
 bool hasPDFHeader(int descriptor)
 {
@@ -112,6 +120,33 @@ ValidatedArchiveDocument CaseDocumentArchiver::validateStagedDocument(const Deli
     return {.document = document, .filename = name, .sourcePath = source, .sha256 = digest};
 }
 
+QList<ValidatedArchiveDocument> CaseDocumentArchiver::validateStagedDocuments(const QList<DeliveryDocument> &documents,
+                                                                             const QString &taskStagingDirectory)
+{
+    // The digests are the cost, and each document's checks depend on nothing but itself: all of them
+    // run at once, and the run fails as the one-by-one order would, with its first failing document.
+    // The pool is the run's own, so no thread outlives the run.
+    QThreadPool pool;
+    const QList<ValidationOutcome> outcomes =
+        QtConcurrent::blockingMapped(&pool, documents, [&taskStagingDirectory](const DeliveryDocument &document) {
+            ValidationOutcome outcome;
+            try {
+                outcome.document = validateStagedDocument(document, taskStagingDirectory);
+            } catch (...) {
+                outcome.failure = std::current_exception();
+            }
+            return outcome;
+        });
+    QList<ValidatedArchiveDocument> validated;
+    validated.reserve(outcomes.size());
+    for (const ValidationOutcome &outcome : outcomes) {
+        if (outcome.failure)
+            std::rethrow_exception(outcome.failure);
+        validated.append(outcome.document);
+    }
+    return validated;
+}
+
 void CaseDocumentArchiver::reverifySource(const ValidatedArchiveDocument &source, SourceContent content)
 {
     const QString &name = source.document.name;
@@ -179,10 +214,7 @@ CaseArchiveRunResult CaseDocumentArchiver::archiveBlocking(const QUuid &taskID,
     const ArchiveTargetAuthorization authorization = m_files.authorizeTarget(
         ArchivePaths::standardized(authorizedRoot), ArchivePaths::standardized(targetDirectory), stagingRoot);
 
-    QList<ValidatedArchiveDocument> validated;
-    validated.reserve(documents.size());
-    for (const DeliveryDocument &document : documents)
-        validated.append(validateStagedDocument(document, taskStaging));
+    const QList<ValidatedArchiveDocument> validated = validateStagedDocuments(documents, taskStaging);
 
     CaseArchiveRunResult result;
     result.removedLeftoverFilenames = m_files.removeLeftovers(authorization);
@@ -253,4 +285,8 @@ void CaseDocumentArchiver::archiveDocuments(const QList<ValidatedArchiveDocument
                                                       .sha256 = document.sha256,
                                                       .localPath = decision.destinationPath});
     }
+    // The names of the run's copies become durable together, before the run reports any of them.
+    if (!result.createdFiles.isEmpty())
+        m_files.synchronizeTargetDirectory(authorization,
+                                           ArchivePaths::lastComponent(result.createdFiles.constLast().path));
 }

@@ -48,6 +48,8 @@ private:
     static void checkStagingFolder(const QString &path);
     static ValidatedArchiveDocument validateStagedDocument(const DeliveryDocument &document,
                                                            const QString &taskStagingDirectory);
+    static QList<ValidatedArchiveDocument> validateStagedDocuments(const QList<DeliveryDocument> &documents,
+                                                                   const QString &taskStagingDirectory);
     // Whether the re-check hashes the source, or leaves that to the copy that reads it anyway.
     enum class SourceContent { hash, copyHashes };
     static void reverifySource(const ValidatedArchiveDocument &source, SourceContent content);

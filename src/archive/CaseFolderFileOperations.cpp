@@ -403,11 +403,6 @@ CaseArchiveCreatedFile CaseFolderFileOperations::copyIntoDestination(const QStri
     }
 
     try {
-        try {
-            PosixFiles::synchronize(folder.get());
-        } catch (const FileSystemError &) {
-            throw Error(Error::Case::copyVerificationFailed, name);
-        }
         checkpoint(CaseDocumentArchiveCheckpoint::finalMoveCompleted(index, QUrl::fromLocalFile(destinationPath)));
         const std::optional<FileStatus> moved = statusOrNothing(name, folder.get());
         if (!moved || moved->kind != FileKind::regular || moved->identity != fileIdentity)
@@ -433,6 +428,17 @@ CaseArchiveCreatedFile CaseFolderFileOperations::copyIntoDestination(const QStri
             .parentDirectoryFileID = authorization.targetIdentity.inode,
             .fileDeviceID = fileIdentity.device,
             .fileID = fileIdentity.inode};
+}
+
+void CaseFolderFileOperations::synchronizeTargetDirectory(const ArchiveTargetAuthorization &authorization,
+                                                          const QString &filename) const
+{
+    const FileDescriptor folder = openTargetDirectory(authorization);
+    try {
+        PosixFiles::synchronize(folder.get());
+    } catch (const FileSystemError &) {
+        throw Error(Error::Case::copyVerificationFailed, filename);
+    }
 }
 
 void CaseFolderFileOperations::safeUnlink(const QString &filename, int directory,

@@ -52,12 +52,16 @@ public:
     // Copies the source into `destination` and returns the digest of the bytes copied.
     QString copyBytes(const QString &source, int destination, const QString &filename) const;
     // Copies through a fresh ".tessarune-<uuid>.tmp" while hashing the source bytes it copies (a source
-    // that no longer has `sha256` is refused), moves the copy to `destination` without replacing
-    // anything, and reads it back there once to check its digest. On failure nothing of the copy
-    // stays, or the error is rollbackFailed.
+    // that no longer has `sha256` is refused), synchronises it, moves it to `destination` without
+    // replacing anything, and reads it back there once to check its digest. On failure nothing of the
+    // copy stays, or the error is rollbackFailed. Its name is durable only once the folder is
+    // synchronised: synchronizeTargetDirectory after the last copy.
     CaseArchiveCreatedFile copyIntoDestination(const QString &source, const QString &destination,
                                                const QString &sha256, const ArchiveTargetAuthorization &authorization,
                                                int index) const;
+    // Makes the names of the copies moved into the target folder durable; a failure is reported for
+    // `filename`.
+    void synchronizeTargetDirectory(const ArchiveTargetAuthorization &authorization, const QString &filename) const;
     // Removes `filename` only while it is still the expected file (identity, and digest when given),
     // checked at its own name and again after it was renamed to a ".tessarune-delete-<uuid>.tmp" capture.
     void safeUnlink(const QString &filename, int directory, const ArchiveFileIdentity &fileIdentity,

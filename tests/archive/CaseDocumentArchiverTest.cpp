@@ -253,6 +253,25 @@ TEST_P(CaseDocumentArchiverValidationTest, RefusesBeforeWritingAnything)
 INSTANTIATE_TEST_SUITE_P(Rows, CaseDocumentArchiverValidationTest, testing::ValuesIn(validationRows),
                          [](const testing::TestParamInfo<ValidationRow> &info) { return info.param.name; });
 
+// Documents are validated all at once; the error is still the first failing document's in input order,
+// whichever failure is found first.
+TEST_F(CaseDocumentArchiverTest, FirstFailingDocumentInInputOrderIsReported)
+{
+    QList<DeliveryDocument> good;
+    for (int seed = 0; seed < 24; ++seed)
+        good.append(fixture.stage(QStringLiteral("good-%1.pdf").arg(seed), pdfBytes(seed, 256 * 1024)));
+    DeliveryDocument changed = fixture.stage(QStringLiteral("changed.pdf"), pdfBytes(60, 1 << 20));
+    writeTestFile(*changed.localPath, pdfBytes(61, 1 << 20));
+    DeliveryDocument unnamed = fixture.stage(QStringLiteral("unnamed.pdf"), pdfBytes(62));
+    unnamed.localPath.reset();
+
+    EXPECT_EQ(archiveError(good + QList{changed, unnamed}),
+              CaseDocumentArchiveError(Case::sourceHashMismatch, QStringLiteral("changed.pdf")));
+    EXPECT_EQ(archiveError(good + QList{unnamed, changed}),
+              CaseDocumentArchiveError(Case::sourcePathMissing, QStringLiteral("unnamed.pdf")));
+    EXPECT_TRUE(folderContents(fixture.caseFolder()).isEmpty());
+}
+
 // The folders of a run: where the copies may go and where the sources must be.
 struct FolderRow {
     const char *name;
