@@ -107,8 +107,8 @@ bool JSONLAuditStore::appendIfAbsentBlocking(const QString &path, const AuditEve
     return true;
 }
 
-// Splits the log into lines as it streams by and decodes them a batch at a time on all cores, then
-// takes them in order; remembers the first damage.
+// Splits the log into lines as it streams by and decodes them a batch at a time on all cores, one
+// batch while the next is being read, then takes them in order; remembers the first damage.
 struct JSONLAuditStore::Reading {
     struct Line {
         QByteArray text {};
@@ -121,22 +121,33 @@ struct JSONLAuditStore::Reading {
 
     QList<AuditEvent> events {};
     std::vector<Line> batch {};
+    std::vector<Line> decoding {};
+    QFuture<void> decoded {};
     QByteArray pending {};
     bool pendingTooLong = false;
     int lineNumber = 0;
     int firstDamagedLine = 0;
     bool damagedLineWasTail = false;
 
+    Reading() = default;
+    Reading(const Reading &) = delete;
+    Reading &operator=(const Reading &) = delete;
+    // A read that fails part way still waits for the batch being decoded, which uses this reading.
+    ~Reading() { decoded.waitForFinished(); }
+
     void line(const QByteArray &text, bool tooLong, bool isTail)
     {
         batch.push_back({.text = text, .tooLong = tooLong, .isTail = isTail});
         if (batch.size() >= linesPerBatch)
-            decodeBatch();
+            startDecoding();
     }
 
-    void decodeBatch()
+    void startDecoding()
     {
-        QtConcurrent::blockingMap(batch, [](Line &line) {
+        takeDecoded();
+        decoding = std::move(batch);
+        batch.clear();
+        decoded = QtConcurrent::map(decoding, [](Line &line) {
             if (line.tooLong)
                 return;
             try {
@@ -144,7 +155,12 @@ struct JSONLAuditStore::Reading {
             } catch (const DecodingError &) {
             }
         });
-        for (Line &line : batch) {
+    }
+
+    void takeDecoded()
+    {
+        decoded.waitForFinished();
+        for (Line &line : decoding) {
             ++lineNumber;
             if (line.event) {
                 events.append(std::move(*line.event));
@@ -153,7 +169,7 @@ struct JSONLAuditStore::Reading {
                 damagedLineWasTail = line.isTail;
             }
         }
-        batch.clear();
+        decoding.clear();
     }
 
     void feed(const char *bytes, qsizetype count)
@@ -186,7 +202,8 @@ struct JSONLAuditStore::Reading {
     {
         if (!pending.isEmpty() || pendingTooLong)
             line(pending, pendingTooLong, true);
-        decodeBatch();
+        startDecoding();
+        takeDecoded();
     }
 
     QList<AuditEvent> result() const
