@@ -10,9 +10,8 @@
 #include <simdjson.h>
 
 #include <algorithm>
-#include <exception>
-
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <string_view>
 
