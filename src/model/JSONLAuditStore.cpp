@@ -10,11 +10,14 @@
 #include "platform/files/SafeFiles.h"
 
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 JSONLAuditStore::JSONLAuditStore(std::optional<QString> fileURL)
@@ -107,24 +110,23 @@ bool JSONLAuditStore::appendIfAbsentBlocking(const QString &path, const AuditEve
     return true;
 }
 
-// Splits the log into lines as it streams by and decodes them a batch at a time on all cores, one
-// batch while the next is being read, then takes them in order; remembers the first damage.
+// Cuts the log as it streams by into blocks of whole lines, which are split and decoded on all cores
+// while the next ones are read; their lines are then taken in order. Remembers the first damage.
 struct JSONLAuditStore::Reading {
-    struct Line {
-        QByteArray text {};
-        bool tooLong = false;
-        bool isTail = false;
-        std::optional<AuditEvent> event {};
+    struct Block {
+        QByteArray text {};        // whole lines, each ending in a line feed but the log's last one
+        bool endsTheLog = false;   // the last line has no line feed
+        bool oneLineTooLong = false; // in place of text: a single line over the limit, not kept
+        std::vector<std::optional<AuditEvent>> lines {};
     };
-    static constexpr size_t linesPerBatch = 8192;
+    // Blocks being decoded at once: enough to keep every core busy, few enough to keep memory small.
+    static constexpr size_t blocksInFlight = 32;
     static constexpr qsizetype linePadding = 64;
 
     QList<AuditEvent> events {};
-    std::vector<Line> batch {};
-    std::vector<Line> decoding {};
-    QFuture<void> decoded {};
-    QByteArray pending {};
-    bool pendingTooLong = false;
+    std::deque<std::pair<std::unique_ptr<Block>, QFuture<void>>> decoding {};
+    QByteArray carried {}; // the start of a line the next bytes finish
+    bool carriedTooLong = false;
     int lineNumber = 0;
     int firstDamagedLine = 0;
     bool damagedLineWasTail = false;
@@ -132,78 +134,109 @@ struct JSONLAuditStore::Reading {
     Reading() = default;
     Reading(const Reading &) = delete;
     Reading &operator=(const Reading &) = delete;
-    // A read that fails part way still waits for the batch being decoded, which uses this reading.
-    ~Reading() { decoded.waitForFinished(); }
-
-    void line(const QByteArray &text, bool tooLong, bool isTail)
+    // A read that fails part way still waits for the blocks being decoded.
+    ~Reading()
     {
-        batch.push_back({.text = text, .tooLong = tooLong, .isTail = isTail});
-        if (batch.size() >= linesPerBatch)
-            startDecoding();
+        for (auto &[block, decoded] : decoding)
+            decoded.waitForFinished();
     }
 
-    void startDecoding()
+    static void decode(Block &block)
     {
-        takeDecoded();
-        decoding = std::move(batch);
-        batch.clear();
-        decoded = QtConcurrent::map(decoding, [](Line &line) {
-            if (line.tooLong)
-                return;
-            try {
-                line.event = AuditEvent::decodeLine(line.text);
-            } catch (const DecodingError &) {
+        if (block.oneLineTooLong) {
+            block.lines.emplace_back();
+            return;
+        }
+        const char *start = block.text.constData();
+        const char *const end = start + block.text.size();
+        while (start < end) {
+            const auto *feed = static_cast<const char *>(std::memchr(start, '\n', size_t(end - start)));
+            const char *const stop = feed ? feed : end;
+            std::optional<AuditEvent> &event = block.lines.emplace_back();
+            if (stop - start <= maximumLineLength) {
+                // Room for the parser's padding too, so the line is not copied again to be read.
+                QByteArray line;
+                line.reserve((stop - start) + linePadding);
+                line.append(start, stop - start);
+                try {
+                    event = AuditEvent::decodeLine(line);
+                } catch (const DecodingError &) {
+                }
             }
-        });
+            start = stop + 1;
+        }
     }
 
-    void takeDecoded()
+    void add(std::unique_ptr<Block> block)
     {
+        if (decoding.size() >= blocksInFlight)
+            takeOldest();
+        Block &decoded = *block;
+        decoding.emplace_back(std::move(block), QtConcurrent::run([&decoded] { decode(decoded); }));
+    }
+
+    void takeOldest()
+    {
+        auto [block, decoded] = std::move(decoding.front());
+        decoding.pop_front();
         decoded.waitForFinished();
-        for (Line &line : decoding) {
+        for (size_t index = 0; index < block->lines.size(); ++index) {
             ++lineNumber;
-            if (line.event) {
-                events.append(std::move(*line.event));
+            if (block->lines[index]) {
+                events.append(std::move(*block->lines[index]));
             } else if (firstDamagedLine == 0) {
                 firstDamagedLine = lineNumber;
-                damagedLineWasTail = line.isTail;
+                damagedLineWasTail = block->endsTheLog && index + 1 == block->lines.size();
             }
         }
-        decoding.clear();
+    }
+
+    void carry(const char *bytes, qsizetype count)
+    {
+        if (carriedTooLong)
+            return;
+        if (carried.size() + count > maximumLineLength) {
+            carriedTooLong = true;
+            carried.clear();
+            return;
+        }
+        carried.append(bytes, count);
     }
 
     void feed(const char *bytes, qsizetype count)
     {
         const char *const end = bytes + count;
-        while (bytes < end) {
-            const auto *feedAt = static_cast<const char *>(std::memchr(bytes, '\n', size_t(end - bytes)));
-            const char *stop = feedAt ? feedAt : end;
-            if (!pendingTooLong) {
-                if (pending.size() + (stop - bytes) > maximumLineLength) {
-                    pendingTooLong = true;
-                    pending.clear();
-                } else {
-                    // Room for the parser's padding too, so the line is not copied again to be read.
-                    pending.reserve(pending.size() + (stop - bytes) + linePadding);
-                    pending.append(bytes, stop - bytes);
-                }
-            }
-            if (!feedAt)
+        if (carriedTooLong) {
+            // The rest of a line over the limit is passed over up to its line feed.
+            const auto *feed = static_cast<const char *>(std::memchr(bytes, '\n', size_t(count)));
+            if (!feed)
                 return;
-            line(pending, pendingTooLong, false);
-            pending.clear();
-            pendingTooLong = false;
-            bytes = feedAt + 1;
+            add(std::make_unique<Block>(Block{.oneLineTooLong = true}));
+            carriedTooLong = false;
+            bytes = feed + 1;
         }
+        const auto *lastFeed = static_cast<const char *>(memrchr(bytes, '\n', size_t(end - bytes)));
+        if (!lastFeed) {
+            carry(bytes, end - bytes);
+            return;
+        }
+        auto block = std::make_unique<Block>();
+        block->text.reserve(carried.size() + (lastFeed + 1 - bytes));
+        block->text.append(carried).append(bytes, lastFeed + 1 - bytes);
+        carried.clear();
+        add(std::move(block));
+        carry(lastFeed + 1, end - (lastFeed + 1));
     }
 
     // Takes the last line, which has no line feed, and whatever waits to be decoded.
     void end()
     {
-        if (!pending.isEmpty() || pendingTooLong)
-            line(pending, pendingTooLong, true);
-        startDecoding();
-        takeDecoded();
+        if (carriedTooLong)
+            add(std::make_unique<Block>(Block{.endsTheLog = true, .oneLineTooLong = true}));
+        else if (!carried.isEmpty())
+            add(std::make_unique<Block>(Block{.text = std::exchange(carried, {}), .endsTheLog = true}));
+        while (!decoding.empty())
+            takeOldest();
     }
 
     QList<AuditEvent> result() const

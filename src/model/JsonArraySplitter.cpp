@@ -36,6 +36,10 @@ bool scan(const char *position, const char *end, Structural structural, Other ot
             structural(position);
             break;
         case ' ':
+            // Indentation comes in runs: passed over eight blanks at a time.
+            while (end - position > 8 && std::memcmp(position + 1, "        ", 8) == 0)
+                position += 8;
+            break;
         case '\n':
         case '\r':
         case '\t':

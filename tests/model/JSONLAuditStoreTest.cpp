@@ -235,6 +235,36 @@ TEST_F(AuditStoreTest, LongLogReportsItsFirstDamagedLineAndKeepsTheRestInOrder)
     }
 }
 
+// A line over the limit is damaged and not kept, wherever the reads cut it; the lines around it are.
+TEST_F(AuditStoreTest, LineOverTheLimitIsDamagedAndTheLinesAroundItAreKept)
+{
+    const AuditEvent before = event(1);
+    const AuditEvent after = event(2);
+    const QByteArray overLong = '{' + QByteArray(JSONLAuditStore::maximumLineLength + 1, 'x') + '}';
+    const struct {
+        QByteArray content;
+        AuditStoreError::Case expectedCase;
+        int lineNumber;
+        QList<AuditEvent> recovered;
+    } cases[] = {
+        {before.encodeLine() + '\n' + overLong + '\n' + after.encodeLine() + '\n', AuditStoreError::Case::invalidLine,
+         2, {before, after}},
+        {before.encodeLine() + '\n' + overLong, AuditStoreError::Case::truncatedTail, 2, {before}},
+    };
+    for (const auto &[content, expectedCase, lineNumber, recovered] : cases) {
+        writeTestFile(path, content);
+        JSONLAuditStore store(path);
+        try {
+            awaitTask(store.loadEvents());
+            ADD_FAILURE() << "a damaged log was read";
+        } catch (const AuditStoreError &error) {
+            EXPECT_EQ(error.errorCase(), expectedCase);
+            EXPECT_EQ(error.lineNumber(), lineNumber);
+            EXPECT_EQ(error.recoveredEvents(), recovered);
+        }
+    }
+}
+
 TEST_F(AuditStoreTest, AppendIfAbsentSeesEventsAnotherWriterAdded)
 {
     JSONLAuditStore store(path);
