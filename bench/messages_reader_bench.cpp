@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -108,26 +110,45 @@ double bestToolTime(const QByteArray &input)
     return best;
 }
 
+double milliseconds(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Each iteration reads once, freeing what it read, then runs the tool once on the same statement; the
+// ratio sets the best of ours against the best of the tool's, so a first read that still grows the
+// heap counts as little as a slow process start does for the tool. The first read is shown apart.
 void readAfter(benchmark::State &state, const std::optional<MessagesReadCursor> &after)
 {
     SQLiteMessagesDataSource source(QUrl::fromLocalFile(databasePath()));
+    const QByteArray input = toolInput(after);
     qint64 read = 0;
-    QElapsedTimer elapsed;
-    elapsed.start();
+    std::optional<double> firstMilliseconds;
+    double oursBest = std::numeric_limits<double>::infinity();
+    double toolBest = std::numeric_limits<double>::infinity();
     for (auto _ : state) {
-        const QList<RawMessageRecord> records = QCoro::waitFor(source.fetchMessages(std::nullopt, after));
-        read += records.size();
-        benchmark::DoNotOptimize(records.constData());
+        QElapsedTimer elapsed;
+        elapsed.start();
+        {
+            const QList<RawMessageRecord> records = QCoro::waitFor(source.fetchMessages(std::nullopt, after));
+            read += records.size();
+            benchmark::DoNotOptimize(records.constData());
+        }
+        const double ours = milliseconds(elapsed);
+        state.SetIterationTime(ours / 1e3);
+        firstMilliseconds = firstMilliseconds.value_or(ours);
+        oursBest = std::min(oursBest, ours);
+        toolBest = std::min(toolBest, runSqliteTool(databasePath(), input));
     }
     const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    const double oursMilliseconds = double(elapsed.nsecsElapsed()) / 1e6 / iterations;
-    const double toolMilliseconds = bestToolTime(toolInput(after));
     state.counters["messages_per_second"] = benchmark::Counter(double(read), benchmark::Counter::kIsRate);
     state.counters["messages_per_call"] = double(read) / iterations;
-    state.counters["sqlite3_cli_ms"] = toolMilliseconds;
+    state.counters["first_read_ms"] = firstMilliseconds.value_or(0);
+    state.counters["best_read_ms"] = oursBest;
+    state.counters["sqlite3_cli_ms"] = toolBest;
     state.counters["sqlite3_cli_start_ms"] = bestToolTime(QByteArrayLiteral("SELECT 1;\n"));
     // Ours ÷ the tool on the same statement, measured in this run.
-    state.counters["ratio"] = oursMilliseconds / toolMilliseconds;
+    state.counters["ratio"] = oursBest / toolBest;
 }
 
 void BM_ReadAllCourtMessages(benchmark::State &state)
@@ -160,9 +181,9 @@ void BM_ReadThousandByID(benchmark::State &state)
     state.counters["messages_per_second"] = benchmark::Counter(double(read), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_ReadAllCourtMessages)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadAfterCursor)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadAfterRebuiltCursor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadAllCourtMessages)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ReadAfterCursor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ReadAfterRebuiltCursor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ReadThousandByID)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -10,7 +10,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -32,8 +35,12 @@ constexpr char selectedColumns[] = "SELECT\n"
                                    "JOIN handle AS h ON m.handle_id = h.ROWID\n"
                                    "WHERE\n";
 
-// The court sends as "12368"; the handle may carry a "+86" prefix, blanks or hyphens.
-constexpr char courtSender[] = "REPLACE(REPLACE(REPLACE(h.id, '+86', ''), ' ', ''), '-', '') = '12368'";
+// The court sends as "12368"; the handle may carry a "+86" prefix, blanks or hyphens. The spellings are
+// matched once per handle, not once per message.
+constexpr char courtSender[] = "m.handle_id IN (\n"
+                               "        SELECT h.ROWID FROM handle AS h\n"
+                               "        WHERE REPLACE(REPLACE(REPLACE(h.id, '+86', ''), ' ', ''), '-', '') = '12368'\n"
+                               "    )";
 
 // The row's date in seconds, whatever unit the database stored it in; the same thresholds as normalizedSeconds.
 constexpr char normalizedDate[] = "CASE\n"
@@ -184,26 +191,60 @@ RawMessageRecord rowRecord(sqlite3_stmt *statement, SenderTexts &senders)
     return record;
 }
 
+// The rows a statement gave, and whether every date among them was stored as an integer.
+struct ReadRows {
+    QList<RawMessageRecord> records {};
+    bool integerDates = true;
+};
+
 // Steps to the end; an error drops the rows read so far.
-QList<RawMessageRecord> readRows(sqlite3 *connection, sqlite3_stmt *statement)
+ReadRows readRows(sqlite3 *connection, sqlite3_stmt *statement)
 {
-    QList<RawMessageRecord> records;
+    ReadRows rows;
     SenderTexts senders;
     for (;;) {
         const int step = sqlite3_step(statement);
         if (step == SQLITE_DONE)
-            return records;
+            return rows;
         if (step != SQLITE_ROW)
             throw MessagesDataSourceError(Case::queryFailed, sqliteMessage(connection));
-        records.append(rowRecord(statement, senders));
+        // Asked before rowRecord reads the date: a conversion would change the answer.
+        rows.integerDates = rows.integerDates && sqlite3_column_type(statement, 3) == SQLITE_INTEGER;
+        rows.records.append(rowRecord(statement, senders));
     }
 }
 
-QList<RawMessageRecord> queryCourtMessages(sqlite3 *connection, std::optional<int> limit,
-                                           const std::optional<MessagesReadCursor> &after)
+// Rows whose dates are all integers, in the order "ORDER BY m.date DESC, m.ROWID DESC" gives them. A
+// table read in row order mostly finds them oldest first: then turning the list round is enough.
+QList<RawMessageRecord> sortedNewestFirst(QList<RawMessageRecord> records)
+{
+    using Key = std::pair<qint64, qint64>;
+    const auto key = [](const RawMessageRecord &record) {
+        return Key(record.databaseDate.value_or(0), record.messageID);
+    };
+    const auto older = [&key](const RawMessageRecord &left, const RawMessageRecord &right) {
+        return key(left) < key(right);
+    };
+    if (std::is_sorted(records.cbegin(), records.cend(), older)) {
+        std::reverse(records.begin(), records.end());
+        return records;
+    }
+    std::vector<std::pair<Key, qsizetype>> places;
+    places.reserve(size_t(records.size()));
+    for (qsizetype index = 0; index < records.size(); ++index)
+        places.emplace_back(key(records[index]), index);
+    std::sort(places.begin(), places.end(), std::greater<>());
+    QList<RawMessageRecord> ordered;
+    ordered.reserve(records.size());
+    for (const auto &place : places)
+        ordered.append(std::move(records[place.second]));
+    return ordered;
+}
+
+Statement preparedCursorStatement(sqlite3 *connection, const QByteArray &sql)
 {
     int code = SQLITE_OK;
-    const Statement statement = prepare(connection, SQLiteMessagesDataSource::cursorStatement(after, limit), code);
+    Statement statement = prepare(connection, sql, code);
     if (code != SQLITE_OK) {
         const QString message = sqliteMessage(connection);
         throw MessagesDataSourceError(message.contains(QLatin1String("no such"), Qt::CaseInsensitive)
@@ -211,21 +252,68 @@ QList<RawMessageRecord> queryCourtMessages(sqlite3 *connection, std::optional<in
                                           : Case::queryFailed,
                                       message);
     }
-    int nextParameter = 1;
+    return statement;
+}
+
+// How many parameters the cursor's condition takes; a limit comes after them.
+int cursorParameterCount(const std::optional<MessagesReadCursor> &after)
+{
+    if (!after)
+        return 0;
+    return after->databaseDate ? 2 : 3;
+}
+
+void bindCursor(sqlite3_stmt *statement, const std::optional<MessagesReadCursor> &after)
+{
     if (after && after->databaseDate) {
-        sqlite3_bind_int64(statement.get(), 1, *after->databaseDate);
-        sqlite3_bind_int64(statement.get(), 2, after->messageID);
-        nextParameter = 3;
+        sqlite3_bind_int64(statement, 1, *after->databaseDate);
+        sqlite3_bind_int64(statement, 2, after->messageID);
     } else if (after) {
         const double seconds = DateFormats::secondsSinceReferenceDate(after->receivedAt);
-        sqlite3_bind_double(statement.get(), 1, seconds);
-        sqlite3_bind_double(statement.get(), 2, seconds - 1.0);
-        sqlite3_bind_int64(statement.get(), 3, after->messageID);
-        nextParameter = 4;
+        sqlite3_bind_double(statement, 1, seconds);
+        sqlite3_bind_double(statement, 2, seconds - 1.0);
+        sqlite3_bind_int64(statement, 3, after->messageID);
     }
+}
+
+// The court rows after the cursor, in no particular order.
+QByteArray courtRowsStatement(const std::optional<MessagesReadCursor> &after)
+{
+    QByteArray sql = QByteArray(selectedColumns) + "    " + courtSender + "\n    AND m.is_from_me = 0\n    ";
+    if (after && after->databaseDate) {
+        sql += "AND (\n    m.date > ?1\n    OR (m.date = ?1 AND m.ROWID > ?2)\n)";
+    } else if (after) {
+        // Dates rebuilt from saved tasks lost their raw value; compare in seconds, with one second of slack
+        // for rows that come after the cursor's row.
+        sql += QByteArray("AND (\n    ") + normalizedDate + " > ?1\n    OR (" + normalizedDate
+               + " >= ?2 AND m.ROWID > ?3)\n)";
+    }
+    return sql;
+}
+
+QList<RawMessageRecord> queryCourtMessages(sqlite3 *connection, std::optional<int> limit,
+                                           const std::optional<MessagesReadCursor> &after)
+{
+    // These reads may scan the whole table: a mapping spares a copy of every page. A read by ID touches
+    // too few pages to repay setting one up.
+    if (sqlite3_exec(connection, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw MessagesDataSourceError(Case::queryFailed, sqliteMessage(connection));
+    if (!limit) {
+        // Every row is wanted: SQLite's sorter would copy each one, body included, and spill them to
+        // temporary files, so they are read as they lie and put in order here. Only integer dates sort
+        // here as SQLite sorts them; rows with other dates are read again in SQLite's order.
+        const Statement scan = preparedCursorStatement(connection, courtRowsStatement(after));
+        bindCursor(scan.get(), after);
+        ReadRows rows = readRows(connection, scan.get());
+        if (rows.integerDates)
+            return sortedNewestFirst(std::move(rows.records));
+    }
+    const Statement statement
+        = preparedCursorStatement(connection, SQLiteMessagesDataSource::cursorStatement(after, limit));
+    bindCursor(statement.get(), after);
     if (limit)
-        sqlite3_bind_int(statement.get(), nextParameter, *limit);
-    return readRows(connection, statement.get());
+        sqlite3_bind_int(statement.get(), cursorParameterCount(after) + 1, *limit);
+    return readRows(connection, statement.get()).records;
 }
 
 QByteArray byIDStatement(qsizetype idCount)
@@ -250,7 +338,7 @@ QList<RawMessageRecord> queryMessagesByID(sqlite3 *connection, const QList<QList
             throw MessagesDataSourceError(Case::queryFailed, sqliteMessage(connection));
         for (qsizetype index = 0; index < chunk.size(); ++index)
             sqlite3_bind_int64(statement.get(), int(index + 1), chunk[index]);
-        records += readRows(connection, statement.get());
+        records += readRows(connection, statement.get()).records;
     }
     std::sort(records.begin(), records.end(), [](const RawMessageRecord &left, const RawMessageRecord &right) {
         if (left.receivedAt != right.receivedAt)
@@ -304,21 +392,9 @@ QCoro::Task<QList<RawMessageRecord>> SQLiteMessagesDataSource::fetchMessages(QLi
 QByteArray SQLiteMessagesDataSource::cursorStatement(const std::optional<MessagesReadCursor> &after,
                                                      std::optional<int> limit)
 {
-    QByteArray sql = QByteArray(selectedColumns) + "    " + courtSender + "\n    AND m.is_from_me = 0\n    ";
-    int nextParameter = 1;
-    if (after && after->databaseDate) {
-        sql += "AND (\n    m.date > ?1\n    OR (m.date = ?1 AND m.ROWID > ?2)\n)";
-        nextParameter = 3;
-    } else if (after) {
-        // Dates rebuilt from saved tasks lost their raw value; compare in seconds, with one second of slack
-        // for rows that come after the cursor's row.
-        sql += QByteArray("AND (\n    ") + normalizedDate + " > ?1\n    OR (" + normalizedDate
-               + " >= ?2 AND m.ROWID > ?3)\n)";
-        nextParameter = 4;
-    }
-    sql += newestFirst;
+    QByteArray sql = courtRowsStatement(after) + newestFirst;
     if (limit)
-        sql += "\nLIMIT ?" + QByteArray::number(nextParameter);
+        sql += "\nLIMIT ?" + QByteArray::number(cursorParameterCount(after) + 1);
     return sql;
 }
 

@@ -20,7 +20,8 @@ public:
     QCoro::Task<QList<RawMessageRecord>> fetchMessages(QList<qint64> ids) override;
     QString databasePath() const override { return m_databaseURL.toLocalFile(); }
 
-    // The statement fetchMessages(limit, after) runs; its parameters are bound from the cursor and the limit.
+    // The statement whose rows fetchMessages(limit, after) returns, in its order; its parameters are bound
+    // from the cursor and the limit. Without a limit the reader may read the same rows unordered and sort them.
     static QByteArray cursorStatement(const std::optional<MessagesReadCursor> &after, std::optional<int> limit);
     // The row IDs of a by-ID read, one list per statement: positive, unique, ascending, at most 400 each.
     static QList<QList<qint64>> messageIDChunks(const QList<qint64> &ids);

@@ -254,6 +254,97 @@ TEST_P(RowMappingTest, BecomesTheExpectedRecord)
 INSTANTIATE_TEST_SUITE_P(Rows, RowMappingTest, testing::ValuesIn(mappingRows()),
                          [](const testing::TestParamInfo<MappingRow> &info) { return info.param.name; });
 
+enum class Dates { inRowOrder, outOfRowOrder, otherTypes };
+
+// A full read puts its rows in order itself; a limited one lets SQLite sort them. Both must give the
+// same records in the same order: rows already oldest first, tied dates, dates against row order, every
+// unit, and dates SQLite stores as a real number, text or NULL, which only SQLite's order knows.
+const QString &orderingDatabasePath(Dates dates)
+{
+    static QTemporaryDir folder;
+    auto build = [](const QString &databasePath, Dates kind) {
+        MessagesDatabaseFixture database(databasePath);
+        database.addHandle(1, QStringLiteral("12368"));
+        database.addHandle(2, QStringLiteral("+86 123-68"));
+        database.addHandle(3, QStringLiteral("10086"));
+        const qint64 mixed[] = {nanoseconds(baseSeconds + 5), nanoseconds(baseSeconds + 5), baseSeconds * 1000,
+                                nanoseconds(baseSeconds - 5), baseSeconds + 7, nanoseconds(baseSeconds + 5),
+                                -baseSeconds, nanoseconds(baseSeconds + 9), baseSeconds, nanoseconds(baseSeconds)};
+        for (qint64 row = 1; row <= qint64(std::size(mixed)); ++row) {
+            const bool inOrder = kind == Dates::inRowOrder;
+            database.addMessage({.rowID = inOrder ? row : row * 3 % 11,
+                                 .handleID = row % 4 == 0 ? 2 : 1,
+                                 .date = inOrder ? nanoseconds(baseSeconds + row / 2) : mixed[row - 1],
+                                 .text = courtText,
+                                 .attributedBody = archivedBody});
+        }
+        database.addMessage({.rowID = 20, .handleID = 3, .date = nanoseconds(baseSeconds + 8)});
+        database.addMessage({.rowID = 21, .handleID = 1, .date = nanoseconds(baseSeconds + 8), .isFromMe = 1});
+        if (kind == Dates::otherTypes) {
+            // Row 12's real date reads back as row 13's integer one, yet SQLite puts it first.
+            database.execute("INSERT INTO message (ROWID, text, date, handle_id, is_from_me) VALUES "
+                             "(12, 'real', 700000000.5, 1, 0), (13, 'integer', 700000000, 1, 0), "
+                             "(14, 'text', 'soon', 2, 0), (15, 'none', NULL, 1, 0)");
+        }
+        return databasePath;
+    };
+    static const QString inRowOrder = build(folder.filePath(QStringLiteral("in-row-order.db")), Dates::inRowOrder);
+    static const QString outOfRowOrder
+        = build(folder.filePath(QStringLiteral("out-of-row-order.db")), Dates::outOfRowOrder);
+    static const QString otherTypes = build(folder.filePath(QStringLiteral("other-types.db")), Dates::otherTypes);
+    switch (dates) {
+    case Dates::inRowOrder:
+        return inRowOrder;
+    case Dates::outOfRowOrder:
+        return outOfRowOrder;
+    case Dates::otherTypes:
+        break;
+    }
+    return otherTypes;
+}
+
+struct OrderingRow {
+    const char *name;
+    Dates dates;
+    std::optional<MessagesReadCursor> after {};
+};
+
+std::vector<OrderingRow> orderingRows()
+{
+    const auto raw = rawCursor(nanoseconds(baseSeconds), 3);
+    const auto rebuilt = rebuiltCursor(baseSeconds, 3);
+    return {
+        {"inRowOrderNoCursor", Dates::inRowOrder},
+        {"inRowOrderRawCursor", Dates::inRowOrder, raw},
+        {"inRowOrderRebuiltCursor", Dates::inRowOrder, rebuilt},
+        {"outOfRowOrderNoCursor", Dates::outOfRowOrder},
+        {"outOfRowOrderRawCursor", Dates::outOfRowOrder, raw},
+        {"outOfRowOrderRebuiltCursor", Dates::outOfRowOrder, rebuilt},
+        {"otherTypesNoCursor", Dates::otherTypes},
+        {"otherTypesRawCursor", Dates::otherTypes, raw},
+        {"otherTypesRebuiltCursor", Dates::otherTypes, rebuilt},
+    };
+}
+
+void PrintTo(const OrderingRow &row, std::ostream *stream)
+{
+    *stream << row.name;
+}
+
+class ReadOrderTest : public testing::TestWithParam<OrderingRow> {};
+
+TEST_P(ReadOrderTest, FullReadMatchesSQLiteOrder)
+{
+    const OrderingRow &row = GetParam();
+    SQLiteMessagesDataSource source = sourceAt(orderingDatabasePath(row.dates));
+    const QList<RawMessageRecord> sortedBySQLite = recordsOrFail(outcome(source.fetchMessages(500, row.after)));
+    ASSERT_GE(sortedBySQLite.size(), 4);
+    EXPECT_EQ(recordsOrFail(outcome(source.fetchMessages(std::nullopt, row.after))), sortedBySQLite);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ReadOrderTest, testing::ValuesIn(orderingRows()),
+                         [](const testing::TestParamInfo<OrderingRow> &info) { return info.param.name; });
+
 TEST(MessagesByIDTest, KeepsPositiveUniqueIDsAscendingInStatementsOfAtMost400)
 {
     EXPECT_EQ(SQLiteMessagesDataSource::messageIDChunks({7, 5, 0, -3, 5}), (QList<QList<qint64>>{{5, 7}}));

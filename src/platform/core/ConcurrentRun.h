@@ -15,10 +15,15 @@ QCoro::Task<std::invoke_result_t<Function>> runOnPool(QThreadPool *pool, Functio
 {
     using Result = std::invoke_result_t<Function>;
     QFuture<Result> future = QtConcurrent::run(pool, std::move(function));
-    if constexpr (std::is_void_v<Result>)
+    if constexpr (std::is_void_v<Result>) {
         co_await future;
-    else
-        co_return co_await future;
+    } else {
+        // The result is moved out, not copied: the awaiter's watcher holds the future until a later
+        // event-loop turn, and a copy left in it would be freed only then, while other work runs.
+        const QFuture<void> finished(future);
+        co_await finished;
+        co_return future.takeResult();
+    }
 }
 
 // The shared concurrent executor, for blocking work that needs no ordering (database reads, indexing).

@@ -81,7 +81,9 @@ std::optional<QDateTime> DateFormats::parseIso8601(const QString &text)
 
 QDateTime DateFormats::referenceDate()
 {
-    return QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
+    // Built once: a UTC zone and a date are allocated each time, and readers turn every row's date with it.
+    static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
+    return reference;
 }
 
 double DateFormats::secondsSinceReferenceDate(const QDateTime &date)
