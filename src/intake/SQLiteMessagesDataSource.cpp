@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <sqlite3.h>
 
@@ -149,19 +150,19 @@ MessagesAccess verifySchema(sqlite3 *connection, const QString &path)
     throw MessagesDataSourceError(Case::schemaUnsupported, sqliteMessage(connection));
 }
 
-// Rows come from a handful of sender spellings: each row shares the text of the last one like it
-// instead of holding a copy of its own.
+// Rows come from a handful of sender spellings, often taking turns: each row shares the text of its
+// spelling instead of holding a copy of its own.
 struct SenderTexts {
-    QByteArray lastBytes;
-    QString lastText;
+    QHash<QByteArray, QString> known;
 
     QString text(const char *bytes, int byteCount)
     {
-        if (QByteArrayView(bytes, byteCount) != QByteArrayView(lastBytes)) {
-            lastBytes = QByteArray(bytes, byteCount);
-            lastText = QString::fromUtf8(lastBytes);
-        }
-        return lastText;
+        // The lookup key borrows the row's bytes; only a new spelling is copied.
+        const auto found = known.constFind(QByteArray::fromRawData(bytes, byteCount));
+        if (found != known.cend())
+            return *found;
+        const QByteArray spelling(bytes, byteCount);
+        return *known.insert(spelling, QString::fromUtf8(spelling));
     }
 };
 
