@@ -147,8 +147,9 @@ void readAfter(benchmark::State &state, const std::optional<MessagesReadCursor> 
     state.counters["best_read_ms"] = oursBest;
     state.counters["sqlite3_cli_ms"] = toolBest;
     state.counters["sqlite3_cli_start_ms"] = bestToolTime(QByteArrayLiteral("SELECT 1;\n"));
-    // Ours ÷ the tool on the same statement, measured in this run.
+    // Ours ÷ the tool on the same statement, measured in this run; the first read's apart.
     state.counters["ratio"] = oursBest / toolBest;
+    state.counters["first_read_ratio"] = firstMilliseconds.value_or(0) / toolBest;
 }
 
 void BM_ReadAllCourtMessages(benchmark::State &state)
