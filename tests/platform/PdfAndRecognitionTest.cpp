@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <thread>
+#include <vector>
+
 namespace {
 const char *const caseLine = "（2024）京0105民初12345号";
 
@@ -65,6 +69,33 @@ TEST(PdfDocumentTest, ReadsTextSizeAndAttributes)
     EXPECT_NEAR(rendered.dotsPerMeterY() * 0.0254, 239, 0.5);
 
     EXPECT_FALSE(PdfDocument::openData("not a pdf"));
+}
+
+// Run alone in its process, as the test runner does, these are the process's first pages: poppler
+// makes state they share when it draws its first page, and two threads doing so at once used to
+// corrupt the heap now and then.
+TEST(PdfDocumentTest, FirstPagesDrawnOnManyThreadsAtOnceAllReadTheirText)
+{
+    QTemporaryDir root;
+    const QString path = root.path() + QStringLiteral("/text.pdf");
+    writeTextPdf(path);
+    constexpr int threadCount = 16;
+    std::vector<std::unique_ptr<PdfDocument>> documents;
+    for (int index = 0; index < threadCount; ++index)
+        documents.push_back(PdfDocument::open(path));
+    std::latch start(threadCount);
+    std::vector<QString> texts(threadCount);
+    std::vector<std::thread> threads;
+    for (int index = 0; index < threadCount; ++index) {
+        threads.emplace_back([&, index] {
+            start.arrive_and_wait();
+            texts[size_t(index)] = documents[size_t(index)]->pageText(0);
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const QString &text : texts)
+        EXPECT_TRUE(text.contains(QString::fromUtf8(caseLine)));
 }
 
 TEST(TextRecognizerTest, ReadsAnImageOnlyPage)

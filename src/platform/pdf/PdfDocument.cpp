@@ -7,20 +7,47 @@ void ignoreDiagnostic(const QString &, const QVariant &)
 {
 }
 
-// Poppler reports damaged files on stderr; the caller already learns of them from the result.
-void silencePopplerOnce()
+// The smallest whole PDF: one blank page.
+QByteArray blankPagePdf()
 {
-    static const bool silenced = [] {
+    const QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"};
+    QByteArray pdf("%PDF-1.4\n");
+    QList<qsizetype> offsets;
+    for (qsizetype index = 0; index < objects.size(); ++index) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(index + 1) + " 0 obj\n" + objects.at(index) + "\nendobj\n";
+    }
+    const qsizetype table = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : std::as_const(offsets))
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+           + QByteArray::number(table) + "\n%%EOF\n";
+    return pdf;
+}
+
+// Once per process, before any document is opened:
+// - Poppler reports damaged files on stderr; the caller already learns of them from the result.
+// - Poppler makes its shared colour profiles when it draws its first page, without a lock, so two
+//   threads drawing their first pages at once free the same profile twice. One blank page drawn here
+//   makes them while no other thread can draw.
+void preparePopplerOnce()
+{
+    static const bool prepared = [] {
         Poppler::setDebugErrorFunction(ignoreDiagnostic, QVariant());
+        const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(blankPagePdf());
+        if (const std::unique_ptr<Poppler::Page> page = document ? document->page(0) : nullptr)
+            page->text(QRectF());
         return true;
     }();
-    Q_UNUSED(silenced);
+    Q_UNUSED(prepared);
 }
 }
 
 std::unique_ptr<PdfDocument> PdfDocument::open(const QString &path)
 {
-    silencePopplerOnce();
+    preparePopplerOnce();
     std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
     if (!document)
         return nullptr;
@@ -29,7 +56,7 @@ std::unique_ptr<PdfDocument> PdfDocument::open(const QString &path)
 
 std::unique_ptr<PdfDocument> PdfDocument::openData(const QByteArray &bytes)
 {
-    silencePopplerOnce();
+    preparePopplerOnce();
     std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
     if (!document)
         return nullptr;
