@@ -55,7 +55,7 @@ void JSONCaseDirectoryBindingStore::prepareFile(const QString &path)
 {
     prepareDirectory(path);
     if (!PosixFiles::status(path))
-        LocalStoreFiles::replaceFile(path, QByteArrayLiteral("[]"),
+        SafeFiles::writeAtomically(path, QByteArrayLiteral("[]"),
                                      LocalStoreFiles::temporaryName(QStringLiteral("case-directory-bindings")));
     LocalStoreFiles::setPrivateFileMode(path);
 }
@@ -96,6 +96,6 @@ QList<CaseDirectoryBinding> JSONCaseDirectoryBindingStore::loadBlocking(const QS
 void JSONCaseDirectoryBindingStore::saveBlocking(const QString &path, const QList<CaseDirectoryBinding> &bindings)
 {
     prepareDirectory(path);
-    LocalStoreFiles::replaceFile(path, encode(sortedByPath(bindings)),
+    SafeFiles::writeAtomically(path, encode(sortedByPath(bindings)),
                                  LocalStoreFiles::temporaryName(QStringLiteral("case-directory-bindings")));
 }

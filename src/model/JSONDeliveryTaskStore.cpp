@@ -45,7 +45,7 @@ void JSONDeliveryTaskStore::prepareStore(const QString &path)
 {
     ensureDirectory(path);
     if (!PosixFiles::status(path))
-        LocalStoreFiles::replaceFile(path, QByteArrayLiteral("[]"),
+        SafeFiles::writeAtomically(path, QByteArrayLiteral("[]"),
                                      LocalStoreFiles::temporaryName(QStringLiteral("delivery-tasks")));
     LocalStoreFiles::setPrivateFileMode(path);
 }

@@ -2,6 +2,7 @@
 
 #include "model/AuditStoreError.h"
 #include "model/DecodingError.h"
+#include "model/JsonTree.h"
 #include "model/LocalDataMaintenanceService.h"
 #include "model/LocalStoreFiles.h"
 #include "platform/files/AppendingFile.h"
@@ -121,7 +122,6 @@ struct JSONLAuditStore::Reading {
     };
     // Blocks being decoded at once: enough to keep every core busy, few enough to keep memory small.
     static constexpr size_t blocksInFlight = 32;
-    static constexpr qsizetype linePadding = 64;
 
     QList<AuditEvent> events {};
     std::deque<std::pair<std::unique_ptr<Block>, QFuture<void>>> decoding {};
@@ -156,7 +156,7 @@ struct JSONLAuditStore::Reading {
             if (stop - start <= maximumLineLength) {
                 // Room for the parser's padding too, so the line is not copied again to be read.
                 QByteArray line;
-                line.reserve((stop - start) + linePadding);
+                line.reserve((stop - start) + JsonTree::padding);
                 line.append(start, stop - start);
                 try {
                     event = AuditEvent::decodeLine(line);

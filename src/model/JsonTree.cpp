@@ -17,6 +17,8 @@
 
 namespace ondemand = simdjson::ondemand;
 
+static_assert(JsonTree::padding >= qsizetype(simdjson::SIMDJSON_PADDING));
+
 namespace {
 
 [[noreturn]] void refuse(const QString &reason)
@@ -202,8 +204,8 @@ namespace {
 // The text with the spare capacity simdjson reads past its end.
 QByteArray padded(QByteArray bytes)
 {
-    if (bytes.capacity() - bytes.size() < qsizetype(simdjson::SIMDJSON_PADDING))
-        bytes.reserve(bytes.size() + qsizetype(simdjson::SIMDJSON_PADDING));
+    if (bytes.capacity() - bytes.size() < JsonTree::padding)
+        bytes.reserve(bytes.size() + JsonTree::padding);
     return bytes;
 }
 
@@ -325,7 +327,7 @@ void JsonTree::readElements(const std::vector<std::string_view> &extents, const 
                 // Read alone, as the one element of an array, so every kind of value parses alike.
                 const std::string_view element = extents[size_t(index)];
                 QByteArray wrapped;
-                wrapped.reserve(qsizetype(element.size() + 2 + simdjson::SIMDJSON_PADDING));
+                wrapped.reserve(qsizetype(element.size()) + 2 + padding);
                 wrapped.append('[').append(element.data(), qsizetype(element.size())).append(']');
                 const JsonTree tree = parse(std::move(wrapped));
                 read(JsonValue(&tree, 1), index);

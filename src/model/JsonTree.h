@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QtGlobal>
-
 #include <QList>
+#include <QtGlobal>
 
 #include <functional>
 #include <optional>
@@ -19,6 +18,10 @@ class JsonValue;
 class JsonTree
 {
 public:
+    // Spare room after the text that the parser reads past its end; a text given with this much
+    // capacity to spare is not copied to be parsed.
+    static constexpr qsizetype padding = 64;
+
     static JsonTree parse(QByteArray bytes);
     // The elements of a top-level array, each read by `read(element, index)` into one result, on all
     // cores at once; the results come back in order. Only the elements being read have their values

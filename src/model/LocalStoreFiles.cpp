@@ -36,22 +36,6 @@ QString LocalStoreFiles::temporaryName(const QString &prefix)
            + QStringLiteral(".tmp");
 }
 
-void LocalStoreFiles::replaceFile(const QString &path, const QByteArray &bytes, const QString &temporaryName)
-{
-    try {
-        SafeFiles::writeAtomically(path, bytes, temporaryName);
-    } catch (...) {
-        const QString temporaryPath = folderOf(path) + QLatin1Char('/') + temporaryName;
-        try {
-            if (PosixFiles::status(temporaryPath))
-                PosixFiles::unlink(temporaryPath);
-        } catch (...) {
-            // The save's own error is the one to report.
-        }
-        throw;
-    }
-}
-
 QString LocalStoreFiles::folderOf(const QString &path)
 {
     return QFileInfo(path).absolutePath();

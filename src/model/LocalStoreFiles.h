@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
-// The file steps the local JSON stores share: a private folder, private files, and whole-file
-// replacement that a crash can never leave half-written. Nothing here follows a symbolic link.
+// The file steps the local JSON stores share: a private folder, private files, the temporary names of
+// their saves and the clearing of those a crash left. Nothing here follows a symbolic link.
 // Throws FileSystemError.
 class LocalStoreFiles
 {
@@ -15,9 +14,6 @@ public:
     static void setPrivateFileMode(const QString &path);
     // "." + prefix + "-" + a new upper-case UUID + ".tmp": the temporary name of one save.
     static QString temporaryName(const QString &prefix);
-    // Writes the bytes to `temporaryName` beside the file (0600, synchronised) and renames it over the
-    // file, then synchronises the folder. On failure the temporary file is removed and the old file stays.
-    static void replaceFile(const QString &path, const QByteArray &bytes, const QString &temporaryName);
     static QString folderOf(const QString &path);
     // Removes the temporary files `temporaryName(prefix)` left in the folder by saves a crash cut
     // short: regular files with exactly that name form only. Returns how many went.

@@ -17,7 +17,8 @@ public:
     static void createPrivateDirectory(const QString &path);
 
     // Writes bytes to `temporaryName` beside the target (0600, exclusive, no links), fsyncs it, renames
-    // it over the target and fsyncs the folder. A crash leaves the old file or the new one, whole.
+    // it over the target and fsyncs the folder. A crash leaves the old file or the new one, whole; on a
+    // failure the temporary is removed and the old file stays.
     static void writeAtomically(const QString &path, const QByteArray &bytes, const QString &temporaryName);
 
     // Reads a whole regular file without following a symbolic link; nothing when it does not exist.
