@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QMutex>
 #include <QPainter>
 #include <QPdfWriter>
@@ -199,19 +198,4 @@ void BM_IndexCaseRoot(benchmark::State &state)
     state.counters["ratio"] = ours / tool;
 }
 BENCHMARK(BM_IndexCaseRoot)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-}
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv); // QPdfWriter needs the font database
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    std::fprintf(stderr, "Generating the case root (2 000 folders, 10 000 PDFs)…\n");
-    caseRoot();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }
