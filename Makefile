@@ -1,8 +1,9 @@
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test test-sanitize screenshots clean
+.PHONY: deps configure build run test test-sanitize screenshots install clean
 
 deps:
 	@bash scripts/install-deps
@@ -19,6 +20,11 @@ run: build
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The program, its desktop entry "泰萨伦", its icons and its AppStream metainfo under $(PREFIX); DESTDIR
+# stages the install elsewhere (make install DESTDIR=/tmp/stage).
+install: build
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 # Every screen, sheet and component at the four breakpoint widths in light and dark, into build/screenshots/.
 screenshots: build

@@ -1,10 +1,12 @@
 #include "app/TessaruneApp.h"
 
 #include "app/MainWindow.h"
+#include "app/QuitWarning.h"
 #include "app/SettingsWindow.h"
 #include "app/services/AppVersionInfo.h"
 #include "app/services/SoftwareUpdateController.h"
 #include "store/DeliveryStore.h"
+#include "ui/design/DestructiveAlert.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -71,6 +73,34 @@ void TessaruneApp::showAbout()
 
 void TessaruneApp::quit()
 {
+    const std::optional<QuitWarning> warning = quitWarning(quitWarningInput(m_store));
+    if (!warning) {
+        quitWithoutQuestion();
+        return;
+    }
+    if (m_quitQuestion)
+        return;
+    auto *question = new DestructiveAlert(warning->question, warning->message, warning->actionTitle,
+                                          QApplication::activeWindow());
+    question->setObjectName(QStringLiteral("quitQuestion"));
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    connect(question, &DestructiveAlert::confirmed, this, &TessaruneApp::quitWithoutQuestion, Qt::QueuedConnection);
+    m_quitQuestion = question;
+    question->open();
+}
+
+void TessaruneApp::quitWithoutQuestion()
+{
+    m_quitsWithoutQuestion = true;
     QApplication::closeAllWindows();
     QApplication::quit();
+}
+
+bool TessaruneApp::closingEndsLaunch(const QWidget *window) const
+{
+    for (const QPointer<MainWindow> &other : m_mainWindows) {
+        if (other && other != window && other->isVisible())
+            return false;
+    }
+    return !(m_settingsWindow && m_settingsWindow != window && m_settingsWindow->isVisible());
 }

@@ -37,7 +37,13 @@ public:
     // "检查更新…"
     void checkForUpdates();
     void showAbout();
+    // "退出泰萨伦": asks first while quitting would interrupt store work.
     void quit();
+    // The desktop's request to end the launch: quits at once, whatever runs.
+    void quitWithoutQuestion();
+    // Whether closing `window` leaves no window of the launch open, so that the launch ends.
+    bool closingEndsLaunch(const QWidget *window) const;
+    bool quitsWithoutQuestion() const { return m_quitsWithoutQuestion; }
 
 private:
     DeliveryStore &m_store;
@@ -45,4 +51,6 @@ private:
     bool m_isRunningTests;
     QList<QPointer<MainWindow>> m_mainWindows;
     QPointer<SettingsWindow> m_settingsWindow;
+    QPointer<QWidget> m_quitQuestion;
+    bool m_quitsWithoutQuestion = false;
 };

@@ -6,11 +6,11 @@
 #include "store/DeliveryStore.h"
 #include "ui/design/AppAppearance.h"
 #include "ui/design/AppFonts.h"
+#include "ui/design/AppStyle.h"
+#include "ui/design/AppTranslations.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 
 #include <memory>
 
@@ -22,13 +22,12 @@ int main(int argc, char **argv)
     // The court pages' hidden web view shares its context with the windows.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    // Wayland matches the window to the installed desktop entry (and its icon) by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tessarune.Tessarune"));
 
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China));
-    // Qt's own dialogs (file panels, message boxes) speak the same language when the translation is there.
-    QTranslator qtTranslation;
-    if (qtTranslation.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslation);
+    AppTranslations::installQtTranslations();
+    AppStyle::install();
     QApplication::setFont(AppFonts::applicationFont());
 
     PortalDesktopAppearance desktopAppearance;
@@ -41,7 +40,7 @@ int main(int argc, char **argv)
     const std::unique_ptr<SoftwareUpdateController> softwareUpdater = SoftwareUpdateController::live(!runningTests);
     TessaruneApp app(*store, *softwareUpdater, runningTests);
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, &TessaruneApp::quit);
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, &TessaruneApp::quitWithoutQuestion);
     app.openMainWindow();
     application.exec();
     return 0;

@@ -6,11 +6,17 @@
 #include "app/TessaruneApp.h"
 #include "app/services/SoftwareUpdateController.h"
 #include "ui/common/UiStoreFixture.h"
+#include "ui/design/AppSearchField.h"
+#include "ui/design/DestructiveAlert.h"
 #include "ui/settings/SettingsView.h"
+
+#include "store/StoreTestSupport.h"
 
 #include "common/TestSupport.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -128,6 +134,64 @@ TEST_F(MainWindowTest, TheVersionLineShowsTheVersionAndEdition)
     MainWindow *window = app.openMainWindow();
     EXPECT_TRUE(window->rootView()->sidebar()->brand()->versionLine().startsWith(QLatin1Char('v')));
     EXPECT_TRUE(window->rootView()->sidebar()->brand()->versionLine().contains(QStringLiteral(" · ")));
+}
+
+TEST_F(MainWindowTest, ClosingTheLastWindowDuringARunAsksFirst)
+{
+    MainWindow *first = app.openMainWindow();
+    const QPointer<MainWindow> second = app.openMainWindow();
+    DeliveryStoreTestAccess::setProcessing(fixture.store(), true);
+
+    // Another window stays open: no question.
+    first->close();
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_EQ(first->closeQuestion(), nullptr);
+
+    second->close();
+    ASSERT_TRUE(second->isVisible()) << "the last window stays open until the user answers";
+    const QPointer<DestructiveAlert> question = second->closeQuestion();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->informativeText(), QStringLiteral("正在处理送达事项，退出将中断本次处理。"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
+    QTest::keyClick(question, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(second->isVisible()) << "Return answers 取消";
+
+    second->close();
+    ASSERT_NE(second->closeQuestion(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(second->closeQuestion()));
+    QTest::mouseClick(second->closeQuestion()->actionButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second.isNull() || !second->isVisible(); }));
+    DeliveryStoreTestAccess::setProcessing(fixture.store(), false);
+}
+
+TEST_F(MainWindowTest, ClosingTheLastWindowWhenIdleAsksNothing)
+{
+    const QPointer<MainWindow> window = app.openMainWindow();
+    window->close();
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
+}
+
+TEST_F(MainWindowTest, TheUsualShortcutsReachTheirCommands)
+{
+    MainWindow *window = app.openMainWindow();
+    const auto shortcut = [&](const char *name) {
+        return window->findChild<QAction *>(QString::fromLatin1(name))->shortcut();
+    };
+    EXPECT_EQ(shortcut("settingsAction"), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    EXPECT_EQ(shortcut("newWindowAction"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_EQ(shortcut("closeWindowAction"), QKeySequence(Qt::CTRL | Qt::Key_W));
+    EXPECT_EQ(shortcut("quitAction"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(shortcut("findAction"), QKeySequence(Qt::CTRL | Qt::Key_F));
+
+    window->rootView()->select(AppSection::review);
+    QCoreApplication::processEvents();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+    auto *search = window->rootView()->screen()->findChild<AppSearchField *>();
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(search->lineEdit()->hasFocus());
 }
 
 } // namespace

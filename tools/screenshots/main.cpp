@@ -3,6 +3,8 @@
 #include "ui/common/UiStoreFixture.h"
 #include "ui/design/AppAppearance.h"
 #include "ui/design/AppFonts.h"
+#include "ui/design/AppStyle.h"
+#include "ui/design/AppTranslations.h"
 #include "ui/design/LayoutMetricsSource.h"
 
 #include <QApplication>
@@ -101,6 +103,8 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setFont(AppFonts::applicationFont());
+    AppTranslations::installQtTranslations();
+    AppStyle::install();
     QTextStream errors(stderr);
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() < 2) {

@@ -4,6 +4,7 @@
 #include "store/DeliveryStore.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace {
@@ -65,7 +66,6 @@ SystemSettingsNavigator::Counterpart SystemSettingsNavigator::storeCounterpart(D
         switch (guidance) {
         case DataConnectionGuidance::messages: {
             QFileDialog dialog(guardedParent.data(), QStringLiteral("选择 Messages 数据库"));
-            dialog.setOption(QFileDialog::DontUseNativeDialog);
             dialog.setOption(QFileDialog::ReadOnly);
             dialog.setFileMode(QFileDialog::ExistingFile);
             dialog.setNameFilters({QStringLiteral("Messages 数据库 (chat.db sms.db *.db *.sqlite)"),
@@ -73,6 +73,9 @@ SystemSettingsNavigator::Counterpart SystemSettingsNavigator::storeCounterpart(D
             dialog.selectFile(guardedStore->messagesDatabasePath());
             // The dialog's own loop lets the store run meanwhile; it may be gone afterwards.
             if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty() || !guardedStore)
+                return false;
+            // The desktop's chooser may let a name through that does not exist.
+            if (!QFileInfo(dialog.selectedFiles().constFirst()).isFile())
                 return false;
             guardedStore->chooseMessagesDatabase(dialog.selectedFiles().constFirst());
             return true;

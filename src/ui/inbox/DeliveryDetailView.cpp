@@ -9,6 +9,7 @@
 #include "documents/CourtLinkPolicy.h"
 #include "store/DeliveryStore.h"
 #include "ui/design/AppPalette.h"
+#include "ui/design/DestructiveAlert.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/SurfaceCard.h"
 #include "ui/inbox/CaseMatchSectionContent.h"
@@ -23,7 +24,6 @@
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QUrl>
@@ -200,24 +200,13 @@ void DeliveryDetailView::requestRearchiveConfirmation(const QString &folderPath)
 {
     m_pendingRearchiveDirectory = folderPath;
     if (!m_rearchiveConfirmation) {
-        auto *box = new QMessageBox(this);
+        auto *box = new DestructiveAlert(QStringLiteral("确认重新归档？"), QString(), QStringLiteral("重新归档"), this);
         box->setObjectName(QStringLiteral("rearchiveConfirmation"));
-        box->setWindowModality(Qt::WindowModal);
         box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setIcon(QMessageBox::Question);
-        box->setWindowTitle(QStringLiteral("确认重新归档？"));
-        box->setText(QStringLiteral("确认重新归档？"));
-        QPushButton *cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-        cancel->setObjectName(QStringLiteral("rearchiveCancel"));
-        QPushButton *confirm = box->addButton(QStringLiteral("重新归档"), QMessageBox::AcceptRole);
-        confirm->setObjectName(QStringLiteral("rearchiveConfirm"));
-        box->setDefaultButton(confirm);
-        connect(box, &QMessageBox::buttonClicked, this, [this, confirm](QAbstractButton *button) {
-            if (button == confirm)
-                confirmRearchive();
-            else
-                m_pendingRearchiveDirectory.reset();
-        });
+        box->cancelButton()->setObjectName(QStringLiteral("rearchiveCancel"));
+        box->actionButton()->setObjectName(QStringLiteral("rearchiveConfirm"));
+        connect(box, &DestructiveAlert::confirmed, this, &DeliveryDetailView::confirmRearchive);
+        connect(box, &DestructiveAlert::cancelled, this, [this] { m_pendingRearchiveDirectory.reset(); });
         m_rearchiveConfirmation = box;
     }
     m_rearchiveConfirmation->setInformativeText(rearchiveConfirmationMessage(m_task, m_pendingRearchiveDirectory));

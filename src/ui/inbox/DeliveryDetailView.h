@@ -1,11 +1,11 @@
 #pragma once
 
 #include "model/DeliveryTask.h"
+#include "ui/design/DestructiveAlert.h"
 #include "ui/inbox/InboxScope.h"
 
 #include <QCoroTask>
 #include <QDialog>
-#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <QUuid>
@@ -86,7 +86,7 @@ public:
     void partyMatchResolved(const DeliveryTask &resolved);
 
     // Part of the view, for tests and screenshots.
-    QMessageBox *rearchiveConfirmation() const { return m_rearchiveConfirmation; }
+    DestructiveAlert *rearchiveConfirmation() const { return m_rearchiveConfirmation; }
     QDialog *partyMatchSheet() const { return m_partyMatchSheet; }
 
     // Opens the current archive folder in the file manager, or says why not (the archive section's button).
@@ -136,7 +136,7 @@ private:
     PartyMatchSheetFactory m_partyMatchSheetFactory;
     ReauthorizationPrompt m_reauthorizationPrompt;
     QPointer<QDialog> m_partyMatchSheet;
-    QPointer<QMessageBox> m_rearchiveConfirmation;
+    QPointer<DestructiveAlert> m_rearchiveConfirmation;
 
     DeliveryDetailHeader *m_header = nullptr;
     QScrollArea *m_scrollArea = nullptr;

@@ -175,7 +175,10 @@ void DetailActions::askForFolder(FolderPanel panel, const DeliveryTask &task, st
     const QPointer<DetailActions> self(this);
     const QUuid taskID = task.id;
     const FolderPanelTexts texts = folderPanelTexts(panel, task.matchedCasePath.value_or(QString()));
-    m_chooseFolder(m_view, {.title = texts.title, .prompt = texts.prompt, .message = texts.message},
+    // Opens at the current choice: the case root, or the task's own folder for the per-task panels.
+    const QString caseRoot = m_store ? m_store->caseRootURL().value_or(QString()) : QString();
+    const QString startFolder = panel == FolderPanel::caseRoot ? caseRoot : task.matchedCasePath.value_or(caseRoot);
+    m_chooseFolder(m_view, {.title = texts.title, .prompt = texts.prompt, .message = texts.message, .startFolder = startFolder},
                    [self, taskID, then = std::move(then)](std::optional<QString> folder) {
                        if (folder && self && self->isStillShown(taskID))
                            then(*folder);

@@ -1,35 +1,64 @@
 #include "ui/review/FolderChoicePanel.h"
 
+#include "ui/design/ChoicePanel.h"
+
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+
+bool isAcceptableChosenFolder(const QString &path, const QDateTime &panelOpenedAt)
+{
+    const QFileInfo folder(path);
+    if (!folder.isDir())
+        return false;
+    // The desktop's chooser offers "new folder"; a folder born while the panel was open was made there.
+    const QDateTime born = folder.birthTime();
+    return !born.isValid() || born < panelOpenedAt;
+}
+
+QFileDialog *makeFolderChoicePanel(QWidget *parent, const FolderPanelRequest &request)
+{
+    auto *panel = new QFileDialog(parent);
+    panel->setObjectName(QStringLiteral("folderChoicePanel"));
+    panel->setOption(QFileDialog::ShowDirsOnly);
+    panel->setOption(QFileDialog::ReadOnly); // no new folders, where the chooser honours it
+    panel->setFileMode(QFileDialog::Directory);
+    panel->setWindowTitle(request.title);
+    panel->setLabelText(QFileDialog::Accept, request.prompt);
+    if (!request.startFolder.isEmpty() && QFileInfo(request.startFolder).isDir())
+        panel->setDirectory(request.startFolder);
+    return panel;
+}
 
 void chooseFolderWithPanel(QWidget *parent, const FolderPanelRequest &request,
                            std::function<void(std::optional<QString>)> done)
 {
-    auto *panel = new QFileDialog(parent);
-    panel->setObjectName(QStringLiteral("folderChoicePanel"));
-    panel->setOption(QFileDialog::DontUseNativeDialog);
-    panel->setOption(QFileDialog::ShowDirsOnly);
-    panel->setOption(QFileDialog::ReadOnly); // no new folders
-    panel->setFileMode(QFileDialog::Directory);
-    panel->setWindowTitle(request.title);
-    panel->setLabelText(QFileDialog::Accept, request.prompt);
-    panel->setWindowModality(Qt::WindowModal);
+    QFileDialog *panel = makeFolderChoicePanel(parent, request);
     panel->setAttribute(Qt::WA_DeleteOnClose);
-    if (auto *grid = qobject_cast<QGridLayout *>(panel->layout())) {
-        auto *message = new QLabel(request.message, panel);
-        message->setTextFormat(Qt::PlainText);
-        message->setWordWrap(true);
-        grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
-    }
-    QObject::connect(panel, &QFileDialog::finished, panel, [panel, done = std::move(done)](int result) {
-        std::optional<QString> chosen;
+    const QDateTime openedAt = QDateTime::currentDateTime();
+    QObject::connect(panel, &QFileDialog::finished, panel, [panel, openedAt, done = std::move(done)](int result) {
         const QStringList selected = panel->selectedFiles();
-        if (result == QDialog::Accepted && selected.size() == 1 && QFileInfo(selected.first()).isDir())
-            chosen = selected.first();
-        done(chosen);
+        if (result != QDialog::Accepted || selected.size() != 1) {
+            done(std::nullopt);
+            return;
+        }
+        if (!isAcceptableChosenFolder(selected.first(), openedAt)) {
+            if (QWidget *owner = panel->parentWidget()) {
+                auto *refusal = new QMessageBox(QMessageBox::Information, QStringLiteral("泰萨伦"),
+                                                QStringLiteral("请选择已有的文件夹。"),
+                                                QMessageBox::Ok, owner);
+                refusal->setObjectName(QStringLiteral("folderChoiceRefusal"));
+                refusal->setInformativeText(QStringLiteral("不能使用不存在的文件夹，也不能使用在选择窗口中新建的文件夹。"));
+                refusal->setAttribute(Qt::WA_DeleteOnClose);
+                refusal->setWindowModality(Qt::WindowModal);
+                refusal->open();
+            }
+            done(std::nullopt);
+            return;
+        }
+        done(selected.first());
     });
-    panel->open();
+    openChoicePanel(panel, request.message);
 }

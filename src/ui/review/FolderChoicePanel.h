@@ -5,13 +5,17 @@
 #include <functional>
 #include <optional>
 
+class QDateTime;
+class QFileDialog;
 class QWidget;
 
-// What a folder choice panel says: its window title, its confirm button and its message.
+// What a folder choice panel says: its window title, its confirm button and its message; and the
+// folder it opens in (the current choice), when there is one.
 struct FolderPanelRequest {
     QString title {};
     QString prompt {};
     QString message {};
+    QString startFolder {};
 
     bool operator==(const FolderPanelRequest &) const = default;
 };
@@ -22,7 +26,14 @@ struct FolderPanelRequest {
 using FolderChooser = std::function<void(QWidget *parent, const FolderPanelRequest &request,
                                          std::function<void(std::optional<QString>)> done)>;
 
-// The application's panel: a non-native file dialog that shows folders only, creates none, and
-// accepts one existing folder.
+// The application's panel: the desktop's chooser, else Qt's dialog, showing folders only. Qt's dialog
+// creates none; the desktop's may, so a folder that is missing or was made while the panel stood
+// open is refused after the choice, with a word to the user.
 void chooseFolderWithPanel(QWidget *parent, const FolderPanelRequest &request,
                            std::function<void(std::optional<QString>)> done);
+
+// The panel before it opens: its texts, folders only, in the start folder.
+QFileDialog *makeFolderChoicePanel(QWidget *parent, const FolderPanelRequest &request);
+
+// The check made after the choice: an existing folder that is older than the panel.
+bool isAcceptableChosenFolder(const QString &path, const QDateTime &panelOpenedAt);

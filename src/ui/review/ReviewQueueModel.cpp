@@ -24,6 +24,12 @@ QVariant ReviewQueueModel::data(const QModelIndex &index, int role) const
         return row.texts.caseNumber;
     case Qt::ToolTipRole:
         return row.texts.reason;
+    case Qt::AccessibleTextRole:
+        return row.texts.caseNumber + QStringLiteral("，") + row.texts.courtName + QStringLiteral("，")
+               + row.texts.reason;
+    case Qt::AccessibleDescriptionRole:
+        return QStringLiteral("操作：") + row.primary.title + QStringLiteral("、") + ReviewQueueRules::finalIgnoreTitle()
+               + QStringLiteral("、") + ReviewQueueRules::showFullMessageTitle();
     default:
         return {};
     }

@@ -10,7 +10,10 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QTextLayout>
+
+#include <utility>
 
 namespace {
 
@@ -184,13 +187,25 @@ void ReviewQueueRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
                       QFontMetrics(painter->font()).elidedText(row.texts.receivedAt, Qt::ElideRight, receivedRect.width()));
 
     // Actions.
-    paintButton(*painter, controlRect(rowRect, Control::primary), row.primary.title, row.primary.symbol, true,
-                row.buttonsEnabled, row.showsProgress);
-    paintButton(*painter, controlRect(rowRect, Control::ignore), ReviewQueueRules::finalIgnoreTitle(),
-                QStringLiteral("eye.slash"), false, row.buttonsEnabled, false);
-    painter->setFont(fontFor(AppFontStyle::scaled(11, AppFontWeight::semibold), metrics));
-    painter->setPen(AppPalette::color(AppPalette::informational));
-    painter->drawText(controlRect(rowRect, Control::link), Qt::AlignCenter, ReviewQueueRules::showFullMessageTitle());
+    const bool rowHasFocus = (option.state & QStyle::State_HasFocus) != 0;
+    const QRect primaryRect = controlRect(rowRect, Control::primary);
+    const QRect ignoreRect = controlRect(rowRect, Control::ignore);
+    const QRect linkRect = controlRect(rowRect, Control::link);
+    paintButton(*painter, primaryRect, row.primary.title, row.primary.symbol, true,
+                look(index.row(), Control::primary, rowHasFocus, row.buttonsEnabled), row.showsProgress);
+    paintButton(*painter, ignoreRect, ReviewQueueRules::finalIgnoreTitle(), QStringLiteral("eye.slash"), false,
+                look(index.row(), Control::ignore, rowHasFocus, row.buttonsEnabled), false);
+    const ControlLook linkLook = look(index.row(), Control::link, rowHasFocus, true);
+    QFont linkFont = fontFor(AppFontStyle::scaled(11, AppFontWeight::semibold), metrics);
+    linkFont.setUnderline(linkLook.hovered);
+    painter->setFont(linkFont);
+    painter->setPen(AppPalette::color(AppPalette::informational, linkLook.pressed ? 0.6 : 1.0));
+    painter->drawText(linkRect, Qt::AlignCenter, ReviewQueueRules::showFullMessageTitle());
+    if (linkLook.focused) {
+        const int textWidth = QFontMetrics(linkFont).horizontalAdvance(ReviewQueueRules::showFullMessageTitle());
+        paintFocusRing(*painter, QRect(linkRect.center().x() - textWidth / 2 - 4, linkRect.top(), textWidth + 8,
+                                       linkRect.height()));
+    }
 
     // Every row but the last ends in a divider.
     if (index.row() + 1 < m_model.rowCount())
@@ -200,21 +215,32 @@ void ReviewQueueRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
 }
 
 void ReviewQueueRowDelegate::paintButton(QPainter &painter, const QRect &rect, const QString &title,
-                                         const QString &symbol, bool prominent, bool enabled, bool showsProgress) const
+                                         const QString &symbol, bool prominent, const ControlLook &look,
+                                         bool showsProgress) const
 {
     const ResponsiveLayoutMetrics &metrics = m_metrics.metrics();
     painter.save();
-    painter.setOpacity(enabled ? 1.0 : 0.46);
+    painter.setOpacity(look.enabled ? 1.0 : 0.46);
+    const bool pressed = look.enabled && look.pressed;
+    const bool hovered = look.enabled && look.hovered;
     const QColor foreground = prominent ? QColor(Qt::white) : AppPalette::color(AppPalette::brand);
-    if (prominent)
-        paintRoundedPanel(painter, rect, 6, AppPalette::color(AppPalette::accentStrong), QColor(255, 255, 255, 28));
-    else
-        paintRoundedPanel(painter, rect, 6, AppPalette::color(AppPalette::surface), AppPalette::color(AppPalette::border));
+    if (prominent) {
+        const qreal fill = pressed ? 0.86 : 1.0;
+        paintRoundedPanel(painter, rect, 6, AppPalette::color(AppPalette::accentStrong, fill), QColor(255, 255, 255, 28));
+        if (hovered && !pressed)
+            paintRoundedPanel(painter, rect, 6, QColor(255, 255, 255, 26), Qt::transparent);
+    } else {
+        paintRoundedPanel(painter, rect, 6,
+                          AppPalette::color(pressed ? AppPalette::accentSoft : hovered ? AppPalette::inputFill : AppPalette::surface),
+                          AppPalette::color(pressed || hovered ? AppPalette::strongBorder : AppPalette::border));
+    }
+    if (look.focused)
+        paintFocusRing(painter, rect);
     if (showsProgress) {
         const int side = qMin(rect.height() - 8, 14);
         const QRect circle(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
         painter.setPen(QPen(foreground, 2, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(circle, 90 * 16, 270 * 16);
+        painter.drawArc(circle, m_spinnerAngle * 16, 270 * 16);
         painter.restore();
         return;
     }
@@ -234,29 +260,103 @@ void ReviewQueueRowDelegate::paintButton(QPainter &painter, const QRect &rect, c
     painter.restore();
 }
 
+void ReviewQueueRowDelegate::paintFocusRing(QPainter &painter, const QRect &rect) const
+{
+    painter.save();
+    painter.setOpacity(1.0);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(AppPalette::color(AppPalette::accent, 0.8), 2));
+    painter.drawRoundedRect(QRectF(rect).adjusted(-2, -2, 2, 2), 8, 8);
+    painter.restore();
+}
+
+ReviewQueueRowDelegate::ControlLook ReviewQueueRowDelegate::look(int row, Control control, bool rowHasFocus,
+                                                                 bool enabled) const
+{
+    const ControlAt here{row, control};
+    return {.enabled = enabled,
+            .hovered = m_hover == here,
+            .pressed = m_pressed == here && m_hover == here,
+            .focused = rowHasFocus && m_focusedControl == control};
+}
+
+std::optional<ReviewQueueRowDelegate::ControlAt> ReviewQueueRowDelegate::controlAt(const QRect &rowRect, int row,
+                                                                                   const QPoint &point) const
+{
+    for (const Control control : {Control::primary, Control::ignore, Control::link}) {
+        if (controlRect(rowRect, control).contains(point))
+            return ControlAt{row, control};
+    }
+    return std::nullopt;
+}
+
+void ReviewQueueRowDelegate::setHover(std::optional<ControlAt> hover)
+{
+    if (hover == m_hover)
+        return;
+    const std::optional<ControlAt> previous = std::exchange(m_hover, hover);
+    if (previous)
+        Q_EMIT rowNeedsPaint(previous->row);
+    if (m_hover && (!previous || previous->row != m_hover->row))
+        Q_EMIT rowNeedsPaint(m_hover->row);
+}
+
+void ReviewQueueRowDelegate::clearHover()
+{
+    setHover(std::nullopt);
+    if (const std::optional<ControlAt> pressed = std::exchange(m_pressed, std::nullopt))
+        Q_EMIT rowNeedsPaint(pressed->row);
+}
+
+bool ReviewQueueRowDelegate::trigger(int row, Control control)
+{
+    if (row < 0 || row >= m_model.rowCount())
+        return false;
+    const ReviewQueueRow &shown = m_model.row(row);
+    switch (control) {
+    case Control::link:
+        Q_EMIT showFullMessageClicked(shown.taskID);
+        return true;
+    case Control::primary:
+        if (!shown.buttonsEnabled)
+            return false;
+        Q_EMIT primaryClicked(shown.taskID);
+        return true;
+    case Control::ignore:
+        if (!shown.buttonsEnabled)
+            return false;
+        Q_EMIT ignoreClicked(shown.taskID);
+        return true;
+    }
+    Q_UNREACHABLE();
+}
+
 bool ReviewQueueRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,
                                          const QModelIndex &index)
 {
-    if (event->type() != QEvent::MouseButtonRelease || !index.isValid())
+    if (!index.isValid())
+        return false;
+    const auto type = event->type();
+    if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
         return false;
     const auto *mouse = static_cast<QMouseEvent *>(event);
-    if (mouse->button() != Qt::LeftButton)
+    const std::optional<ControlAt> under = controlAt(option.rect, index.row(), mouse->position().toPoint());
+    setHover(under);
+    if (type == QEvent::MouseMove || mouse->button() != Qt::LeftButton)
         return false;
-    const ReviewQueueRow &row = m_model.row(index.row());
-    const QPoint point = mouse->position().toPoint();
-    if (controlRect(option.rect, Control::link).contains(point)) {
-        Q_EMIT showFullMessageClicked(row.taskID);
-        return true;
+    if (type == QEvent::MouseButtonPress) {
+        m_pressed = under;
+        if (under) {
+            m_focusedControl = under->control;
+            Q_EMIT rowNeedsPaint(index.row());
+        }
+        return false; // the view still makes the row current
     }
-    if (!row.buttonsEnabled)
+    const std::optional<ControlAt> pressed = std::exchange(m_pressed, std::nullopt);
+    if (pressed)
+        Q_EMIT rowNeedsPaint(pressed->row);
+    if (!under || pressed != under)
         return false;
-    if (controlRect(option.rect, Control::primary).contains(point)) {
-        Q_EMIT primaryClicked(row.taskID);
-        return true;
-    }
-    if (controlRect(option.rect, Control::ignore).contains(point)) {
-        Q_EMIT ignoreClicked(row.taskID);
-        return true;
-    }
-    return false;
+    return trigger(index.row(), under->control);
 }

@@ -18,6 +18,7 @@
 #include "ui/review/ReviewQueueHeaderBand.h"
 #include "ui/review/ReviewQueueModel.h"
 #include "ui/review/ReviewQueueRowDelegate.h"
+#include "ui/review/ReviewRowInteraction.h"
 #include "ui/review/RoundedBox.h"
 #include "ui/review/SymbolTile.h"
 
@@ -192,6 +193,7 @@ QWidget *ReviewQueueView::makeListCard()
     m_delegate = new ReviewQueueRowDelegate(m_metrics, *m_model, m_list);
     m_list->setItemDelegate(m_delegate);
     m_list->viewport()->installEventFilter(this);
+    m_rowInteraction = new ReviewRowInteraction(*m_list, *m_delegate, *m_model, this);
     // Queued: an action may switch the window's section, which must not happen inside the list's own
     // mouse handling.
     connect(m_delegate, &ReviewQueueRowDelegate::primaryClicked, this, &ReviewQueueView::performPrimaryAction,
@@ -310,6 +312,7 @@ void ReviewQueueView::refresh()
                                .sortOrder = m_sortOrder,
                                .workingTaskID = m_workingTaskID,
                                .isReindexing = m_isReindexing});
+    m_rowInteraction->rowsChanged();
     m_cardPages->setCurrentIndex(waiting == 0 ? 0 : 1);
     m_listPages->setCurrentIndex(m_model->rowCount() == 0 ? 1 : 0);
 }
@@ -356,7 +359,9 @@ void ReviewQueueView::pickCaseRoot()
     if (m_isReindexing || m_workingTaskID)
         return;
     const QPointer<ReviewQueueView> self(this);
-    m_chooseFolder(this, caseRootPanel, [self](std::optional<QString> folder) {
+    FolderPanelRequest request = caseRootPanel;
+    request.startFolder = m_store.caseRootURL().value_or(QString());
+    m_chooseFolder(this, request, [self](std::optional<QString> folder) {
         if (!self || !folder || self->m_isReindexing)
             return;
         self->m_actionMessage.reset();

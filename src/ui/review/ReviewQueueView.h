@@ -29,6 +29,7 @@ class QVBoxLayout;
 class ReviewQueueHeaderBand;
 class ReviewQueueModel;
 class ReviewQueueRowDelegate;
+class ReviewRowInteraction;
 class RoundedBox;
 class SymbolTile;
 
@@ -63,6 +64,7 @@ public:
     ReviewQueueModel &model() const { return *m_model; }
     QListView *listView() const { return m_list; }
     ReviewQueueRowDelegate &rowDelegate() const { return *m_delegate; }
+    ReviewRowInteraction &rowInteraction() const { return *m_rowInteraction; }
     QDialog *openSheet() const { return m_sheet; }
 
     // The toolbar's actions.
@@ -138,5 +140,6 @@ private:
     QListView *m_list = nullptr;
     ReviewQueueModel *m_model = nullptr;
     ReviewQueueRowDelegate *m_delegate = nullptr;
+    ReviewRowInteraction *m_rowInteraction = nullptr;
     QList<QWidget *> m_emptyStates;
 };

@@ -8,13 +8,17 @@
 #include "platform/workspace/WorkspaceOpener.h"
 #include "store/DeliveryStore.h"
 #include "store/ErrorDescription.h"
+#include "ui/design/AppAppearance.h"
 #include "ui/design/AppButton.h"
 #include "ui/design/AppLabel.h"
 #include "ui/design/AppPageTitle.h"
 #include "ui/design/AppSectionHeading.h"
+#include "ui/design/ChoicePanel.h"
+#include "ui/design/DestructiveAlert.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/SurfaceCard.h"
 #include "ui/design/SymbolIcon.h"
+#include "ui/review/FolderChoicePanel.h"
 #include "ui/settings/InvitationBetaGuideSheet.h"
 #include "ui/settings/PermissionGuidanceSheet.h"
 #include "ui/settings/SettingsBadge.h"
@@ -26,13 +30,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSysInfo>
 #include <QTimer>
 #include <QToolButton>
@@ -81,10 +86,12 @@ SettingsView::SettingsView(DeliveryStore &store, SoftwareUpdateController &softw
     m_scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(m_scroll);
     rebuild();
-    connect(&m_store, &DeliveryStore::changed, this, &SettingsView::scheduleRebuild, Qt::QueuedConnection);
-    connect(&m_softwareUpdater, &SoftwareUpdateController::willChange, this, &SettingsView::scheduleRebuild,
+    // State changes update the rows in place; only new metrics lay the page out again.
+    connect(&m_store, &DeliveryStore::changed, this, &SettingsView::scheduleRefresh, Qt::QueuedConnection);
+    connect(&m_softwareUpdater, &SoftwareUpdateController::willChange, this, &SettingsView::scheduleRefresh,
             Qt::QueuedConnection);
-    followStyle(this, m_metrics, [this] { scheduleRebuild(); });
+    connect(&m_metrics, &LayoutMetricsSource::metricsChanged, this, &SettingsView::scheduleRebuild);
+    connect(&AppAppearance::shared(), &AppAppearance::changed, this, &SettingsView::scheduleRebuild);
 }
 
 SettingsView::~SettingsView() = default;
@@ -113,7 +120,64 @@ void SettingsView::rebuild()
     if (QWidget *old = m_scroll->takeWidget())
         old->deleteLater();
     m_scroll->setWidget(buildPage());
+    refresh();
     m_scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+void SettingsView::scheduleRefresh()
+{
+    if (m_refreshScheduled)
+        return;
+    m_refreshScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshScheduled = false;
+        refresh();
+    });
+}
+
+void SettingsView::refreshConnectionRow(const ConnectionRow &row, const ServiceConnectionState &state)
+{
+    if (!row.badge)
+        return;
+    const ConnectionBadge badge = connectionBadge(state.kind);
+    row.badge->setWord(badge.word, badge.tint.value_or(AppPalette::textSecondary));
+    row.detail->setText(connectionDetail(state, row.fallbackDetail));
+    const bool checking = state.kind == ServiceConnectionState::Kind::checking;
+    row.progress->setVisible(checking);
+    if (row.actions)
+        row.actions->setVisible(!checking);
+}
+
+void SettingsView::refresh()
+{
+    if (!m_rows.messages.badge)
+        return;
+    const ServiceConnectionState messages = m_store.messagesConnectionState();
+    const ServiceConnectionState calendar = m_store.calendarConnectionState();
+    refreshConnectionRow(m_rows.messages, messages);
+    refreshConnectionRow(m_rows.caseDirectory, m_store.caseDirectoryConnectionState());
+    refreshConnectionRow(m_rows.audit, m_store.auditConnectionState());
+    refreshConnectionRow(m_rows.downloader, downloaderState(WebEngineAvailability::unavailableReason()));
+    refreshConnectionRow(m_rows.calendar, calendar);
+    m_rows.messagesButton->setText(messagesButtonTitle(messages.kind));
+    m_rows.calendarButton->setText(calendarButtonTitle(calendar.kind));
+    const CalendarAccountActions account = calendarAccountActions(m_store.calendarAccountServerURL().has_value());
+    m_rows.calendarRecheckButton->setVisible(account.showsRecheck);
+    m_rows.calendarSignOutButton->setVisible(account.showsSignOut);
+    m_rows.caseRootButton->setEnabled(canChooseCaseRoot({.hasActiveArchive = m_store.activeArchiveTaskID().has_value(),
+                                                         .hasActiveDownload = m_store.activeDownloadTaskID().has_value(),
+                                                         .isProcessing = m_store.isProcessingDeliveries(),
+                                                         .syncKind = m_store.syncState().kind}));
+    {
+        const QSignalBlocker blocker(m_rows.updateToggle);
+        m_rows.updateToggle->setChecked(m_softwareUpdater.automaticallyChecksForUpdates());
+    }
+    const bool canManage = m_store.canManageLocalData();
+    m_rows.cleanUpButton->setEnabled(canManage);
+    m_rows.clearButton->setEnabled(canManage);
+    const std::optional<QString> line = localDataMessageLine(m_localDataMessage, m_store.localDataMaintenanceMessage());
+    m_rows.localDataMessageText->setText(line.value_or(QString()));
+    m_rows.localDataMessage->setVisible(line.has_value());
 }
 
 QWidget *SettingsView::buildPage()
@@ -258,28 +322,24 @@ QWidget *SettingsView::actionButton(const QString &objectName, const QString &ti
 
 QWidget *SettingsView::connectionsSection()
 {
-    const auto stateRow = [this](const ConnectionRowSpec &spec, const ServiceConnectionState &state,
-                                 QList<QWidget *> actions) {
-        QList<QWidget *> trailing;
-        if (state.kind == ServiceConnectionState::Kind::checking) {
-            qDeleteAll(actions);
-            auto *progress = new QProgressBar;
-            progress->setObjectName(spec.name + QStringLiteral("Progress"));
-            progress->setRange(0, 0);
-            progress->setTextVisible(false);
-            progress->setFixedSize(m_metrics.metrics().s(40), 6);
-            trailing.append(progress);
-        } else {
-            trailing = actions;
-        }
-        const ConnectionBadge badge = connectionBadge(state.kind);
-        auto *badgeWidget = new SettingsBadge(m_metrics, badge.word, badge.tint.value_or(AppPalette::textSecondary),
-                                              SettingsBadge::Outline::tinted);
-        badgeWidget->setObjectName(spec.name + QStringLiteral("Badge"));
-        trailing.append(badgeWidget);
-        QWidget *row = settingsRow(spec.symbol, AppPalette::informational, spec.title,
-                                   connectionDetail(state, spec.fallbackDetail), 2, trailing);
+    // Every control a state can ask for is built once; refresh() shows the ones the state wants.
+    const auto stateRow = [this](ConnectionRow &widgets, const ConnectionRowSpec &spec, QWidget *actions) {
+        auto *progress = new QProgressBar;
+        progress->setObjectName(spec.name + QStringLiteral("Progress"));
+        progress->setRange(0, 0);
+        progress->setTextVisible(false);
+        progress->setFixedSize(m_metrics.metrics().s(40), 6);
+        progress->setAccessibleName(QStringLiteral("正在检查"));
+        auto *badge = new SettingsBadge(m_metrics, QString(), AppPalette::textSecondary, SettingsBadge::Outline::tinted);
+        badge->setObjectName(spec.name + QStringLiteral("Badge"));
+        QList<QWidget *> trailing{progress};
+        if (actions)
+            trailing.append(actions);
+        trailing.append(badge);
+        QWidget *row = settingsRow(spec.symbol, AppPalette::informational, spec.title, spec.fallbackDetail, 2, trailing);
         row->setObjectName(spec.name + QStringLiteral("Row"));
+        widgets = {.detail = row->findChild<AppLabel *>(QStringLiteral("rowDetail")), .badge = badge, .actions = actions,
+                   .progress = progress, .fallbackDetail = spec.fallbackDetail};
         return row;
     };
     const auto actionStack = [this](const QList<QWidget *> &widgets) {
@@ -294,52 +354,50 @@ QWidget *SettingsView::connectionsSection()
         return stack;
     };
 
-    const ServiceConnectionState messages = m_store.messagesConnectionState();
     QToolButton *messagesHelp = helpButton(QStringLiteral("messagesHelpButton"), QStringLiteral("12368 短信授权说明"), nullptr);
     connect(messagesHelp, &QToolButton::clicked, this, [this] { showGuidance(DataConnectionGuidance::messages); });
+    m_rows.messagesButton = qobject_cast<AppButton *>(
+        actionButton(QStringLiteral("messagesButton"), QString(), [this] { authorizeMessages(); }));
     QWidget *messagesActions = actionStack(
         {messagesHelp,
          actionButton(QStringLiteral("chooseMessagesDatabaseButton"), QStringLiteral("选择数据库…"),
                       [this] { presentMessagesDatabasePanel(); }),
-         actionButton(QStringLiteral("messagesButton"), messagesButtonTitle(messages.kind), [this] { authorizeMessages(); })});
+         m_rows.messagesButton});
 
-    auto *caseRoot = qobject_cast<AppButton *>(
+    m_rows.caseRootButton = qobject_cast<AppButton *>(
         actionButton(QStringLiteral("caseRootButton"), QStringLiteral("选择并授权…"), [this] { presentCaseRootPanel(); }));
-    caseRoot->setEnabled(canChooseCaseRoot({.hasActiveArchive = m_store.activeArchiveTaskID().has_value(),
-                                            .hasActiveDownload = m_store.activeDownloadTaskID().has_value(),
-                                            .isProcessing = m_store.isProcessingDeliveries(),
-                                            .syncKind = m_store.syncState().kind}));
 
-    const ServiceConnectionState calendar = m_store.calendarConnectionState();
-    const CalendarAccountActions account = calendarAccountActions(m_store.calendarAccountServerURL().has_value());
     QToolButton *calendarHelp = helpButton(QStringLiteral("calendarHelpButton"), QStringLiteral("开庭日历授权说明"), nullptr);
     connect(calendarHelp, &QToolButton::clicked, this, [this] { showGuidance(DataConnectionGuidance::calendar); });
-    QList<QWidget *> calendarWidgets{
-        calendarHelp,
-        actionButton(QStringLiteral("calendarButton"), calendarButtonTitle(calendar.kind), [this] { authorizeCalendar(); })};
-    if (account.showsRecheck)
-        calendarWidgets.append(actionButton(QStringLiteral("calendarRecheckButton"), QStringLiteral("重新检查"),
-                                            [this] { m_store.recheckCalendarAccount(); }));
-    if (account.showsSignOut)
-        calendarWidgets.append(actionButton(QStringLiteral("calendarSignOutButton"), QStringLiteral("退出账户"),
-                                            [this] { m_store.signOutCalendarAccount(); }));
-    QWidget *calendarActions = actionStack(calendarWidgets);
+    m_rows.calendarButton = qobject_cast<AppButton *>(
+        actionButton(QStringLiteral("calendarButton"), QString(), [this] { authorizeCalendar(); }));
+    m_rows.calendarRecheckButton = qobject_cast<AppButton *>(actionButton(
+        QStringLiteral("calendarRecheckButton"), QStringLiteral("重新检查"), [this] { m_store.recheckCalendarAccount(); }));
+    m_rows.calendarSignOutButton = qobject_cast<AppButton *>(actionButton(
+        QStringLiteral("calendarSignOutButton"), QStringLiteral("退出账户"), [this] { m_store.signOutCalendarAccount(); }));
+    QWidget *calendarActions = actionStack(
+        {calendarHelp, m_rows.calendarButton, m_rows.calendarRecheckButton, m_rows.calendarSignOutButton});
 
     QList<QWidget *> rows{
-        stateRow({QStringLiteral("messages"), QStringLiteral("12368 短信"), QStringLiteral("message.fill"),
+        stateRow(m_rows.messages,
+                 {QStringLiteral("messages"), QStringLiteral("12368 短信"), QStringLiteral("message.fill"),
                   QStringLiteral("只读查询收到的 12368 必要字段；正文仅在本机处理")},
-                 messages, {messagesActions}),
-        stateRow({QStringLiteral("caseDirectory"), QStringLiteral("案件目录"), QStringLiteral("folder.fill"),
+                 messagesActions),
+        stateRow(m_rows.caseDirectory,
+                 {QStringLiteral("caseDirectory"), QStringLiteral("案件目录"), QStringLiteral("folder.fill"),
                   QStringLiteral("本机索引目录名及少量 PDF 案号证据；仅在归档后写入已校验 PDF")},
-                 m_store.caseDirectoryConnectionState(), {caseRoot}),
-        stateRow({QStringLiteral("audit"), QStringLiteral("本地审计"), QStringLiteral("list.clipboard.fill"),
+                 m_rows.caseRootButton),
+        stateRow(m_rows.audit,
+                 {QStringLiteral("audit"), QStringLiteral("本地审计"), QStringLiteral("list.clipboard.fill"),
                   QStringLiteral("审计仅追加最小字段；正文型送达生成 PDF 后清除任务正文，不记录送达链接")},
-                 m_store.auditConnectionState(), {}),
-        stateRow({QStringLiteral("downloader"), QStringLiteral("法院文书下载器"), QStringLiteral("arrow.down.doc.fill"), {}},
-                 downloaderState(WebEngineAvailability::unavailableReason()), {}),
-        stateRow({QStringLiteral("calendar"), QStringLiteral("开庭日历"), QStringLiteral("calendar"),
+                 nullptr),
+        stateRow(m_rows.downloader,
+                 {QStringLiteral("downloader"), QStringLiteral("法院文书下载器"), QStringLiteral("arrow.down.doc.fill"), {}},
+                 nullptr),
+        stateRow(m_rows.calendar,
+                 {QStringLiteral("calendar"), QStringLiteral("开庭日历"), QStringLiteral("calendar"),
                   QStringLiteral("连接后由日历账户窗口请求完全访问；正式写入仍需日期时间明确")},
-                 calendar, {calendarActions}),
+                 calendarActions),
     };
     return section(new AppSectionHeading(m_metrics, QStringLiteral("数据连接"), QStringLiteral("点击后显示授权步骤或打开对应设置")),
                    card(rows));
@@ -374,7 +432,7 @@ QWidget *SettingsView::updateSection()
     auto *toggle = new SettingsSwitch;
     toggle->setObjectName(QStringLiteral("automaticUpdateToggle"));
     toggle->setAccessibleName(QStringLiteral("自动检查更新"));
-    toggle->setChecked(m_softwareUpdater.automaticallyChecksForUpdates());
+    m_rows.updateToggle = toggle;
     connect(toggle, &QAbstractButton::toggled, this,
             [this](bool enabled) { m_softwareUpdater.setAutomaticallyChecksForUpdates(enabled); });
     QList<QWidget *> rows{
@@ -391,41 +449,37 @@ QWidget *SettingsView::updateSection()
 
 QWidget *SettingsView::localDataSection()
 {
-    const bool canManage = m_store.canManageLocalData();
-    QWidget *cleanUp = actionButton(QStringLiteral("cleanUpRecoveryCopiesButton"), QStringLiteral("清理恢复副本…"),
-                                    [this] { confirmRecoveryCopyCleanup(); });
-    cleanUp->setEnabled(canManage);
-    QWidget *clear = actionButton(QStringLiteral("clearLocalRecordsButton"), QStringLiteral("清除…"),
-                                  [this] { confirmFullReset(); });
-    clear->setEnabled(canManage);
+    m_rows.cleanUpButton = qobject_cast<AppButton *>(actionButton(
+        QStringLiteral("cleanUpRecoveryCopiesButton"), QStringLiteral("清理恢复副本…"), [this] { confirmRecoveryCopyCleanup(); }));
+    m_rows.clearButton = qobject_cast<AppButton *>(
+        actionButton(QStringLiteral("clearLocalRecordsButton"), QStringLiteral("清除…"), [this] { confirmFullReset(); }));
     QList<QWidget *> rows{
         settingsRow(QStringLiteral("folder.badge.gearshape"), AppPalette::informational, QStringLiteral("本地数据文件夹"),
                     QStringLiteral("查看任务库、最小审计记录和安全暂存副本"), 0,
                     {actionButton(QStringLiteral("openLocalDataFolderButton"), QStringLiteral("打开文件夹"),
                                   [this] { openLocalDataFolder(); })}),
         settingsRow(QStringLiteral("trash.slash"), AppPalette::informational, QStringLiteral("已归档恢复副本"),
-                    QStringLiteral("用于误选目录后的重新归档；清理后将不能由本应用自动重新归档"), 0, {cleanUp}),
+                    QStringLiteral("用于误选目录后的重新归档；清理后将不能由本应用自动重新归档"), 0, {m_rows.cleanUpButton}),
         settingsRow(QStringLiteral("ladybug.fill"), AppPalette::informational, QStringLiteral("问题反馈"),
                     QStringLiteral("复制不含案号、当事人、路径和短信内容的版本诊断信息"), 0,
                     {actionButton(QStringLiteral("copyDiagnosticsButton"), QStringLiteral("复制诊断信息"),
                                   [this] { copyDiagnostics(); })}),
         settingsRow(QStringLiteral("externaldrive.badge.xmark"), AppPalette::informational, QStringLiteral("清除本机使用记录"),
-                    QStringLiteral("清空应用内任务与授权；不触碰已归档案件文书和日历"), 0, {clear}),
+                    QStringLiteral("清空应用内任务与授权；不触碰已归档案件文书和日历"), 0, {m_rows.clearButton}),
     };
-    QWidget *message = nullptr;
-    if (const std::optional<QString> line = localDataMessageLine(m_localDataMessage, m_store.localDataMaintenanceMessage())) {
-        message = new QWidget;
-        auto *layout = new QHBoxLayout(message);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(m_metrics.metrics().s(6));
-        layout->addWidget(new SymbolIcon(QStringLiteral("info.circle.fill"), AppPalette::textSecondary,
-                                         m_metrics.metrics().t(11), message),
-                          0, Qt::AlignTop);
-        auto *text = new AppLabel(m_metrics, *line, AppFontStyle::scaled(11), AppPalette::textSecondary, message);
-        text->setObjectName(QStringLiteral("localDataMessage"));
-        text->setWordWrap(true);
-        layout->addWidget(text, 1);
-    }
+    auto *message = new QWidget;
+    auto *layout = new QHBoxLayout(message);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(m_metrics.metrics().s(6));
+    layout->addWidget(new SymbolIcon(QStringLiteral("info.circle.fill"), AppPalette::textSecondary,
+                                     m_metrics.metrics().t(11), message),
+                      0, Qt::AlignTop);
+    auto *text = new AppLabel(m_metrics, QString(), AppFontStyle::scaled(11), AppPalette::textSecondary, message);
+    text->setObjectName(QStringLiteral("localDataMessage"));
+    text->setWordWrap(true);
+    layout->addWidget(text, 1);
+    m_rows.localDataMessage = message;
+    m_rows.localDataMessageText = text;
     return section(new AppSectionHeading(m_metrics, QStringLiteral("本地数据与支持"),
                                          QStringLiteral("数据操作不会删除案件目录中的归档文书或系统日历")),
                    card(rows), message);
@@ -507,39 +561,37 @@ QCoro::Task<> SettingsView::requestCalendar()
 
 void SettingsView::presentCaseRootPanel()
 {
-    auto *panel = new QFileDialog(this, QStringLiteral("选择案件根目录并授权"));
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    panel->setWindowModality(Qt::WindowModal);
-    panel->setOption(QFileDialog::DontUseNativeDialog);
-    panel->setFileMode(QFileDialog::Directory);
-    panel->setOptions(panel->options() | QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly);
-    panel->setLabelText(QFileDialog::Accept, QStringLiteral("选择并授权"));
-    panel->setToolTip(QStringLiteral(
-        "选择后，应用在本机读取文件夹名称、PDF 文件名和少量 PDF 文字层建立案号索引；无文字扫描件仅对受限数量的首页执行本机 OCR。"
-        "案号优先，当事人名称仅作精确候选匹配，数据不会上传。只有您点击“归档到案件目录”时，才会把已校验 PDF 写入已确定的案件目录。"));
-    connect(panel, &QFileDialog::fileSelected, this, [this](const QString &folder) {
-        if (!folder.isEmpty())
-            m_store.chooseCaseRoot(folder, true);
+    FolderPanelRequest request{
+        .title = QStringLiteral("选择案件根目录并授权"),
+        .prompt = QStringLiteral("选择并授权"),
+        .message = QStringLiteral(
+            "选择后，应用在本机读取文件夹名称、PDF 文件名和少量 PDF 文字层建立案号索引；无文字扫描件仅对受限数量的首页执行本机 OCR。"
+            "案号优先，当事人名称仅作精确候选匹配，数据不会上传。只有您点击“归档到案件目录”时，才会把已校验 PDF 写入已确定的案件目录。"),
+        .startFolder = m_store.caseRootURL().value_or(QString()),
+    };
+    const QPointer<DeliveryStore> store(&m_store);
+    chooseFolderWithPanel(this, request, [store](std::optional<QString> folder) {
+        if (folder && store)
+            store->chooseCaseRoot(*folder, true);
     });
-    panel->open();
 }
 
 void SettingsView::presentMessagesDatabasePanel()
 {
-    // Opened, not run: the page is rebuilt while the panel is up.
+    // Opened, not run: the store may change while the panel is up.
     auto *panel = new QFileDialog(this, QStringLiteral("选择 Messages 数据库"));
     panel->setAttribute(Qt::WA_DeleteOnClose);
-    panel->setWindowModality(Qt::WindowModal);
-    panel->setOption(QFileDialog::DontUseNativeDialog);
     panel->setOption(QFileDialog::ReadOnly);
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->setNameFilters({QStringLiteral("Messages 数据库 (chat.db sms.db *.db *.sqlite)"), QStringLiteral("所有文件 (*)")});
     panel->selectFile(m_store.messagesDatabasePath());
-    connect(panel, &QFileDialog::fileSelected, this, [this](const QString &path) {
-        if (!path.isEmpty())
-            m_store.chooseMessagesDatabase(path);
+    const QPointer<DeliveryStore> store(&m_store);
+    connect(panel, &QFileDialog::fileSelected, this, [store](const QString &path) {
+        // The desktop's chooser may let a name through that does not exist.
+        if (store && QFileInfo(path).isFile())
+            store->chooseMessagesDatabase(path);
     });
-    panel->open();
+    openChoicePanel(panel, {});
 }
 
 void SettingsView::openLocalDataFolder()
@@ -550,12 +602,12 @@ void SettingsView::openLocalDataFolder()
         service.recreateApplicationSupportRoot();
     } catch (const std::exception &error) {
         m_localDataMessage = QStringLiteral("本地数据文件夹打开失败：") + localizedDescription(error);
-        scheduleRebuild();
+        refresh();
         return;
     }
     m_localDataMessage = WorkspaceOpener::openFolder(root) ? QStringLiteral("已打开本地数据文件夹。")
                                                            : QStringLiteral("未能自动打开本地数据文件夹。");
-    scheduleRebuild();
+    refresh();
 }
 
 void SettingsView::copyDiagnostics()
@@ -568,24 +620,21 @@ void SettingsView::copyDiagnostics()
     clipboard->clear();
     clipboard->setText(text);
     m_localDataMessage = QStringLiteral("版本诊断信息已复制，可发送给技术支持。");
-    scheduleRebuild();
+    refresh();
 }
 
 void SettingsView::confirmFullReset()
 {
     if (m_fullResetConfirmation)
         return;
-    m_fullResetConfirmation = new QMessageBox(
-        QMessageBox::Warning, QStringLiteral("清除全部本地记录？"),
+    m_fullResetConfirmation = new DestructiveAlert(
+        QStringLiteral("清除全部本地记录？"),
         QStringLiteral("将清除应用内任务、恢复副本、审计记录、短信读取游标和案件目录授权。此后无法使用“重新选择目录并归档”。"
                        "已经归档到案件文件夹的文书及系统日历不会被删除。"),
-        QMessageBox::NoButton, this);
+        QStringLiteral("清除本机记录"), this);
     m_fullResetConfirmation->setObjectName(QStringLiteral("fullResetConfirmation"));
     m_fullResetConfirmation->setAttribute(Qt::WA_DeleteOnClose);
-    m_fullResetConfirmation->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    QPushButton *confirm = m_fullResetConfirmation->addButton(QStringLiteral("清除本机记录"), QMessageBox::DestructiveRole);
-    confirm->setObjectName(QStringLiteral("confirmButton"));
-    connect(confirm, &QPushButton::clicked, this, [this] { clearLocalRecords(); });
+    connect(m_fullResetConfirmation, &DestructiveAlert::confirmed, this, [this] { clearLocalRecords(); });
     m_fullResetConfirmation->open();
 }
 
@@ -593,16 +642,13 @@ void SettingsView::confirmRecoveryCopyCleanup()
 {
     if (m_cleanupConfirmation)
         return;
-    m_cleanupConfirmation = new QMessageBox(
-        QMessageBox::Warning, QStringLiteral("清理已归档恢复副本？"),
+    m_cleanupConfirmation = new DestructiveAlert(
+        QStringLiteral("清理已归档恢复副本？"),
         QStringLiteral("清理后，现有已归档事项将不能再由本应用自动重新归档到其他目录。案件目录中的已归档文书不会被删除。"),
-        QMessageBox::NoButton, this);
+        QStringLiteral("清理恢复副本"), this);
     m_cleanupConfirmation->setObjectName(QStringLiteral("recoveryCopyCleanupConfirmation"));
     m_cleanupConfirmation->setAttribute(Qt::WA_DeleteOnClose);
-    m_cleanupConfirmation->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    QPushButton *confirm = m_cleanupConfirmation->addButton(QStringLiteral("清理恢复副本"), QMessageBox::DestructiveRole);
-    confirm->setObjectName(QStringLiteral("confirmButton"));
-    connect(confirm, &QPushButton::clicked, this, [this] { cleanUpRecoveryCopies(); });
+    connect(m_cleanupConfirmation, &DestructiveAlert::confirmed, this, [this] { cleanUpRecoveryCopies(); });
     m_cleanupConfirmation->open();
 }
 
@@ -614,7 +660,7 @@ QCoro::Task<> SettingsView::clearLocalRecords()
     if (!self)
         co_return;
     m_localDataMessage = store.localDataMaintenanceMessage();
-    scheduleRebuild();
+    refresh();
 }
 
 QCoro::Task<> SettingsView::cleanUpRecoveryCopies()
@@ -625,5 +671,5 @@ QCoro::Task<> SettingsView::cleanUpRecoveryCopies()
     if (!self)
         co_return;
     m_localDataMessage = store.localDataMaintenanceMessage();
-    scheduleRebuild();
+    refresh();
 }

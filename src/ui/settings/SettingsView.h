@@ -2,19 +2,24 @@
 
 #include "app/services/DataConnectionGuidance.h"
 #include "ui/design/AppPalette.h"
+#include "ui/design/DestructiveAlert.h"
 #include "ui/settings/InvitationBetaGuideSheet.h"
 #include "ui/settings/PermissionGuidanceSheet.h"
 
 #include <QCoroTask>
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
+class AppButton;
+class AppLabel;
 class DeliveryStore;
 class LayoutMetricsSource;
+class SettingsBadge;
+class SettingsSwitch;
+struct ServiceConnectionState;
 class QBoxLayout;
 class QScrollArea;
 class SoftwareUpdateController;
@@ -37,8 +42,8 @@ public:
     std::optional<QString> localDataMessage() const { return m_localDataMessage; }
     PermissionGuidanceSheet *guidanceSheet() const { return m_guidanceSheet; }
     InvitationBetaGuideSheet *invitationGuideSheet() const { return m_invitationGuide; }
-    QMessageBox *fullResetConfirmation() const { return m_fullResetConfirmation; }
-    QMessageBox *recoveryCopyCleanupConfirmation() const { return m_cleanupConfirmation; }
+    DestructiveAlert *fullResetConfirmation() const { return m_fullResetConfirmation; }
+    DestructiveAlert *recoveryCopyCleanupConfirmation() const { return m_cleanupConfirmation; }
 
     // The rows' actions.
     void authorizeMessages();
@@ -53,8 +58,39 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The controls of a connection row that follow its state.
+    struct ConnectionRow {
+        QPointer<AppLabel> detail;
+        QPointer<SettingsBadge> badge;
+        QPointer<QWidget> actions;
+        QPointer<QWidget> progress;
+        QString fallbackDetail;
+    };
+    // Every control of the page that shows state; built with the page, updated in place by refresh().
+    struct StateWidgets {
+        ConnectionRow messages;
+        ConnectionRow caseDirectory;
+        ConnectionRow audit;
+        ConnectionRow downloader;
+        ConnectionRow calendar;
+        QPointer<AppButton> messagesButton;
+        QPointer<AppButton> caseRootButton;
+        QPointer<AppButton> calendarButton;
+        QPointer<AppButton> calendarRecheckButton;
+        QPointer<AppButton> calendarSignOutButton;
+        QPointer<SettingsSwitch> updateToggle;
+        QPointer<AppButton> cleanUpButton;
+        QPointer<AppButton> clearButton;
+        QPointer<QWidget> localDataMessage;
+        QPointer<AppLabel> localDataMessageText;
+    };
+
+    // New metrics or colours lay the page out again; state changes only refresh it.
     void scheduleRebuild();
     void rebuild();
+    void scheduleRefresh();
+    void refresh();
+    void refreshConnectionRow(const ConnectionRow &row, const ServiceConnectionState &state);
     QWidget *buildPage();
     QWidget *privacyCard();
     QWidget *connectionsSection();
@@ -81,10 +117,12 @@ private:
     const LayoutMetricsSource &m_metrics;
     QScrollArea *m_scroll;
     bool m_rebuildScheduled = false;
+    bool m_refreshScheduled = false;
+    StateWidgets m_rows;
     std::optional<DataConnectionGuidance> m_guidance;
     std::optional<QString> m_localDataMessage;
     QPointer<PermissionGuidanceSheet> m_guidanceSheet;
     QPointer<InvitationBetaGuideSheet> m_invitationGuide;
-    QPointer<QMessageBox> m_fullResetConfirmation;
-    QPointer<QMessageBox> m_cleanupConfirmation;
+    QPointer<DestructiveAlert> m_fullResetConfirmation;
+    QPointer<DestructiveAlert> m_cleanupConfirmation;
 };

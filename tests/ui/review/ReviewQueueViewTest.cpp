@@ -13,6 +13,8 @@
 
 #include <QListView>
 #include <QPointer>
+#include <QApplication>
+#include <QClipboard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -149,6 +151,45 @@ TEST_F(ReviewQueueViewTest, FullMessageLinkSelectsTheTaskInTheInbox)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !navigations.isEmpty(); }));
     EXPECT_EQ(navigations, QList<AppSection> {AppSection::inbox});
     EXPECT_EQ(store->selectedTaskID(), other.id);
+}
+
+TEST_F(ReviewQueueViewTest, ARowsActionsRunFromTheKeyboard)
+{
+    QListView *list = view->listView();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(view->model().index(*view->model().indexOf(other.id)));
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(view->rowDelegate().focusedControl(), ReviewQueueRowDelegate::Control::primary);
+
+    // Right, Right: the full-message link; Return follows it.
+    QTest::keyClick(list, Qt::Key_Right);
+    QTest::keyClick(list, Qt::Key_Right);
+    EXPECT_EQ(view->rowDelegate().focusedControl(), ReviewQueueRowDelegate::Control::link);
+    EXPECT_EQ(list->accessibleDescription(), QStringLiteral("查看完整短信"));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !navigations.isEmpty(); }));
+    EXPECT_EQ(store->selectedTaskID(), other.id);
+
+    // Shift+Tab back to "人工忽略"; Space runs it.
+    QTest::keyClick(list, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(view->rowDelegate().focusedControl(), ReviewQueueRowDelegate::Control::ignore);
+    EXPECT_TRUE(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return store->task(other.id)->isFinallyIgnored(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->workingTaskID(); }));
+}
+
+TEST_F(ReviewQueueViewTest, ARowOffersItsTextsToCopy)
+{
+    QListView *list = view->listView();
+    const int row = *view->model().indexOf(waiting.id);
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(view->model().index(row));
+    QTest::keySequence(list, QKeySequence::Copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), caseNumber);
+    EXPECT_TRUE(view->model().data(view->model().index(row), Qt::AccessibleTextRole).toString().startsWith(caseNumber));
 }
 
 TEST_F(ReviewQueueViewTest, CancelledRootPanelChangesNothingAndAChosenRootIsScanned)

@@ -10,6 +10,7 @@
 
 #include "common/AwaitTask.h"
 #include "common/TestSupport.h"
+#include "store/StoreTestSupport.h"
 #include "ui/common/UiStoreFixture.h"
 
 #include <QAbstractButton>
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -96,9 +98,9 @@ TEST_F(SettingsViewTest, ClearingLocalRecordsAsksThenEmptiesTheTasksAndTheDataFi
                              + QStringLiteral("/delivery-tasks-v1.json");
     const QByteArray completedID = fixture.tasks().completed.toString(QUuid::WithoutBraces).toLatin1();
     EXPECT_FALSE(QFileInfo::exists(taskFile) && readTestFile(taskFile).contains(completedID));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return named<QLabel>(view, "localDataMessage") != nullptr; }));
     auto *message = named<QLabel>(view, "localDataMessage");
     ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return message->isVisible(); }));
     EXPECT_EQ(message->text(), view.localDataMessage().value_or(store->localDataMaintenanceMessage().value_or(QString())));
 }
 
@@ -115,6 +117,79 @@ TEST_F(SettingsViewTest, CancellingTheConfirmationCallsNothing)
     EXPECT_EQ(view.localDataMessage(), std::nullopt);
 }
 
+struct AlertKeyRow {
+    const char *name;
+    const char *button;
+    Qt::Key key;
+};
+
+const AlertKeyRow alertKeyRows[] = {
+    {.name = "fullResetReturn", .button = "clearLocalRecordsButton", .key = Qt::Key_Return},
+    {.name = "fullResetEscape", .button = "clearLocalRecordsButton", .key = Qt::Key_Escape},
+    {.name = "cleanupReturn", .button = "cleanUpRecoveryCopiesButton", .key = Qt::Key_Return},
+    {.name = "cleanupEscape", .button = "cleanUpRecoveryCopiesButton", .key = Qt::Key_Escape},
+};
+
+class SettingsAlertKeyTest : public SettingsViewTest, public testing::WithParamInterface<AlertKeyRow> {};
+
+TEST_P(SettingsAlertKeyTest, ReturnAndEscapeLeaveTheRecordsUntouched)
+{
+    const AlertKeyRow &row = GetParam();
+    const std::unique_ptr<DeliveryStore> store =
+        persistedStore(fixture.store().tasks(), folder.filePath(QStringLiteral("chat.db")));
+    const QList<DeliveryTask> before = store->tasks();
+    ASSERT_FALSE(before.isEmpty());
+    SettingsView view(*store, *updater, metrics);
+    view.resize(1000, 800);
+    view.show();
+
+    QTest::mouseClick(named<QPushButton>(view, row.button), Qt::LeftButton);
+    const QPointer<DestructiveAlert> alert = view.fullResetConfirmation() ? view.fullResetConfirmation()
+                                                                          : view.recoveryCopyCleanupConfirmation();
+    ASSERT_NE(alert, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+    // Even with the action focused, Return answers the default button.
+    alert->actionButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), row.key);
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(alert == nullptr || !alert->isVisible());
+    EXPECT_FALSE(store->isManagingLocalData());
+    EXPECT_EQ(store->tasks(), before);
+    EXPECT_EQ(store->localDataMaintenanceMessage(), std::nullopt);
+    EXPECT_EQ(view.localDataMessage(), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SettingsAlertKeyTest, testing::ValuesIn(alertKeyRows),
+                         [](const testing::TestParamInfo<AlertKeyRow> &info) { return info.param.name; });
+
+TEST_F(SettingsViewTest, AStoreChangeUpdatesTheRowsInPlaceAndKeepsTheFocus)
+{
+    SettingsView view(fixture.store(), *updater, metrics);
+    view.resize(1000, 800);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    const QPointer<QPushButton> focused = named<QPushButton>(view, "copyDiagnosticsButton");
+    const QPointer<QPushButton> clear = named<QPushButton>(view, "clearLocalRecordsButton");
+    ASSERT_TRUE(focused && clear);
+    focused->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(focused->hasFocus());
+    EXPECT_TRUE(clear->isEnabled());
+
+    DeliveryStoreTestAccess::setProcessing(fixture.store(), true);
+    fixture.store().setSelectedTaskID(fixture.tasks().completed); // publishes a change
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clear && !clear->isEnabled(); }));
+    EXPECT_FALSE(focused.isNull()) << "the focused button was replaced";
+    EXPECT_EQ(QApplication::focusWidget(), focused.data());
+    EXPECT_EQ(named<QPushButton>(view, "clearLocalRecordsButton"), clear.data());
+
+    DeliveryStoreTestAccess::setProcessing(fixture.store(), false);
+    fixture.store().setSelectedTaskID(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clear && clear->isEnabled(); }));
+    EXPECT_EQ(QApplication::focusWidget(), focused.data());
+}
+
 TEST_F(SettingsViewTest, AutomaticUpdatesSwitchedOffStayOffAfterARestart)
 {
     {
@@ -125,8 +200,10 @@ TEST_F(SettingsViewTest, AutomaticUpdatesSwitchedOffStayOffAfterARestart)
         QSignalSpy willChange(updater.get(), &SoftwareUpdateController::willChange);
         toggle->click();
         EXPECT_TRUE(updater->automaticallyChecksForUpdates());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return named<QAbstractButton>(view, "automaticUpdateToggle") != toggle; }));
-        named<QAbstractButton>(view, "automaticUpdateToggle")->click();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(named<QAbstractButton>(view, "automaticUpdateToggle"), toggle) << "updated in place";
+        EXPECT_TRUE(toggle->isChecked());
+        toggle->click();
         EXPECT_FALSE(updater->automaticallyChecksForUpdates());
         EXPECT_EQ(willChange.count(), 2);
     }
