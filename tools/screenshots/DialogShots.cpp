@@ -21,6 +21,7 @@ const ScreenshotRegistration folderChoiceShot(
                       .message = QStringLiteral("仅在本机索引已有案件文件夹及其中 PDF 的案号证据，不会上传、新建或移动案件目录。"),
                       .startFolder = store.caseRootURL().value_or(QDir::homePath())});
         panel->setOption(QFileDialog::DontUseNativeDialog);
+        panel->setMinimumSize(720, 480);
         addChoicePanelMessage(panel, QStringLiteral("仅在本机索引已有案件文件夹及其中 PDF 的案号证据，不会上传、新建或移动案件目录。"));
         return panel;
     });

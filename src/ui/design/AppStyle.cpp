@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
@@ -76,6 +77,9 @@ int AppStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidge
     // A click on the track jumps there, as the desktops' own scroll bars do.
     if (hint == SH_ScrollBar_LeftClickAbsolutePosition)
         return true;
+    // "取消" before the affirmative action, as GNOME orders dialog buttons, on every desktop.
+    if (hint == SH_DialogButtonLayout)
+        return QDialogButtonBox::GnomeLayout;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 

@@ -5,7 +5,8 @@
 // The one look of Qt's stock controls in every window, over Fusion and the palette's tokens: scroll
 // bars without arrow buttons whose thumb shows in both appearances; combo boxes, text fields and date
 // fields on the input fill inside a rounded outline, at least as tall as a compact button; button and
-// picker texts in the primary text colour, a destructive button's in the negative one.
+// picker texts in the primary text colour, a destructive button's in the negative one; dialog buttons
+// in GNOME's order, "取消" before the action.
 class AppStyle final : public QProxyStyle
 {
     Q_OBJECT

@@ -1,5 +1,7 @@
+#include "ui/design/AppStyle.h"
 #include "ui/design/DestructiveAlert.h"
 
+#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -80,6 +82,21 @@ TEST(DestructiveAlertTest, AsksInItsTextWithCancelAsDefaultAndEscape)
     EXPECT_FALSE(alert.actionButton()->autoDefault());
     EXPECT_TRUE(alert.actionButton()->property("destructive").toBool());
     EXPECT_EQ(alert.windowModality(), Qt::WindowModal);
+}
+
+TEST(DestructiveAlertTest, TheApplicationStylePutsCancelBeforeTheAction)
+{
+    AppStyle style;
+    DestructiveAlert alert(QStringLiteral("清除全部本地记录？"), QStringLiteral("说明"), QStringLiteral("清除本机记录"));
+    auto *buttons = alert.findChild<QDialogButtonBox *>();
+    ASSERT_NE(buttons, nullptr);
+    buttons->setStyle(&style);
+    alert.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&alert));
+    const QPoint cancel = alert.cancelButton()->mapTo(&alert, QPoint(0, 0));
+    const QPoint action = alert.actionButton()->mapTo(&alert, QPoint(0, 0));
+    EXPECT_LT(cancel.x(), action.x());
+    alert.close();
 }
 
 } // namespace
