@@ -184,6 +184,13 @@ TEST_F(MainWindowTest, TheUsualShortcutsReachTheirCommands)
     EXPECT_EQ(shortcut("quitAction"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_EQ(shortcut("findAction"), QKeySequence(Qt::CTRL | Qt::Key_F));
 
+    app.showSettings();
+    QStringList settingsShortcuts;
+    for (const QAction *action : app.settingsWindow()->actions())
+        settingsShortcuts.append(action->shortcut().toString());
+    EXPECT_EQ(settingsShortcuts, QStringList({QStringLiteral("Ctrl+W"), QStringLiteral("Ctrl+Q")}));
+    app.settingsWindow()->close();
+
     window->rootView()->select(AppSection::review);
     QCoreApplication::processEvents();
     window->activateWindow();
