@@ -2,12 +2,14 @@
 #include "common/AwaitTask.h"
 #include "common/TestSupport.h"
 #include "ui/common/StoreQuiet.h"
+#include "ui/design/AppAppearance.h"
 #include "ui/design/AppButton.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/review/PartyMatchSheet.h"
 #include "ui/review/ReviewQueueModel.h"
 #include "ui/review/ReviewQueueRowDelegate.h"
 #include "ui/review/ReviewQueueView.h"
+#include "ui/review/ReviewRowInteraction.h"
 
 #include "store/StoreTestSupport.h"
 
@@ -190,6 +192,29 @@ TEST_F(ReviewQueueViewTest, ARowOffersItsTextsToCopy)
     QTest::keySequence(list, QKeySequence::Copy);
     EXPECT_EQ(QApplication::clipboard()->text(), caseNumber);
     EXPECT_TRUE(view->model().data(view->model().index(row), Qt::AccessibleTextRole).toString().startsWith(caseNumber));
+}
+
+TEST_F(ReviewQueueViewTest, AWorkingRowsIndicatorTurnsUnlessMotionIsReduced)
+{
+    ReviewQueueModel model;
+    QListView list;
+    list.setModel(&model);
+    ReviewQueueRowDelegate delegate(metrics, model);
+    list.setItemDelegate(&delegate);
+    ReviewRowInteraction interaction(list, delegate, model);
+
+    model.refresh(*store, {});
+    interaction.rowsChanged();
+    EXPECT_FALSE(interaction.isSpinning());
+
+    model.refresh(*store, {.workingTaskID = waiting.id});
+    interaction.rowsChanged();
+    EXPECT_TRUE(interaction.isSpinning());
+
+    AppAppearance::shared().setReducesMotion(true);
+    EXPECT_FALSE(interaction.isSpinning());
+    AppAppearance::shared().setReducesMotion(false);
+    EXPECT_TRUE(interaction.isSpinning());
 }
 
 TEST_F(ReviewQueueViewTest, CancelledRootPanelChangesNothingAndAChosenRootIsScanned)
