@@ -88,6 +88,7 @@ const SearchRow searchRows[] = {
     {"emptyListsEverything", "", {0, 1, 2}, "按收到时间排序", "尚无送达事项"},
     {"blanksAreNoSearch", "   ", {0, 1, 2}, "按收到时间排序", "尚无送达事项"},
     {"caseNumberTrimmed", "  沪0115 ", {0}, "找到 1 项", "没有匹配的送达事项"},
+    {"caseNumberFullWidth", "（2024）沪０１１５", {0}, "找到 1 项", "没有匹配的送达事项"},
     {"court", "法院", {0, 1}, "找到 2 项", "没有匹配的送达事项"},
     {"documentNameIgnoresCase", "judgment-final", {1}, "找到 1 项", "没有匹配的送达事项"},
     {"partyNamesAreNotSearched", "李四", {}, "找到 0 项", "没有匹配的送达事项"},
