@@ -169,7 +169,7 @@ void DeliveryDetailView::present()
 {
     if (!m_hasTask)
         return;
-    m_header->present(m_task);
+    m_header->present(m_task, m_store.downloadState(m_task.id));
     m_sections->present();
     emit presented();
 }
