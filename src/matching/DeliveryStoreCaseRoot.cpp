@@ -121,11 +121,15 @@ QCoro::Task<> DeliveryStore::chooseCaseRoot(QString folderPath, bool savingBookm
     bool changesExisted = false;
     QList<QUuid> clearedTaskIDs;
     QByteArray bookmark;
+    bool refusedBeforeIndexing = false;
     try {
         // A folder that cannot be remembered (a symbolic link, say) is refused before any of it is
         // indexed, so nothing is re-matched or saved under a root that is then refused.
-        if (savingBookmark)
+        if (savingBookmark) {
+            refusedBeforeIndexing = true;
             bookmark = Bookmark::create(folderPath);
+            refusedBeforeIndexing = false;
+        }
         QList<CaseDirectoryBinding> bindings;
         if (m_loadPersistedTasks)
             bindings = co_await m_services.caseDirectoryBindingStore->loadBindings();
@@ -171,6 +175,16 @@ QCoro::Task<> DeliveryStore::chooseCaseRoot(QString folderPath, bool savingBookm
         }
     }
 
+    // The refused folder changed nothing: the root in use stays indexed, saved and reachable, and the
+    // row says so rather than reporting the root as broken.
+    if (failure && refusedBeforeIndexing && m_caseRootURL) {
+        m_caseDirectoryConnectionState =
+            ServiceConnectionState::available(*failure + QStringLiteral("；仍使用原案件根目录。"));
+        publish();
+        co_await appendAudit(makeAuditEvent(AuditEventKind::caseRootIndexed, AuditOutcome::failed));
+        stopAccess();
+        co_return;
+    }
     if (failure) {
         m_caseCandidates.clear();
         m_caseRootURL.reset();

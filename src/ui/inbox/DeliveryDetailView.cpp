@@ -361,7 +361,7 @@ QCoro::Task<> DeliveryDetailView::runHearingCalendarRetry(QUuid taskID)
     }
     const SystemSettingsNavigator navigator(SystemSettingsNavigator::defaultOpenURL,
                                             SystemSettingsNavigator::storeCounterpart(*store, self->window()));
-    const bool opened = navigator.open(DataConnectionGuidance::calendar);
+    const bool opened = navigator.open(DataConnectionGuidance::calendar) == SystemSettingsNavigator::Outcome::opened;
     if (self)
         self->setArchiveActionMessage(taskID, calendarAccountMessage(opened));
 }

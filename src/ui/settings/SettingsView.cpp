@@ -465,7 +465,7 @@ void SettingsView::showGuidance(DataConnectionGuidance guidance)
     m_guidanceSheet = new PermissionGuidanceSheet(
         guidance,
         SystemSettingsNavigator(SystemSettingsNavigator::defaultOpenURL, SystemSettingsNavigator::storeCounterpart(m_store, window())),
-        this);
+        &m_store, this);
     m_guidanceSheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_guidanceSheet, &QDialog::finished, this, [this] { m_guidance.reset(); });
     m_guidanceSheet->open();

@@ -21,6 +21,8 @@ const SafetyRowCase safetyRows[] = {
     {"authorisedNotYetChecked",
      {.settings = {.messagesAccessEnabled = true, .caseDirectoryAccessEnabled = true}},
      "已授权，等待检查", "已授权，等待索引", "等待检查", AppPalette::informational, "minus.circle"},
+    {"readableDatabaseChosenBeforeARestart", {.messagesDatabaseReadable = true}, "已授权，等待检查", "需要授权",
+     "等待检查", AppPalette::informational, "minus.circle"},
     {"checkingIgnoresSettings",
      {.messages = ServiceConnectionState::checking(), .caseDirectory = ServiceConnectionState::checking(),
       .audit = ServiceConnectionState::checking(), .settings = {.messagesAccessEnabled = true}},
