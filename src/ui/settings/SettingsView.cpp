@@ -45,6 +45,7 @@ struct ConnectionRowSpec {
     QString title;
     QString symbol;
     QString fallbackDetail;
+    std::optional<ChosenLocation> chosen {};
 };
 
 // A button that shows only the help symbol; its label is its tooltip and accessible name.
@@ -278,7 +279,8 @@ QWidget *SettingsView::connectionsSection()
         badgeWidget->setObjectName(spec.name + QStringLiteral("Badge"));
         trailing.append(badgeWidget);
         QWidget *row = settingsRow(spec.symbol, AppPalette::informational, spec.title,
-                                   connectionDetail(state, spec.fallbackDetail), 2, trailing);
+                                   connectionDetail(state, spec.fallbackDetail, spec.chosen), spec.chosen ? 3 : 2,
+                                   trailing);
         row->setObjectName(spec.name + QStringLiteral("Row"));
         return row;
     };
@@ -327,10 +329,12 @@ QWidget *SettingsView::connectionsSection()
 
     QList<QWidget *> rows{
         stateRow({QStringLiteral("messages"), QStringLiteral("12368 短信"), QStringLiteral("message.fill"),
-                  QStringLiteral("只读查询收到的 12368 必要字段；正文仅在本机处理")},
+                  QStringLiteral("只读查询收到的 12368 必要字段；正文仅在本机处理"),
+                  ChosenLocation {QStringLiteral("数据库文件"), m_store.messagesDatabasePath()}},
                  messages, {messagesActions}),
         stateRow({QStringLiteral("caseDirectory"), QStringLiteral("案件目录"), QStringLiteral("folder.fill"),
-                  QStringLiteral("本机索引目录名及少量 PDF 案号证据；仅在归档后写入已校验 PDF")},
+                  QStringLiteral("本机索引目录名及少量 PDF 案号证据；仅在归档后写入已校验 PDF"),
+                  ChosenLocation {QStringLiteral("案件根目录"), m_store.caseRootURL().value_or(QString())}},
                  m_store.caseDirectoryConnectionState(), {caseRoot}),
         stateRow({QStringLiteral("audit"), QStringLiteral("本地审计"), QStringLiteral("list.clipboard.fill"),
                   QStringLiteral("审计仅追加最小字段；正文型送达生成 PDF 后清除任务正文，不记录送达链接")},
