@@ -82,6 +82,8 @@ QString DeliveryStore::indexSummaryMessage(const CaseDirectoryIndex &index)
         parts.append(QStringLiteral("其中 %1 个从本地 PDF 识别到案号").arg(index.documentEvidenceDirectoryCount));
     if (index.ocrDocumentCount > 0)
         parts.append(QStringLiteral("本机 OCR %1 份").arg(index.ocrDocumentCount));
+    if (!index.undecodablePaths.isEmpty())
+        parts.append(QStringLiteral("已跳过 %1 个名称无法识别的目录").arg(index.undecodablePaths.size()));
     parts.append(QStringLiteral("案号优先，歧义仍需确认"));
     return parts.join(QStringLiteral("；"));
 }

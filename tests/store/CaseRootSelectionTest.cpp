@@ -60,4 +60,12 @@ TEST(CaseRootSelectionTest, LinkRefusedOverARootInUseKeepsThatRootAvailable)
     EXPECT_EQ(folders.defaults()->value(QStringLiteral("caseRootSecurityScopedBookmark")), savedBookmark);
 }
 
+TEST(CaseRootSelectionTest, TheIndexSummaryCountsTheFoldersSkippedForTheirNames)
+{
+    const CaseDirectoryIndex index {.undecodablePaths = {QStringLiteral("/案件/a"), QStringLiteral("/案件/b")}};
+    EXPECT_EQ(DeliveryStore::indexSummaryMessage(index),
+              QStringLiteral("已索引 0 个案件目录；已跳过 2 个名称无法识别的目录；案号优先，歧义仍需确认"));
+    EXPECT_EQ(DeliveryStore::indexSummaryMessage({}), QStringLiteral("已索引 0 个案件目录；案号优先，歧义仍需确认"));
+}
+
 } // namespace
