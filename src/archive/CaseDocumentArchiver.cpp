@@ -107,14 +107,16 @@ ValidatedArchiveDocument CaseDocumentArchiver::validateStagedDocument(const Deli
         throw Error(Error::Case::sourceIsNotRegularFile, name);
     if (status->size > maximumByteCount)
         throw Error(Error::Case::sourceTooLarge, name);
-    {
-        const FileDescriptor file = PosixFiles::openForReading(source);
-        if (!hasPDFHeader(file.get()))
-            throw Error(Error::Case::sourceIsNotPDF, name);
-    }
+    // The header and the digest are read from the one descriptor whose kind is checked: a file swapped
+    // for a pipe after the look above is named as what it is, not as a failed read.
+    const FileDescriptor file = PosixFiles::openForReading(source);
+    if (PosixFiles::status(file.get()).kind != FileKind::regular)
+        throw Error(Error::Case::sourceIsNotRegularFile, name);
+    if (!hasPDFHeader(file.get()))
+        throw Error(Error::Case::sourceIsNotPDF, name);
     if (!document.sha256)
         throw Error(Error::Case::sourceHashMissing, name);
-    const QString digest = DocumentFiling::sha256(source);
+    const QString digest = CaseFolderFileOperations::sha256OfDescriptor(file.get());
     if (digest != document.sha256->toLower())
         throw Error(Error::Case::sourceHashMismatch, name);
     return {.document = document, .filename = name, .sourcePath = source, .sha256 = digest};

@@ -37,7 +37,7 @@ QString completionNote(const CaseArchiveRunResult &result, bool ownFolder)
                .arg(ownFolder ? QStringLiteral("本案独立目录") : QStringLiteral("唯一匹配案件目录"))
                .arg(result.duplicateFilenames.size())
                .arg(result.conflictFilenames.size())
-           + pendingAuditNoteSuffix();
+           + removedLeftoversSentence(result) + pendingAuditNoteSuffix();
 }
 
 } // namespace

@@ -35,7 +35,7 @@ QString rearchiveNote(const CaseArchiveRunResult &result)
                .arg(result.filedDocuments.size())
                .arg(result.duplicateFilenames.size())
                .arg(result.conflictFilenames.size())
-           + pendingAuditNoteSuffix();
+           + removedLeftoversSentence(result) + pendingAuditNoteSuffix();
 }
 
 bool isUsableFolder(const QString &path)

@@ -21,6 +21,13 @@ QString pendingAuditNoteSuffix()
     return QStringLiteral(" 本地审计待确认完成。");
 }
 
+QString removedLeftoversSentence(const CaseArchiveRunResult &result)
+{
+    if (result.removedLeftoverFilenames.isEmpty())
+        return {};
+    return QStringLiteral("已清理 %1 个上次中断时留下的临时文件。").arg(result.removedLeftoverFilenames.size());
+}
+
 QDateTime wholeSecondNow()
 {
     return QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), QTimeZone::utc());

@@ -29,6 +29,9 @@ bool isRetryable(CaseArchiveFailureCategory category);
 
 // The tail of a note while the archive's audit events still wait to be written.
 QString pendingAuditNoteSuffix();
+// The sentence naming the temporary files an earlier, interrupted run left and this run removed; empty
+// when there were none.
+QString removedLeftoversSentence(const CaseArchiveRunResult &result);
 
 // The current time cut down to a whole second, as records and archive stamps keep it.
 QDateTime wholeSecondNow();

@@ -150,6 +150,9 @@ QString cutToByteLength(const QStringList &stem, qsizetype maximumBytes)
         result.append(cluster);
         bytes += clusterBytes;
     }
+    // A first character longer than the limit would leave the hidden name ".pdf".
+    if (result.isEmpty())
+        result = QStringLiteral("文书");
     return result + extension;
 }
 }

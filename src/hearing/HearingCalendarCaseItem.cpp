@@ -125,7 +125,7 @@ std::optional<HearingCalendarCaseItem> HearingCalendarCaseItem::latest(const QLi
 QList<HearingCalendarCaseItem> HearingCalendarCaseItem::filter(const QList<HearingCalendarCaseItem> &items,
                                                               const QString &searchText)
 {
-    const QString query = TextRules::trimmed(searchText);
+    const QString query = TextRules::widthFolded(TextRules::trimmed(searchText));
     if (query.isEmpty())
         return items;
     QList<HearingCalendarCaseItem> kept;
@@ -133,7 +133,7 @@ QList<HearingCalendarCaseItem> HearingCalendarCaseItem::filter(const QList<Heari
         const std::optional<QString> texts[] = {item.caseNumber, item.courtName,   item.cause,         item.venue,
                                                 item.documentName, item.calendarName, item.calendarSource};
         const bool matches = std::any_of(std::begin(texts), std::end(texts), [&query](const std::optional<QString> &text) {
-            return text && text->contains(query, Qt::CaseInsensitive);
+            return text && TextRules::searchContains(*text, query);
         });
         if (matches)
             kept.append(item);

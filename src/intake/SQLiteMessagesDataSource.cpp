@@ -63,9 +63,42 @@ struct StatementFinalizer {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
-QString sqliteMessage(sqlite3 *connection)
+QString sqliteOwnText(sqlite3 *connection)
 {
     return QString::fromUtf8(sqlite3_errmsg(connection));
+}
+
+// SQLite's words are English: the user reads the cause in Chinese, with SQLite's text kept after it where
+// it names what is missing or is the only clue.
+QString sqliteMessage(sqlite3 *connection)
+{
+    const QString text = sqliteOwnText(connection);
+    switch (sqlite3_errcode(connection) & 0xff) {
+    case SQLITE_NOTADB:
+        return QStringLiteral("所选文件不是 SQLite 数据库");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("数据库文件已损坏");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("数据库正被其他程序占用，请稍后重试");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("无法打开数据库文件");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_READONLY:
+        return QStringLiteral("没有访问数据库文件的权限");
+    case SQLITE_IOERR:
+        return QStringLiteral("读取数据库文件时出错");
+    case SQLITE_NOMEM:
+        return QStringLiteral("内存不足");
+    case SQLITE_ERROR:
+        if (text.contains(QLatin1String("no such"), Qt::CaseInsensitive))
+            return QStringLiteral("数据库缺少所需的表或字段（%1）").arg(text);
+        break;
+    default:
+        break;
+    }
+    return QStringLiteral("SQLite 报告错误（%1）").arg(text);
 }
 
 // Seconds, milliseconds, microseconds and nanoseconds are told apart by magnitude.
@@ -247,11 +280,10 @@ Statement preparedCursorStatement(sqlite3 *connection, const QByteArray &sql)
     int code = SQLITE_OK;
     Statement statement = prepare(connection, sql, code);
     if (code != SQLITE_OK) {
-        const QString message = sqliteMessage(connection);
-        throw MessagesDataSourceError(message.contains(QLatin1String("no such"), Qt::CaseInsensitive)
-                                          ? Case::schemaUnsupported
-                                          : Case::queryFailed,
-                                      message);
+        throw MessagesDataSourceError(
+            sqliteOwnText(connection).contains(QLatin1String("no such"), Qt::CaseInsensitive) ? Case::schemaUnsupported
+                                                                                          : Case::queryFailed,
+            sqliteMessage(connection));
     }
     return statement;
 }

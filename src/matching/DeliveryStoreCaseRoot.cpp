@@ -82,6 +82,8 @@ QString DeliveryStore::indexSummaryMessage(const CaseDirectoryIndex &index)
         parts.append(QStringLiteral("其中 %1 个从本地 PDF 识别到案号").arg(index.documentEvidenceDirectoryCount));
     if (index.ocrDocumentCount > 0)
         parts.append(QStringLiteral("本机 OCR %1 份").arg(index.ocrDocumentCount));
+    if (!index.undecodablePaths.isEmpty())
+        parts.append(QStringLiteral("已跳过 %1 个名称无法识别的目录").arg(index.undecodablePaths.size()));
     parts.append(QStringLiteral("案号优先，歧义仍需确认"));
     return parts.join(QStringLiteral("；"));
 }
@@ -121,11 +123,15 @@ QCoro::Task<> DeliveryStore::chooseCaseRoot(QString folderPath, bool savingBookm
     bool changesExisted = false;
     QList<QUuid> clearedTaskIDs;
     QByteArray bookmark;
+    bool refusedBeforeIndexing = false;
     try {
         // A folder that cannot be remembered (a symbolic link, say) is refused before any of it is
         // indexed, so nothing is re-matched or saved under a root that is then refused.
-        if (savingBookmark)
+        if (savingBookmark) {
+            refusedBeforeIndexing = true;
             bookmark = Bookmark::create(folderPath);
+            refusedBeforeIndexing = false;
+        }
         QList<CaseDirectoryBinding> bindings;
         if (m_loadPersistedTasks)
             bindings = co_await m_services.caseDirectoryBindingStore->loadBindings();
@@ -171,6 +177,16 @@ QCoro::Task<> DeliveryStore::chooseCaseRoot(QString folderPath, bool savingBookm
         }
     }
 
+    // The refused folder changed nothing: the root in use stays indexed, saved and reachable, and the
+    // row says so rather than reporting the root as broken.
+    if (failure && refusedBeforeIndexing && m_caseRootURL) {
+        m_caseDirectoryConnectionState =
+            ServiceConnectionState::available(*failure + QStringLiteral("；仍使用原案件根目录。"));
+        publish();
+        co_await appendAudit(makeAuditEvent(AuditEventKind::caseRootIndexed, AuditOutcome::failed));
+        stopAccess();
+        co_return;
+    }
     if (failure) {
         m_caseCandidates.clear();
         m_caseRootURL.reset();

@@ -26,10 +26,46 @@ namespace {
     throw DecodingError(DecodingError::Case::dataCorrupted, {}, QStringLiteral("JSON 文本无效：%1").arg(reason));
 }
 
+// The parser's own words are English: the user reads the cause in Chinese, with the parser's text kept
+// only after a cause too vague to act on.
+QString causeOf(simdjson::error_code error)
+{
+    switch (error) {
+    case simdjson::CAPACITY:
+    case simdjson::MEMALLOC:
+        return QStringLiteral("文本过大，无法读取");
+    case simdjson::DEPTH_ERROR:
+        return QStringLiteral("嵌套层级过深");
+    case simdjson::STRING_ERROR:
+    case simdjson::UNESCAPED_CHARS:
+    case simdjson::UNCLOSED_STRING:
+        return QStringLiteral("字符串不完整或含有未转义的字符");
+    case simdjson::T_ATOM_ERROR:
+    case simdjson::F_ATOM_ERROR:
+    case simdjson::N_ATOM_ERROR:
+        return QStringLiteral("含有无效的 true、false 或 null");
+    case simdjson::NUMBER_ERROR:
+    case simdjson::NUMBER_OUT_OF_RANGE:
+        return QStringLiteral("含有无效或超出范围的数字");
+    case simdjson::UTF8_ERROR:
+        return QStringLiteral("不是有效的 UTF-8 文本");
+    case simdjson::EMPTY:
+        return QStringLiteral("文件为空");
+    case simdjson::INCORRECT_TYPE:
+        return QStringLiteral("某个值的类型与所需不符");
+    case simdjson::INCOMPLETE_ARRAY_OR_OBJECT:
+        return QStringLiteral("文本在数组或对象结束前中断");
+    case simdjson::TRAILING_CONTENT:
+        return QStringLiteral("顶层值之后还有多余内容");
+    default:
+        return QStringLiteral("结构有误（%1）").arg(QString::fromUtf8(simdjson::error_message(error)));
+    }
+}
+
 void check(simdjson::error_code error)
 {
     if (error != simdjson::SUCCESS)
-        refuse(QString::fromUtf8(simdjson::error_message(error)));
+        refuse(causeOf(error));
 }
 
 // A parser for one text: for short ones (an audit line) the thread's own, kept so its buffers are not
@@ -59,7 +95,7 @@ void refuseTrailingText(ondemand::document &document)
 {
     const char *location = nullptr;
     if (document.current_location().get(location) == simdjson::SUCCESS)
-        refuse(QStringLiteral("garbage after the top-level value"));
+        refuse(QStringLiteral("顶层值之后还有多余内容"));
 }
 
 } // namespace
@@ -71,7 +107,7 @@ struct JsonTree::Builder {
     quint32 push(Kind kind)
     {
         if (tree.m_nodes.size() >= std::numeric_limits<quint32>::max())
-            refuse(QStringLiteral("too many values"));
+            refuse(QStringLiteral("值的数量过多"));
         Node node;
         node.kind = kind;
         node.integer = 0;
@@ -93,7 +129,7 @@ struct JsonTree::Builder {
         while (!closing) {
             const auto *quote = static_cast<const char *>(std::memchr(cursor, '"', size_t(textEnd - cursor)));
             if (!quote)
-                refuse(QStringLiteral("unterminated string"));
+                refuse(QStringLiteral("字符串缺少结尾的引号"));
             const char *backslashes = quote;
             while (backslashes > start && backslashes[-1] == '\\')
                 --backslashes;
@@ -108,7 +144,7 @@ struct JsonTree::Builder {
         node.flag = std::memchr(start, '\\', node.length) != nullptr;
         node.end = index + 1;
         if (node.flag && !JsonValue::unescaped(start, node.length))
-            refuse(QStringLiteral("invalid escape in string"));
+            refuse(QStringLiteral("字符串含有无效的转义"));
     }
 
     void array(ondemand::array array)
@@ -190,7 +226,7 @@ struct JsonTree::Builder {
             bool isNull = false;
             check(value.is_null().get(isNull));
             if (!isNull)
-                refuse(QStringLiteral("invalid literal"));
+                refuse(QStringLiteral("含有无效的 true、false 或 null"));
             const quint32 index = push(Kind::null);
             tree.m_nodes[index].end = index + 1;
             return;
@@ -231,7 +267,7 @@ JsonTree JsonTree::parse(QByteArray bytes)
         check(document.get_object().get(members));
         builder.object(members);
     } else {
-        refuse(QStringLiteral("the text is not an array or an object"));
+        refuse(QStringLiteral("顶层不是数组或对象"));
     }
     refuseTrailingText(document);
     return tree;
@@ -283,7 +319,7 @@ void JsonTree::forEachElement(QByteArray bytes, const std::function<void(qsizety
     if (type != ondemand::json_type::array) {
         if (type == ondemand::json_type::object)
             throw DecodingError(DecodingError::Case::typeMismatch, {});
-        refuse(QStringLiteral("the text is not an array or an object"));
+        refuse(QStringLiteral("顶层不是数组或对象"));
     }
     ondemand::array elements;
     check(document.get_array().get(elements));

@@ -42,6 +42,9 @@ DeliveryStore::DeliveryStore(QList<DeliveryTask> initialTasks, AppSafetySettings
         m_services.archiveSourceResolver = defaultArchiveSourceResolver();
     if (!m_services.localDataMaintenance)
         m_services.localDataMaintenance = defaultLocalDataMaintenance();
+    // Every operation audits; the log lives where the live store keeps it.
+    if (!m_services.auditStore)
+        m_services.auditStore = std::make_shared<JSONLAuditStore>();
 
     // Confirmed case folders live beside the task file when there is one; otherwise only in memory.
     if (!m_services.caseDirectoryBindingStore) {

@@ -23,8 +23,8 @@ class MessagesSyncCursorPersisting;
 class StagedPDFMerging;
 
 // The services a store holds for its lifetime, in the order the store declares them. An absent
-// Messages reader, downloader, message renderer, archiver, source resolver or maintenance service is
-// replaced by the store's default factory; an absent binding store is chosen by the store.
+// Messages reader, downloader, message renderer, archiver, source resolver, maintenance service or audit
+// store is replaced by the store's default; an absent binding store is chosen by the store.
 struct DeliveryStoreServices {
     std::shared_ptr<CourtMessageDataSource> messagesDataSource {};
     CaseDirectoryIndexer caseDirectoryIndexer {};

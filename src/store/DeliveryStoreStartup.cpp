@@ -103,16 +103,28 @@ QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
                     publish();
                     tasksReady = false;
                 } else {
+                    QList<AuditEvent> events;
                     for (const DeliveryTask &task : migration.repairedTasks)
-                        co_await appendAudit(
+                        events.append(
                             makeTaskAuditEvent(AuditEventKind::deliveryLinkRepaired, AuditOutcome::succeeded, task));
                     for (const DeliveryTask &task : migration.ignoredTasks) {
                         AuditEvent event =
                             makeTaskAuditEvent(AuditEventKind::deliveryIgnored, AuditOutcome::stopped, task);
                         event.matchCount = task.matchedCasePath ? 1 : 0;
                         event.matchBasis = task.matchBasis;
-                        co_await appendAudit(event);
+                        events.append(event);
                     }
+                    // One change for the whole migration, not one per line: every screen refreshes on each.
+                    std::optional<QString> migrationAuditFailure;
+                    for (const AuditEvent &event : std::as_const(events)) {
+                        migrationAuditFailure.reset();
+                        try {
+                            co_await m_services.auditStore->append(event);
+                        } catch (const std::exception &error) {
+                            migrationAuditFailure = localizedDescription(error);
+                        }
+                    }
+                    publishAuditOutcome(migrationAuditFailure, QStringLiteral("审计日志写入失败："));
                 }
             }
             if (tasksReady) {

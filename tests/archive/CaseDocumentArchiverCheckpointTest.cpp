@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <stdexcept>
 
 namespace {
@@ -159,6 +160,14 @@ const CheckpointRow checkpointRows[] = {
          ASSERT_TRUE(QFile::link(scene.fixture.base() + QStringLiteral("/c.pdf"), path));
      },
      Case::unsafeSource, "c.pdf", Category::sourceSafety},
+    // Nothing was copied: the cause is the source, not a failed read-back of a copy.
+    {"sourceSwappedForFifo", Kind::beforeDocumentWrite, 2, nullptr,
+     [](Scene &scene) {
+         const QString path = *scene.documents.at(2).localPath;
+         ASSERT_TRUE(QFile::remove(path));
+         ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+     },
+     Case::sourceIsNotRegularFile, "c.pdf", Category::sourceSafety},
     {"hookFailsAfterValidation", Kind::initialValidationCompleted, 0, nullptr, failing, std::nullopt, "", std::nullopt},
     {"hookFailsBeforeThirdWrite", Kind::beforeDocumentWrite, 2, nullptr, failing, std::nullopt, "", std::nullopt},
     {"hookFailsBeforeExistingOpen", Kind::beforeExistingDestinationOpen, 0, "existing.pdf", failing, std::nullopt, "",

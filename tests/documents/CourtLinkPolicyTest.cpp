@@ -159,6 +159,8 @@ const FileNameRow fileNameRows[] = {
     {"chineseUnderTheByteLimitKept", repeated("传", 64) + QStringLiteral(".PDF"), repeated("传", 64) + QStringLiteral(".PDF")},
     {"byteCutKeepsWholeCharacters", repeated("e\xCC\x81", 100) + QStringLiteral(".pdf"),
      repeated("e\xCC\x81", 65) + QStringLiteral(".pdf")},
+    {"firstCharacterPastTheByteLimitGivesAVisibleStem", QStringLiteral("e") + repeated("\xCC\x81", 120) + QStringLiteral("x.pdf"),
+     QStringLiteral("文书.pdf")},
 };
 
 class SanitizedFileNameTest : public testing::TestWithParam<FileNameRow> {};

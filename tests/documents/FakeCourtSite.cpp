@@ -46,6 +46,11 @@ TestHttpsServer::Response courtPage(const QByteArray &path)
 {
     if (path == "/zxfw/xhr")
         return page("<p>文书列表</p>" + listRequest("sdbh=xhr"));
+    // A page laid out for the courts' desktop size asks for its list only at that size.
+    if (path == "/zxfw/desktop")
+        return page("<p>文书列表</p>"
+                    + listRequest("sdbh=xhr", "if (window.innerWidth !== 1280 || window.innerHeight !== 900)"
+                                              " throw new Error('laid out at ' + window.innerWidth);"));
     if (path == "/zxfw/fetch")
         return page("<p>文书列表</p><script>"
                     "fetch(new Request('/api/getWsListBySdbhNew?sdbh=fetch'))"

@@ -112,6 +112,8 @@ void PrintTo(const PageRow &row, std::ostream *stream)
 
 const PageRow pageRows[] = {
     {"listByXhrInDisplayOrder", "xhr", {storageDocument("2.pdf", "/files/2.pdf"), storageDocument("10.pdf", "/files/10.pdf")}},
+    {"pageSeesTheDesktopViewport", "desktop",
+     {storageDocument("2.pdf", "/files/2.pdf"), storageDocument("10.pdf", "/files/10.pdf")}},
     {"listByFetchWithRequestObject", "fetch", {storageDocument("传票.pdf", "/files/%E4%BC%A0%E7%A5%A8.pdf")}},
     {"listRecognisedByItsURLAfterARedirect", "moved-list", {storageDocument("moved.pdf", "/files/moved.pdf")}},
     {"firstThirtyEntriesClickedAndImageReported", "many", manyPageDocuments()},

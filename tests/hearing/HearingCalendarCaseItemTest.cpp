@@ -240,6 +240,7 @@ TEST(HearingCalendarCaseItemTest, SearchIgnoresCaseAndSurroundingBlanks)
     EXPECT_EQ(HearingCalendarCaseItem::filter(items, utf8(" 朝阳 ")), QList{chaoyang});
     EXPECT_EQ(HearingCalendarCaseItem::filter(items, QStringLiteral("icloud")), QList{chaoyang});
     EXPECT_EQ(HearingCalendarCaseItem::filter(items, utf8("民初")), items);
+    EXPECT_EQ(HearingCalendarCaseItem::filter(items, utf8("(2024)京0105民初1号")), QList{chaoyang});
     EXPECT_EQ(HearingCalendarCaseItem::filter(items, utf8(" \u3000\n")), items);
     EXPECT_TRUE(HearingCalendarCaseItem::filter(items, utf8("海淀")).isEmpty());
 }

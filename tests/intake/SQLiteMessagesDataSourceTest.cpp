@@ -440,7 +440,7 @@ TEST(MessagesAccessTest, WaitsOffTheCallersThreadForALockedDatabaseThenFails)
     const auto result = outcome(std::move(reading));
     const auto *error = std::get_if<MessagesDataSourceError>(&result);
     ASSERT_NE(error, nullptr);
-    EXPECT_EQ(*error, MessagesDataSourceError(Case::queryFailed, QStringLiteral("database is locked")));
+    EXPECT_EQ(*error, MessagesDataSourceError(Case::queryFailed, QStringLiteral("数据库正被其他程序占用，请稍后重试")));
     EXPECT_GE(elapsed.elapsed(), 1400); // the busy timeout, not an immediate refusal
     database.execute("COMMIT");
 }
@@ -474,15 +474,15 @@ const ErrorRow errorRows[] = {
     {"noHandleTableCheckAccess", Setup::noHandleTable, Operation::checkAccess, Case::schemaUnsupported,
      missingTables, schemaText},
     {"noHandleTableCursorQuery", Setup::noHandleTable, Operation::fetchAll, Case::schemaUnsupported,
-     "no such table: handle", schemaText},
+     "数据库缺少所需的表或字段（no such table: handle）", schemaText},
     {"noHandleTableByIDQuery", Setup::noHandleTable, Operation::fetchByID, Case::queryFailed,
-     "no such table: handle", queryText},
+     "数据库缺少所需的表或字段（no such table: handle）", queryText},
     {"missingColumnCursorQuery", Setup::noSentColumn, Operation::fetchAll, Case::schemaUnsupported,
-     "no such column: m.is_from_me", schemaText},
+     "数据库缺少所需的表或字段（no such column: m.is_from_me）", schemaText},
     {"notADatabaseCheckAccess", Setup::notADatabase, Operation::checkAccess, Case::schemaUnsupported,
-     "file is not a database", schemaText},
+     "所选文件不是 SQLite 数据库", schemaText},
     {"notADatabaseCursorQuery", Setup::notADatabase, Operation::fetchAll, Case::queryFailed,
-     "file is not a database", queryText},
+     "所选文件不是 SQLite 数据库", queryText},
     {"directoryAtThePath", Setup::directory, Operation::checkAccess, Case::openFailed, directoryDetail,
      "Messages 数据库打开失败："},
     {"limitZeroOpensNothing", Setup::missingFile, Operation::fetchLimitZero, Case::invalidLimit, "",

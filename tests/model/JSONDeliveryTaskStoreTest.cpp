@@ -135,6 +135,8 @@ const UnreadableFileRow unreadableFileRows[] = {
      .reason = "未知送达任务状态：archived"},
     {.name = "cutOff", .content = "[{\"id\": \"6F1C2A4E", .reason = "JSON 文本无效"},
     {.name = "notAnArray", .content = "{}", .reason = "字段类型不符"},
+    {.name = "brokenLiteral", .content = "[{\"id\": tru}]", .reason = "JSON 文本无效："},
+    {.name = "textAfterTheList", .content = "[] []", .reason = "JSON 文本无效：顶层值之后还有多余内容"},
 };
 
 class UnreadableTaskFileTest : public TaskStoreTest, public testing::WithParamInterface<UnreadableFileRow> {};
@@ -153,6 +155,11 @@ TEST_P(UnreadableTaskFileTest, IsMovedAsideSoALaterSaveCannotOverwriteIt)
     } catch (const DeliveryTaskStoreError &error) {
         asidePath = error.setAsidePath();
         EXPECT_TRUE(error.reason().startsWith(QString::fromUtf8(GetParam().reason))) << error.reason().toStdString();
+        // A broken text's cause reads in Chinese: no parser's English words inside the sentence.
+        if (error.reason().startsWith(QStringLiteral("JSON 文本无效"))) {
+            EXPECT_FALSE(error.reason().contains(QRegularExpression(QStringLiteral("\\b(?!JSON\\b)[A-Za-z]{4,}\\b"))))
+                << error.reason().toStdString();
+        }
         EXPECT_TRUE(error.message().startsWith(error.reason()));
         EXPECT_TRUE(error.message().contains(asidePath));
     }

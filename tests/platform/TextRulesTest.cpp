@@ -29,6 +29,34 @@ TEST(TextRulesTest, ComparesCanonicallyAndCountsGraphemes)
     EXPECT_EQ(TextRules::graphemeCount(QString::fromUtf8("e\u0301👍🏽中")), 3);
 }
 
+struct SearchRow {
+    const char *name;
+    const char *text;
+    const char *query;
+    bool contains;
+};
+
+const SearchRow searchRows[] = {
+    {"asciiBracketsFindFullWidth", "（2024）京0105民初107号", "(2024)京0105民初107号", true},
+    {"fullWidthDigitsFindAscii", "(2024)京0105民初107号", "（２０２４）京０１０５", true},
+    {"fullWidthLettersIgnoreCase", "Judgment.pdf", "ｊｕｄｇｍｅｎｔ", true},
+    {"ideographicSpaceIsASpace", "Acme Trading", "Acme　Trading", true},
+    {"otherDigitsStayApart", "（2024）京0105民初107号", "(2024)京0105民初108号", false},
+    {"cjkBracketsAreNotWidthForms", "〔2024〕京0105民初107号", "(2024)", false},
+};
+
+class SearchContainsTest : public testing::TestWithParam<SearchRow> {};
+
+TEST_P(SearchContainsTest, ComparesWidthFoldedIgnoringCase)
+{
+    const SearchRow &row = GetParam();
+    const QString query = TextRules::widthFolded(QString::fromUtf8(row.query));
+    EXPECT_EQ(TextRules::searchContains(QString::fromUtf8(row.text), query), row.contains);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SearchContainsTest, testing::ValuesIn(searchRows),
+                         [](const testing::TestParamInfo<SearchRow> &info) { return info.param.name; });
+
 struct BlankRow {
     const char *name;
     const char *input;

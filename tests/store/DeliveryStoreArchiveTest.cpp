@@ -143,6 +143,24 @@ TEST_F(ArchiveWorkflowTest, DownloadedTaskIsFiledWithDuplicateAndConflictComplet
     EXPECT_EQ(fixture.savedTasks(), store->tasks());
 }
 
+TEST_F(ArchiveWorkflowTest, TheOutcomeNamesTheLeftoversOfAnInterruptedRunItRemoved)
+{
+    const QString folder = fixture.makeCaseFolder(1);
+    const QString leftover = folder + QStringLiteral("/.tessarune-0f0e0d0c-0b0a-0908-0706-050403020100.tmp");
+    writeTestFile(leftover, QByteArrayLiteral("%PDF-1.4 cut short"));
+    QFile::setPermissions(leftover, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const DeliveryTask downloaded = fixture.downloadedTask(1, {QStringLiteral("判决书.pdf")});
+    auto store = fixture.makeStore({downloaded});
+    fixture.authorizeCaseRoot(*store);
+    awaitTask(store->archiveTask(downloaded.id, false));
+
+    const DeliveryTask task = *store->task(downloaded.id);
+    ASSERT_EQ(task.status, DeliveryTaskStatus::completed) << task.auditNote.toStdString();
+    EXPECT_FALSE(QFile::exists(leftover));
+    EXPECT_TRUE(task.auditNote.contains(QStringLiteral("已清理 1 个上次中断时留下的临时文件。")))
+        << task.auditNote.toStdString();
+}
+
 TEST_F(ArchiveWorkflowTest, SaveFailureAfterCopyingRemovesTheNewFilesAndKeepsTheTaskDownloaded)
 {
     const QString folder = fixture.makeCaseFolder(2);

@@ -3,6 +3,7 @@
 #include "StoreTestSupport.h"
 #include "common/TestSupport.h"
 
+#include "model/JSONDeliveryTaskStore.h"
 #include "model/JSONLAuditStore.h"
 
 #include <QDir>
@@ -41,6 +42,40 @@ TEST(TaskPersistenceTest, InMemoryStoreNeverWritesTheTaskFile)
     awaitTask(store->persistTasks());
     EXPECT_FALSE(QFile::exists(folders.taskFile()));
     EXPECT_EQ(store->syncState(), DeliverySyncState::idle());
+}
+
+TEST(TaskPersistenceTest, StoreWithDefaultServicesAuditsIntoTheStandardLog)
+{
+    DeliveryStore store({}, AppSafetySettings {}, DeliveryStoreServices {}, false);
+    EXPECT_TRUE(awaitTask(
+        store.appendAudit(DeliveryStore::makeAuditEvent(AuditEventKind::caseRootIndexed, AuditOutcome::succeeded))));
+    EXPECT_EQ(store.auditFilePath(), JSONLAuditStore().fileURL());
+    EXPECT_EQ(store.auditConnectionState().kind, ServiceConnectionState::Kind::available);
+}
+
+// How often start-up publishes a change when the task file holds this many tasks to set aside.
+int changesAtStartUp(int migratingTasks)
+{
+    StoreFolders folders;
+    QList<DeliveryTask> tasks;
+    for (int second = 0; second < migratingTasks; ++second) {
+        DeliveryTask task = makeTask(second, DeliveryTaskStatus::pendingReview);
+        task.originalURL.reset();
+        tasks.append(task);
+    }
+    awaitTask(JSONDeliveryTaskStore(folders.taskFile()).save(tasks));
+    const auto store = folders.makeStore();
+    int changes = 0;
+    QObject::connect(store.get(), &DeliveryStore::changed, [&changes] { ++changes; });
+    awaitTask(store->prepareLocalServicesIfNeeded());
+    EXPECT_EQ(auditLog(folders).size(), migratingTasks);
+    EXPECT_EQ(store->tasks().size(), migratingTasks);
+    return changes;
+}
+
+TEST(TaskPersistenceTest, StartUpPublishesOncePerStepHoweverManyTasksItMigrates)
+{
+    EXPECT_EQ(changesAtStartUp(40), changesAtStartUp(1));
 }
 
 TEST(TaskPersistenceTest, AuditFailureIsPublishedAndTheNextAppendRestoresTheConnection)

@@ -108,7 +108,7 @@ const BadFileRow badFileRows[] = {
     {"missing", BadFile::missing, "未找到 Messages 数据库："},
     {"directory", BadFile::directory, "Messages 数据库打开失败：所选路径是文件夹"},
     {"empty", BadFile::empty, "当前 Messages 数据库结构暂不支持：缺少 message 或 handle 表"},
-    {"notSQLite", BadFile::notSQLite, "当前 Messages 数据库结构暂不支持：file is not a database"},
+    {"notSQLite", BadFile::notSQLite, "当前 Messages 数据库结构暂不支持：所选文件不是 SQLite 数据库"},
     {"lacksTables", BadFile::lacksTables, "当前 Messages 数据库结构暂不支持：缺少 message 或 handle 表"},
 };
 

@@ -47,13 +47,13 @@ QList<QUrl> SystemSettingsNavigator::candidateURLs(DataConnectionGuidance guidan
     return urls;
 }
 
-bool SystemSettingsNavigator::open(DataConnectionGuidance guidance) const
+SystemSettingsNavigator::Outcome SystemSettingsNavigator::open(DataConnectionGuidance guidance) const
 {
     for (const QUrl &url : candidateURLs(guidance)) {
         if (m_openURL && m_openURL(url))
-            return true;
+            return Outcome::opened;
     }
-    return m_counterpart && m_counterpart(guidance);
+    return m_counterpart ? m_counterpart(guidance) : Outcome::failed;
 }
 
 SystemSettingsNavigator::Counterpart SystemSettingsNavigator::storeCounterpart(DeliveryStore &store, QWidget *parent)
@@ -62,7 +62,7 @@ SystemSettingsNavigator::Counterpart SystemSettingsNavigator::storeCounterpart(D
     QPointer<QWidget> guardedParent(parent);
     return [guardedStore, guardedParent](DataConnectionGuidance guidance) {
         if (!guardedStore)
-            return false;
+            return Outcome::failed;
         switch (guidance) {
         case DataConnectionGuidance::messages: {
             QFileDialog dialog(guardedParent.data(), QStringLiteral("选择 Messages 数据库"));
@@ -72,18 +72,20 @@ SystemSettingsNavigator::Counterpart SystemSettingsNavigator::storeCounterpart(D
                                    QStringLiteral("所有文件 (*)")});
             dialog.selectFile(guardedStore->messagesDatabasePath());
             // The dialog's own loop lets the store run meanwhile; it may be gone afterwards.
-            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty() || !guardedStore)
-                return false;
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                return Outcome::cancelled;
+            if (!guardedStore)
+                return Outcome::failed;
             // The desktop's chooser may let a name through that does not exist.
             if (!QFileInfo(dialog.selectedFiles().constFirst()).isFile())
-                return false;
+                return Outcome::failed;
             guardedStore->chooseMessagesDatabase(dialog.selectedFiles().constFirst());
-            return true;
+            return Outcome::opened;
         }
         case DataConnectionGuidance::calendar:
             guardedStore->reconnectCalendarAccount(guardedParent.data());
-            return true;
+            return Outcome::opened;
         }
-        return false;
+        return Outcome::failed;
     };
 }

@@ -16,9 +16,12 @@ class QWidget;
 class SystemSettingsNavigator
 {
 public:
+    // What an attempt came to: a place opened (or the counterpart was completed), the user cancelled the
+    // counterpart, or nothing could be opened.
+    enum class Outcome { opened, cancelled, failed };
     using URLOpener = std::function<bool(const QUrl &)>;
-    // Runs the counterpart of the permission pane; returns whether the user completed it.
-    using Counterpart = std::function<bool(DataConnectionGuidance)>;
+    // Runs the counterpart of the permission pane.
+    using Counterpart = std::function<Outcome(DataConnectionGuidance)>;
 
     explicit SystemSettingsNavigator(URLOpener openURL = defaultOpenURL, Counterpart counterpart = {});
 
@@ -28,8 +31,7 @@ public:
     static bool defaultOpenURL(const QUrl &url);
 
     static QList<QUrl> candidateURLs(DataConnectionGuidance guidance);
-    // True when a link opened or the counterpart was completed.
-    bool open(DataConnectionGuidance guidance) const;
+    Outcome open(DataConnectionGuidance guidance) const;
 
 private:
     URLOpener m_openURL;

@@ -2,6 +2,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 bool TextRules::isWhitespaceOrNewline(char32_t character)
 {
     switch (character) {
@@ -58,6 +60,28 @@ QString TextRules::withoutWhitespace(const QString &text)
 bool TextRules::equalCanonically(const QString &left, const QString &right)
 {
     return left.normalized(QString::NormalizationForm_C) == right.normalized(QString::NormalizationForm_C);
+}
+
+QString TextRules::widthFolded(const QString &text)
+{
+    const auto isWide = [](QChar character) {
+        return (character.unicode() >= 0xFF01 && character.unicode() <= 0xFF5E) || character.unicode() == 0x3000;
+    };
+    if (std::none_of(text.cbegin(), text.cend(), isWide))
+        return text;
+    QString folded = text;
+    for (QChar &character : folded) {
+        if (character.unicode() == 0x3000)
+            character = QLatin1Char(' ');
+        else if (isWide(character))
+            character = QChar(character.unicode() - 0xFEE0);
+    }
+    return folded;
+}
+
+bool TextRules::searchContains(const QString &text, const QString &foldedQuery)
+{
+    return widthFolded(text).contains(foldedQuery, Qt::CaseInsensitive);
 }
 
 int TextRules::graphemeCount(const QString &text)

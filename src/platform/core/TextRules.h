@@ -17,6 +17,10 @@ public:
 
     // Compares after canonical composition, so a decomposed and a composed spelling are equal.
     static bool equalCanonically(const QString &left, const QString &right);
+    // Full-width ASCII forms (（２０２４）, Ａ) and the ideographic space read as their ASCII counterparts.
+    static QString widthFolded(const QString &text);
+    // What a search box matches: the query inside the text, width-folded and ignoring case.
+    static bool searchContains(const QString &text, const QString &foldedQuery);
     // User-perceived characters, not UTF-16 units.
     static int graphemeCount(const QString &text);
 

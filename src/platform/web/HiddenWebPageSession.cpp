@@ -8,6 +8,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineView>
 
 HiddenWebPageSession::HiddenWebPageSession(WebPageSessionConfiguration configuration, QObject *parent)
     : QObject(parent)
@@ -26,6 +27,12 @@ HiddenWebPageSession::HiddenWebPageSession(WebPageSessionConfiguration configura
     m_page = std::make_unique<HiddenWebPage>(m_profile.get(), std::move(configuration.allowsNavigation), &m_relay,
                                              configuration.maximumMessageLength,
                                              std::move(configuration.pinnedTestCertificateSha256));
+    // The courts' pages are laid out for a desktop window: a page without a view lays out at 640×480.
+    // The view is sized but never shown, so the page keeps the viewport and nothing reaches the screen.
+    m_view = std::make_unique<QWebEngineView>();
+    m_view->setAttribute(Qt::WA_DontShowOnScreen);
+    m_view->setPage(m_page.get());
+    m_view->resize(1280, 900);
     installScripts(configuration.pageScripts);
     connect(m_page.get(), &HiddenWebPage::scriptMessageReceived, this, &HiddenWebPageSession::scriptMessageReceived);
     connect(m_page.get(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &loading) {
@@ -62,6 +69,7 @@ WebNavigationFailure HiddenWebPageSession::failureOf(const QWebEngineLoadingInfo
 HiddenWebPageSession::~HiddenWebPageSession()
 {
     m_page->disconnect(this);
+    m_view.reset();
     m_page.reset();
     m_profile.reset();
 }

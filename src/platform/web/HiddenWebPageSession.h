@@ -14,6 +14,7 @@ class HiddenWebPage;
 class NavigationRequestFilter;
 class QWebEngineLoadingInfo;
 class QWebEngineProfile;
+class QWebEngineView;
 
 // One page loaded in a hidden browser page with a profile of its own that keeps nothing: no disk
 // cache, no persistent cookies or storage, gone when the session is. The configured page scripts run
@@ -45,8 +46,9 @@ private:
     void installScripts(const QStringList &pageScripts);
 
     ScriptMessageRelay m_relay;
-    // Declared in this order so the page goes first, then its profile, then the profile's filter.
+    // Declared in this order so the view goes first, then the page, its profile and the profile's filter.
     std::unique_ptr<NavigationRequestFilter> m_filter;
     std::unique_ptr<QWebEngineProfile> m_profile;
     std::unique_ptr<HiddenWebPage> m_page;
+    std::unique_ptr<QWebEngineView> m_view;
 };

@@ -375,7 +375,7 @@ void HearingCalendarView::showCalendarGuidance()
         DataConnectionGuidance::calendar,
         SystemSettingsNavigator(SystemSettingsNavigator::defaultOpenURL,
                                 SystemSettingsNavigator::storeCounterpart(*m_store, window())),
-        this);
+        m_store, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_guidanceSheet = sheet;
     sheet->open();

@@ -23,7 +23,7 @@ QList<DashboardSafetyRow> dashboardSafetyRows(const DashboardSafetyInput &input)
     const QString needsAuthorization = QStringLiteral("需要授权");
     return {
         {QStringLiteral("12368 短信"),
-         DashboardSafetyState::from(input.messages, input.settings.messagesAccessEnabled
+         DashboardSafetyState::from(input.messages, input.settings.messagesAccessEnabled || input.messagesDatabaseReadable
                                                         ? QStringLiteral("已授权，等待检查")
                                                         : needsAuthorization)},
         {QStringLiteral("案件目录"),

@@ -31,6 +31,9 @@ struct DashboardSafetyInput {
     ServiceConnectionState caseDirectory {};
     ServiceConnectionState audit {};
     AppSafetySettings settings {};
+    // The configured Messages database file can be read: choosing it is what authorises reading here,
+    // and the choice outlives a restart while the connection check does not.
+    bool messagesDatabaseReadable = false;
 
     bool operator==(const DashboardSafetyInput &) const = default;
 };

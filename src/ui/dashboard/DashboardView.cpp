@@ -18,6 +18,7 @@
 #include "ui/review/PastedMessageImportView.h"
 #include "ui/settings/PermissionGuidanceSheet.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPainter>
@@ -37,6 +38,12 @@ QString todayText(const QDateTime &now)
 int whole(double length)
 {
     return int(std::lround(length));
+}
+
+bool isReadableFile(const QString &path)
+{
+    const QFileInfo file(path);
+    return file.isFile() && file.isReadable();
 }
 
 } // namespace
@@ -212,7 +219,8 @@ void DashboardView::refresh()
     m_statusColumn->setSafetyRows(dashboardSafetyRows({.messages = store.messagesConnectionState(),
                                                        .caseDirectory = store.caseDirectoryConnectionState(),
                                                        .audit = store.auditConnectionState(),
-                                                       .settings = store.settings()}));
+                                                       .settings = store.settings(),
+                                                       .messagesDatabaseReadable = isReadableFile(store.messagesDatabasePath())}));
     m_recent->refresh(m_search->text());
     if (cardChanged)
         relayout();
@@ -384,7 +392,7 @@ void DashboardView::showMessagesGuidance()
 {
     if (m_guidanceSheet)
         return;
-    m_guidanceSheet = new PermissionGuidanceSheet(DataConnectionGuidance::messages, m_settingsNavigator, this);
+    m_guidanceSheet = new PermissionGuidanceSheet(DataConnectionGuidance::messages, m_settingsNavigator, &m_store, this);
     m_guidanceSheet->setAttribute(Qt::WA_DeleteOnClose);
     m_guidanceSheet->open();
 }

@@ -6,17 +6,17 @@ namespace RecentDeliveries {
 
 QString query(const QString &searchText)
 {
-    return TextRules::trimmed(searchText);
+    return TextRules::widthFolded(TextRules::trimmed(searchText));
 }
 
 bool matchesSearch(const DeliveryTask &task, const QString &query)
 {
-    if (task.caseNumber && task.caseNumber->contains(query, Qt::CaseInsensitive))
+    if (task.caseNumber && TextRules::searchContains(*task.caseNumber, query))
         return true;
-    if (task.courtName && task.courtName->contains(query, Qt::CaseInsensitive))
+    if (task.courtName && TextRules::searchContains(*task.courtName, query))
         return true;
     for (const DeliveryDocument &document : task.documents) {
-        if (document.name.contains(query, Qt::CaseInsensitive))
+        if (TextRules::searchContains(document.name, query))
             return true;
     }
     return false;

@@ -4,6 +4,7 @@
 #include "ui/dashboard/DeliveryTaskTexts.h"
 #include "ui/dashboard/RecentDeliveries.h"
 #include "ui/design/DeliveryTaskLabels.h"
+#include "ui/design/StatusBadgeContent.h"
 
 #include <QSet>
 
@@ -107,6 +108,11 @@ const DeliveryTask *RecentDeliveriesModel::task(int row) const
     return nullptr;
 }
 
+StatusBadgeContent RecentDeliveriesModel::badge(const DeliveryTask &task) const
+{
+    return taskBadgeContent(task, m_store ? m_store->downloadState(task.id) : CourtDownloadState {});
+}
+
 QVariant RecentDeliveriesModel::data(const QModelIndex &index, int role) const
 {
     const DeliveryTask *task = this->task(index.row());
@@ -116,7 +122,7 @@ QVariant RecentDeliveriesModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return DeliveryTaskLabels::caseNumber(*task) + QStringLiteral("，") + DeliveryTaskLabels::courtName(*task)
-               + QStringLiteral("，") + DeliveryTaskLabels::status(*task);
+               + QStringLiteral("，") + DeliveryTaskLabels::status(*task, m_store->downloadState(task->id));
     case taskIDRole:
         return task->id;
     default:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DeliveryTask.h"
+#include "ui/design/StatusBadgeContent.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -30,6 +31,8 @@ public:
     QUuid taskID(int row) const { return m_ids.value(row); }
     // The store's current copy of the row's task; nothing when it has gone meanwhile.
     const DeliveryTask *task(int row) const;
+    // The row's status badge, which reads the task's download state.
+    StatusBadgeContent badge(const DeliveryTask &task) const;
     const QList<QUuid> &taskIDs() const { return m_ids; }
 
 private:

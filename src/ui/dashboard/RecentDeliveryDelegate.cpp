@@ -109,7 +109,7 @@ void RecentDeliveryDelegate::paint(QPainter *painter, const QStyleOptionViewItem
              AppFonts::font(AppFontStyle::scaled(12), metrics), AppPalette::textSecondary);
     drawText(*painter, cell(widths.documents), DeliveryTaskTexts::documentSummary(*task),
              AppFonts::font(AppFontStyle::scaled(12), metrics), AppPalette::textSecondary);
-    drawBadge(*painter, cell(widths.status), statusBadgeContent(task->status, DeliveryTaskLabels::status(*task)),
+    drawBadge(*painter, cell(widths.status), model->badge(*task),
               metrics);
 
     if (index.row() + 1 < index.model()->rowCount())

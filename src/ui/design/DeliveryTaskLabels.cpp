@@ -2,10 +2,18 @@
 
 namespace DeliveryTaskLabels {
 
-QString status(const DeliveryTask &task)
+bool downloadFailedForGood(DeliveryTaskStatus status, const CourtDownloadState &download)
+{
+    return status == DeliveryTaskStatus::readyToDownload && download.kind == CourtDownloadState::Kind::failed
+           && !download.retryable;
+}
+
+QString status(const DeliveryTask &task, const CourtDownloadState &download)
 {
     if (task.isFinallyIgnored())
         return QStringLiteral("最终忽略");
+    if (downloadFailedForGood(task.status, download))
+        return QStringLiteral("下载未完成");
     switch (task.status) {
     case DeliveryTaskStatus::pendingReview:
         return QStringLiteral("异常待处理");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/CourtDownloadState.h"
 #include "model/DeliveryTask.h"
 
 #include <QString>
@@ -8,8 +9,11 @@
 // placeholders shown while either is unknown.
 namespace DeliveryTaskLabels {
 
-// The status as the screens name it; a finally ignored task reads "最终忽略".
-QString status(const DeliveryTask &task);
+// A download that failed for good: the task still reads as ready, but nothing offers the download again.
+bool downloadFailedForGood(DeliveryTaskStatus status, const CourtDownloadState &download);
+// The status as the screens name it; a finally ignored task reads "最终忽略", a download failed for good
+// "下载未完成", as the detail names it.
+QString status(const DeliveryTask &task, const CourtDownloadState &download = {});
 // A missing value is replaced by its placeholder; an empty one stays empty.
 QString caseNumber(const DeliveryTask &task);
 QString courtName(const DeliveryTask &task);

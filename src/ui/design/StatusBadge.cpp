@@ -3,7 +3,6 @@
 #include "ui/design/AppLabel.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/RoundedPanel.h"
-#include "ui/design/StatusBadgeContent.h"
 #include "ui/design/SymbolIcon.h"
 
 #include <QHBoxLayout>
@@ -11,7 +10,7 @@
 
 StatusBadge::StatusBadge(const LayoutMetricsSource &metrics, DeliveryTaskStatus status, std::optional<QString> title,
                          QWidget *parent)
-    : QWidget(parent), m_metrics(metrics), m_status(status), m_title(std::move(title)),
+    : QWidget(parent), m_metrics(metrics), m_content(statusBadgeContent(status, title)),
       m_symbol(new SymbolIcon), m_label(new AppLabel(metrics, {}, AppFontStyle::scaled(11, AppFontWeight::semibold)))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -23,8 +22,12 @@ StatusBadge::StatusBadge(const LayoutMetricsSource &metrics, DeliveryTaskStatus 
 
 void StatusBadge::setStatus(DeliveryTaskStatus status, std::optional<QString> title)
 {
-    m_status = status;
-    m_title = std::move(title);
+    setContent(statusBadgeContent(status, title));
+}
+
+void StatusBadge::setContent(const StatusBadgeContent &content)
+{
+    m_content = content;
     applyStyle();
 }
 
@@ -36,7 +39,7 @@ QString StatusBadge::text() const
 void StatusBadge::applyStyle()
 {
     const ResponsiveLayoutMetrics &metrics = m_metrics.metrics();
-    const StatusBadgeContent content = statusBadgeContent(m_status, m_title);
+    const StatusBadgeContent &content = m_content;
     m_label->setText(content.text);
     m_label->setColorToken(content.tint);
     m_symbol->setSymbolName(content.symbol);
@@ -50,6 +53,6 @@ void StatusBadge::applyStyle()
 void StatusBadge::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const AppPalette::Token tint = statusBadgeContent(m_status, m_title).tint;
+    const AppPalette::Token tint = m_content.tint;
     paintRoundedPanel(painter, rect(), 6, AppPalette::color(tint, 0.08), AppPalette::color(tint, 0.16));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DeliveryTaskStatus.h"
+#include "ui/design/StatusBadgeContent.h"
 
 #include <QWidget>
 
@@ -10,8 +11,8 @@ class AppLabel;
 class LayoutMetricsSource;
 class SymbolIcon;
 
-// A delivery's status as a small tinted capsule of symbol and text. Knows only the status: a finally
-// ignored task reads "初步忽略" unless the caller passes its own title.
+// A delivery's status as a small tinted capsule of symbol and text. Knows only the status, or the content it is
+// given: a finally ignored task reads "初步忽略" unless the caller passes its own title.
 class StatusBadge final : public QWidget
 {
     Q_OBJECT
@@ -21,6 +22,7 @@ public:
                 std::optional<QString> title = std::nullopt, QWidget *parent = nullptr);
 
     void setStatus(DeliveryTaskStatus status, std::optional<QString> title = std::nullopt);
+    void setContent(const StatusBadgeContent &content);
     QString text() const;
 
 protected:
@@ -30,8 +32,7 @@ private:
     void applyStyle();
 
     const LayoutMetricsSource &m_metrics;
-    DeliveryTaskStatus m_status;
-    std::optional<QString> m_title;
+    StatusBadgeContent m_content;
     SymbolIcon *m_symbol;
     AppLabel *m_label;
 };

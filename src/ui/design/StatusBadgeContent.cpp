@@ -1,5 +1,7 @@
 #include "ui/design/StatusBadgeContent.h"
 
+#include "ui/design/DeliveryTaskLabels.h"
+
 StatusBadgeContent statusBadgeContent(DeliveryTaskStatus status, const std::optional<QString> &title)
 {
     StatusBadgeContent content = [status]() -> StatusBadgeContent {
@@ -21,4 +23,12 @@ StatusBadgeContent statusBadgeContent(DeliveryTaskStatus status, const std::opti
     if (title)
         content.text = *title;
     return content;
+}
+
+StatusBadgeContent taskBadgeContent(const DeliveryTask &task, const CourtDownloadState &download)
+{
+    if (DeliveryTaskLabels::downloadFailedForGood(task.status, download))
+        return {DeliveryTaskLabels::status(task, download), QStringLiteral("exclamationmark.triangle.fill"),
+                AppPalette::negative};
+    return statusBadgeContent(task.status, DeliveryTaskLabels::status(task));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/CourtDownloadState.h"
+#include "model/DeliveryTask.h"
 #include "model/DeliveryTaskStatus.h"
 #include "ui/design/AppPalette.h"
 
@@ -17,3 +19,5 @@ struct StatusBadgeContent {
 };
 
 StatusBadgeContent statusBadgeContent(DeliveryTaskStatus status, const std::optional<QString> &title = {});
+// A task's badge as the lists show it: a download failed for good reads as the failure, not as "可下载".
+StatusBadgeContent taskBadgeContent(const DeliveryTask &task, const CourtDownloadState &download);

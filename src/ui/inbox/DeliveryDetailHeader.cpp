@@ -4,6 +4,7 @@
 #include "ui/design/DeliveryTaskLabels.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/StatusBadge.h"
+#include "ui/design/StatusBadgeContent.h"
 #include "ui/inbox/DeliveryDetailContent.h"
 
 #include <QHBoxLayout>
@@ -29,11 +30,11 @@ DeliveryDetailHeader::DeliveryDetailHeader(const LayoutMetricsSource &metrics, Q
     followStyle(this, metrics, [this] { applyStyle(); });
 }
 
-void DeliveryDetailHeader::present(const DeliveryTask &task)
+void DeliveryDetailHeader::present(const DeliveryTask &task, const CourtDownloadState &download)
 {
     m_caseNumber->setText(DeliveryTaskLabels::caseNumber(task));
     m_court->setText(DeliveryTaskLabels::courtName(task));
-    m_badge->setStatus(task.status, DeliveryTaskLabels::status(task));
+    m_badge->setContent(taskBadgeContent(task, download));
 }
 
 void DeliveryDetailHeader::applyStyle()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/CourtDownloadState.h"
 #include "model/DeliveryTask.h"
 
 #include <QWidget>
@@ -18,7 +19,7 @@ class DeliveryDetailHeader final : public QWidget
 public:
     explicit DeliveryDetailHeader(const LayoutMetricsSource &metrics, QWidget *parent = nullptr);
 
-    void present(const DeliveryTask &task);
+    void present(const DeliveryTask &task, const CourtDownloadState &download);
 
 private:
     void applyStyle();

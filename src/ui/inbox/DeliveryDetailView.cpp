@@ -169,7 +169,7 @@ void DeliveryDetailView::present()
 {
     if (!m_hasTask)
         return;
-    m_header->present(m_task);
+    m_header->present(m_task, m_store.downloadState(m_task.id));
     m_sections->present();
     emit presented();
 }
@@ -350,7 +350,7 @@ QCoro::Task<> DeliveryDetailView::runHearingCalendarRetry(QUuid taskID)
     }
     const SystemSettingsNavigator navigator(SystemSettingsNavigator::defaultOpenURL,
                                             SystemSettingsNavigator::storeCounterpart(*store, self->window()));
-    const bool opened = navigator.open(DataConnectionGuidance::calendar);
+    const bool opened = navigator.open(DataConnectionGuidance::calendar) == SystemSettingsNavigator::Outcome::opened;
     if (self)
         self->setArchiveActionMessage(taskID, calendarAccountMessage(opened));
 }

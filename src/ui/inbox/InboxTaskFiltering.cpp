@@ -44,7 +44,7 @@ namespace {
 
 bool containsText(const QString &field, const QString &needle)
 {
-    return field.contains(needle, Qt::CaseInsensitive);
+    return TextRules::searchContains(field, needle);
 }
 
 bool matchesTrimmed(const DeliveryTask &task, const QString &needle)
@@ -64,14 +64,14 @@ bool matchesTrimmed(const DeliveryTask &task, const QString &needle)
 
 bool matchesSearch(const DeliveryTask &task, const QString &searchText)
 {
-    const QString needle = TextRules::trimmed(searchText);
+    const QString needle = TextRules::widthFolded(TextRules::trimmed(searchText));
     return needle.isEmpty() || matchesTrimmed(task, needle);
 }
 
 InboxTaskRefs filteredTasks(const InboxTaskRefs &scoped, InboxScope scope, InboxStatusFilter filter,
                             const QString &searchText)
 {
-    const QString needle = TextRules::trimmed(searchText);
+    const QString needle = TextRules::widthFolded(TextRules::trimmed(searchText));
     const bool filtersStatus = scope == InboxScope::all && filter != InboxStatusFilter::all;
     InboxTaskRefs filtered;
     filtered.reserve(scoped.size());

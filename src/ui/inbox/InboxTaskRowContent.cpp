@@ -1,11 +1,18 @@
 #include "ui/inbox/InboxTaskRowContent.h"
 
+#include "ui/design/DeliveryTaskLabels.h"
+
 #include <QLocale>
 #include <QTimeZone>
 
-InboxTaskRowInput InboxTaskRowInput::of(const DeliveryTask &task)
+InboxTaskRowInput InboxTaskRowInput::of(const DeliveryTask &task, const CourtDownloadState &download)
 {
-    return {task.id, task.caseNumber, task.courtName, task.status, task.isFinallyIgnored(),
+    return {task.id,
+            task.caseNumber,
+            task.courtName,
+            task.status,
+            task.isFinallyIgnored(),
+            DeliveryTaskLabels::downloadFailedForGood(task.status, download),
             task.receivedAt.toMSecsSinceEpoch()};
 }
 
@@ -33,6 +40,11 @@ InboxTaskRowContent inboxTaskRowContent(const InboxTaskRowInput &task)
         row.tint = AppPalette::actionable;
         row.tileSymbol = QStringLiteral("arrow.down.doc.fill");
         row.statusText = QStringLiteral("可下载");
+        if (task.downloadFailedForGood) {
+            row.tint = AppPalette::negative;
+            row.tileSymbol = QStringLiteral("exclamationmark.triangle.fill");
+            row.statusText = QStringLiteral("下载未完成");
+        }
         break;
     case DeliveryTaskStatus::downloaded:
         row.tint = AppPalette::positive;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/CourtDownloadState.h"
 #include "model/DeliveryTask.h"
 #include "ui/design/AppPalette.h"
 
@@ -16,11 +17,12 @@ struct InboxTaskRowInput {
     std::optional<QString> courtName {};
     DeliveryTaskStatus status = DeliveryTaskStatus::pendingReview;
     bool isFinallyIgnored = false;
+    bool downloadFailedForGood = false; // the detail shows the failure and offers no download
     qint64 receivedAtMSecs = 0; // since the epoch: cheap to copy and compare for 10 000 rows
 
     bool operator==(const InboxTaskRowInput &) const = default;
 
-    static InboxTaskRowInput of(const DeliveryTask &task);
+    static InboxTaskRowInput of(const DeliveryTask &task, const CourtDownloadState &download = {});
 };
 
 // What one inbox row shows. Pure.

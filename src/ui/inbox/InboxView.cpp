@@ -29,12 +29,12 @@
 
 namespace {
 
-QList<InboxTaskRowInput> rowInputs(const InboxTaskRefs &tasks)
+QList<InboxTaskRowInput> rowInputs(const InboxTaskRefs &tasks, const DeliveryStore &store)
 {
     QList<InboxTaskRowInput> rows;
     rows.reserve(tasks.size());
     for (const DeliveryTask *task : tasks)
-        rows.append(InboxTaskRowInput::of(*task));
+        rows.append(InboxTaskRowInput::of(*task, store.downloadState(task->id)));
     return rows;
 }
 
@@ -247,13 +247,13 @@ void InboxView::refresh()
     m_singleList->setVisible(!twoColumns);
     if (twoColumns) {
         const InboxCompletionSplit split = splitByCompletion(filtered);
-        m_pendingColumn->present(rowInputs(split.open), selection,
+        m_pendingColumn->present(rowInputs(split.open, m_store), selection,
                                  inboxEmptyState(InboxCard::pending, m_scope, filtering, activeCount), processEnabled);
-        m_archivedColumn->present(rowInputs(split.completed), selection,
+        m_archivedColumn->present(rowInputs(split.completed, m_store), selection,
                                   inboxEmptyState(InboxCard::archived, m_scope, filtering, activeCount),
                                   processEnabled);
     } else {
-        m_singleList->present(rowInputs(filtered), selection,
+        m_singleList->present(rowInputs(filtered, m_store), selection,
                               inboxEmptyState(InboxCard::single, m_scope, filtering, activeCount), processEnabled);
     }
 

@@ -1,5 +1,6 @@
 #include "ReviewQueueRules.h"
 
+#include "platform/core/TextRules.h"
 #include "ui/design/DeliveryTaskLabels.h"
 
 #include <QLocale>
@@ -34,7 +35,8 @@ bool matchesSearch(const DeliveryTask &task, const QString &query)
 {
     if (query.isEmpty())
         return true;
-    const auto contains = [&query](const QString &text) { return text.contains(query, Qt::CaseInsensitive); };
+    const QString folded = TextRules::widthFolded(query);
+    const auto contains = [&folded](const QString &text) { return TextRules::searchContains(text, folded); };
     if (contains(task.caseNumber.value_or(QString())))
         return true;
     if (task.partyNames && std::any_of(task.partyNames->cbegin(), task.partyNames->cend(), contains))

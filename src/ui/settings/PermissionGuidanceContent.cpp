@@ -1,6 +1,9 @@
 #include "PermissionGuidanceContent.h"
 
-PermissionGuidanceContent permissionGuidanceContent(DataConnectionGuidance guidance)
+#include <QDir>
+
+PermissionGuidanceContent permissionGuidanceContent(DataConnectionGuidance guidance,
+                                                    const QString &messagesDatabasePath)
 {
     switch (guidance) {
     case DataConnectionGuidance::calendar:
@@ -24,14 +27,21 @@ PermissionGuidanceContent permissionGuidanceContent(DataConnectionGuidance guida
             .steps = {QStringLiteral("点击下方“选择数据库文件”。"),
                       QStringLiteral("在文件选择窗口中选中 chat.db 或 sms.db，确认当前用户可以读取，交由“泰萨伦”只读使用。"),
                       QStringLiteral("选择后应用会自动检查；之后也可随时点击“检查访问”。")},
-            .manualPath = QStringLiteral("文件管理器 → 主目录 → Library → Messages → chat.db"),
+            .manualPath = QStringLiteral("文件管理器 → ") + QDir::toNativeSeparators(messagesDatabasePath),
             .openButtonTitle = QStringLiteral("选择数据库文件"),
         };
     }
     Q_UNREACHABLE();
 }
 
-QString navigationFailureNote(DataConnectionGuidance guidance)
+QString navigationFailureNote(DataConnectionGuidance guidance, const QString &messagesDatabasePath)
 {
-    return QStringLiteral("未能自动打开，请手动前往：") + permissionGuidanceContent(guidance).manualPath;
+    return QStringLiteral("未能自动打开，请手动前往：")
+           + permissionGuidanceContent(guidance, messagesDatabasePath).manualPath;
+}
+
+GuidanceWatch guidanceWatch(bool sawUnavailable, ServiceConnectionState::Kind now)
+{
+    const bool available = now == ServiceConnectionState::Kind::available;
+    return {.sawUnavailable = sawUnavailable || !available, .closes = sawUnavailable && available};
 }

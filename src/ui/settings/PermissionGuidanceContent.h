@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/DataConnectionGuidance.h"
+#include "model/ServiceConnectionState.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,19 @@ struct PermissionGuidanceContent {
     bool operator==(const PermissionGuidanceContent &) const = default;
 };
 
-PermissionGuidanceContent permissionGuidanceContent(DataConnectionGuidance guidance);
+// `messagesDatabasePath` is the database file this application reads: the manual path names it.
+PermissionGuidanceContent permissionGuidanceContent(DataConnectionGuidance guidance,
+                                                    const QString &messagesDatabasePath = {});
 // The note shown after an attempt that opened nothing.
-QString navigationFailureNote(DataConnectionGuidance guidance);
+QString navigationFailureNote(DataConnectionGuidance guidance, const QString &messagesDatabasePath = {});
+
+// The sheet follows its connection: once the connection turns available after having been anything else
+// while the sheet was up, the guidance has done its work and the sheet closes. A sheet opened over an
+// available connection (its help) stays until that happens or the user closes it.
+struct GuidanceWatch {
+    bool sawUnavailable = false;
+    bool closes = false;
+
+    bool operator==(const GuidanceWatch &) const = default;
+};
+GuidanceWatch guidanceWatch(bool sawUnavailable, ServiceConnectionState::Kind now);

@@ -1,5 +1,7 @@
 #include "PermissionGuidanceSheet.h"
 
+#include "intake/MessagesDatabaseLocation.h"
+#include "store/DeliveryStore.h"
 #include "ui/design/AppAppearance.h"
 #include "ui/design/AppButton.h"
 #include "ui/design/AppLabel.h"
@@ -14,12 +16,29 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+namespace {
+
+ServiceConnectionState::Kind connectionKind(DataConnectionGuidance guidance, const DeliveryStore &store)
+{
+    switch (guidance) {
+    case DataConnectionGuidance::messages:
+        return store.messagesConnectionState().kind;
+    case DataConnectionGuidance::calendar:
+        return store.calendarConnectionState().kind;
+    }
+    Q_UNREACHABLE();
+}
+
+} // namespace
+
 PermissionGuidanceSheet::PermissionGuidanceSheet(DataConnectionGuidance guidance, SystemSettingsNavigator navigator,
-                                                 QWidget *parent)
-    : QDialog(parent), m_guidance(guidance), m_navigator(std::move(navigator)),
+                                                 const DeliveryStore *store, QWidget *parent)
+    : QDialog(parent), m_guidance(guidance), m_store(store), m_navigator(std::move(navigator)),
       m_metrics(new LayoutMetricsSource(ResponsiveLayoutMetrics::defaultMetrics(), this))
 {
-    const PermissionGuidanceContent content = permissionGuidanceContent(guidance);
+    const QString databasePath =
+        store ? store->messagesDatabasePath() : MessagesDatabaseLocation::path(QSettings());
+    const PermissionGuidanceContent content = permissionGuidanceContent(guidance, databasePath);
     setObjectName(QStringLiteral("permissionGuidanceSheet"));
     setWindowTitle(content.title);
     setWindowModality(Qt::WindowModal);
@@ -59,7 +78,7 @@ PermissionGuidanceSheet::PermissionGuidanceSheet(DataConnectionGuidance guidance
     note->setSpacing(6);
     note->addWidget(new SymbolIcon(QStringLiteral("exclamationmark.triangle.fill"), AppPalette::caution, 14, m_failureNote),
                     0, Qt::AlignTop);
-    auto *noteText = new AppLabel(metrics, navigationFailureNote(guidance), AppFontStyle::style(AppTextStyle::callout),
+    auto *noteText = new AppLabel(metrics, navigationFailureNote(guidance, databasePath), AppFontStyle::style(AppTextStyle::callout),
                                   AppPalette::caution, m_failureNote);
     noteText->setWordWrap(true);
     note->addWidget(noteText, 1);
@@ -81,6 +100,20 @@ PermissionGuidanceSheet::PermissionGuidanceSheet(DataConnectionGuidance guidance
     column->addLayout(buttons);
 
     connect(&AppAppearance::shared(), &AppAppearance::changed, this, qOverload<>(&QWidget::update));
+    if (store) {
+        m_sawUnavailable = guidanceWatch(false, connectionKind(guidance, *store)).sawUnavailable;
+        connect(store, &DeliveryStore::changed, this, &PermissionGuidanceSheet::followConnection, Qt::QueuedConnection);
+    }
+}
+
+void PermissionGuidanceSheet::followConnection()
+{
+    if (!m_store)
+        return;
+    const GuidanceWatch watch = guidanceWatch(m_sawUnavailable, connectionKind(m_guidance, *m_store));
+    m_sawUnavailable = watch.sawUnavailable;
+    if (watch.closes && isVisible())
+        accept();
 }
 
 PermissionGuidanceSheet::~PermissionGuidanceSheet() = default;
@@ -89,10 +122,10 @@ void PermissionGuidanceSheet::openSystemSettings()
 {
     // The counterpart may run a dialog of its own; the sheet may be closed meanwhile.
     const QPointer<PermissionGuidanceSheet> self(this);
-    const bool opened = m_navigator.open(m_guidance);
-    if (!self)
+    const SystemSettingsNavigator::Outcome outcome = m_navigator.open(m_guidance);
+    if (!self || outcome == SystemSettingsNavigator::Outcome::cancelled)
         return;
-    m_navigationFailed = !opened;
+    m_navigationFailed = outcome == SystemSettingsNavigator::Outcome::failed;
     m_failureNote->setVisible(m_navigationFailed);
 }
 

@@ -2,6 +2,8 @@
 
 #include "app/services/AppVersionInfo.h"
 
+#include <QDir>
+
 ConnectionBadge connectionBadge(ServiceConnectionState::Kind kind)
 {
     switch (kind) {
@@ -19,18 +21,24 @@ ConnectionBadge connectionBadge(ServiceConnectionState::Kind kind)
     Q_UNREACHABLE();
 }
 
-QString connectionDetail(const ServiceConnectionState &state, const QString &fallbackDetail)
+QString connectionDetail(const ServiceConnectionState &state, const QString &fallbackDetail,
+                         const std::optional<ChosenLocation> &chosen)
 {
+    QString detail;
     switch (state.kind) {
     case ServiceConnectionState::Kind::available:
     case ServiceConnectionState::Kind::permissionRequired:
     case ServiceConnectionState::Kind::failed:
-        return state.detail;
+        detail = state.detail;
+        break;
     case ServiceConnectionState::Kind::notChecked:
     case ServiceConnectionState::Kind::checking:
-        return fallbackDetail;
+        detail = fallbackDetail;
+        break;
     }
-    Q_UNREACHABLE();
+    if (!chosen || chosen->path.isEmpty())
+        return detail;
+    return detail + QLatin1Char('\n') + chosen->label + QStringLiteral("：") + QDir::toNativeSeparators(chosen->path);
 }
 
 QString messagesButtonTitle(ServiceConnectionState::Kind kind)

@@ -21,8 +21,16 @@ struct ConnectionBadge {
 };
 ConnectionBadge connectionBadge(ServiceConnectionState::Kind kind);
 
-// The detail line: the state's own text when it has one, else the row's fixed text.
-QString connectionDetail(const ServiceConnectionState &state, const QString &fallbackDetail);
+// The file or folder a row's button chooses, shown under its detail as "<label>：<path>".
+struct ChosenLocation {
+    QString label {};
+    QString path {};
+};
+
+// The detail line: the state's own text when it has one, else the row's fixed text; then, on a line of its
+// own, the location chosen here that is in use.
+QString connectionDetail(const ServiceConnectionState &state, const QString &fallbackDetail,
+                         const std::optional<ChosenLocation> &chosen = std::nullopt);
 
 // The title of the Messages row's button, and of the calendar row's.
 QString messagesButtonTitle(ServiceConnectionState::Kind kind);

@@ -50,6 +50,8 @@ struct ConnectionRowSpec {
     QString title;
     QString symbol;
     QString fallbackDetail;
+    // The row's detail also names the file or folder chosen here.
+    bool showsChosenLocation = false;
 };
 
 // A button that shows only the help symbol; its label is its tooltip and accessible name.
@@ -135,13 +137,14 @@ void SettingsView::scheduleRefresh()
     });
 }
 
-void SettingsView::refreshConnectionRow(const ConnectionRow &row, const ServiceConnectionState &state)
+void SettingsView::refreshConnectionRow(const ConnectionRow &row, const ServiceConnectionState &state,
+                                        const std::optional<ChosenLocation> &chosen)
 {
     if (!row.badge)
         return;
     const ConnectionBadge badge = connectionBadge(state.kind);
     row.badge->setWord(badge.word, badge.tint.value_or(AppPalette::textSecondary));
-    row.detail->setText(connectionDetail(state, row.fallbackDetail));
+    row.detail->setText(connectionDetail(state, row.fallbackDetail, chosen));
     const bool checking = state.kind == ServiceConnectionState::Kind::checking;
     row.progress->setVisible(checking);
     if (row.actions)
@@ -154,8 +157,10 @@ void SettingsView::refresh()
         return;
     const ServiceConnectionState messages = m_store.messagesConnectionState();
     const ServiceConnectionState calendar = m_store.calendarConnectionState();
-    refreshConnectionRow(m_rows.messages, messages);
-    refreshConnectionRow(m_rows.caseDirectory, m_store.caseDirectoryConnectionState());
+    refreshConnectionRow(m_rows.messages, messages,
+                         ChosenLocation {QStringLiteral("数据库文件"), m_store.messagesDatabasePath()});
+    refreshConnectionRow(m_rows.caseDirectory, m_store.caseDirectoryConnectionState(),
+                         ChosenLocation {QStringLiteral("案件根目录"), m_store.caseRootURL().value_or(QString())});
     refreshConnectionRow(m_rows.audit, m_store.auditConnectionState());
     refreshConnectionRow(m_rows.downloader, downloaderState(WebEngineAvailability::unavailableReason()));
     refreshConnectionRow(m_rows.calendar, calendar);
@@ -336,7 +341,8 @@ QWidget *SettingsView::connectionsSection()
         if (actions)
             trailing.append(actions);
         trailing.append(badge);
-        QWidget *row = settingsRow(spec.symbol, AppPalette::informational, spec.title, spec.fallbackDetail, 2, trailing);
+        QWidget *row = settingsRow(spec.symbol, AppPalette::informational, spec.title, spec.fallbackDetail,
+                                   spec.showsChosenLocation ? 3 : 2, trailing);
         row->setObjectName(spec.name + QStringLiteral("Row"));
         widgets = {.detail = row->findChild<AppLabel *>(QStringLiteral("rowDetail")), .badge = badge, .actions = actions,
                    .progress = progress, .fallbackDetail = spec.fallbackDetail};
@@ -381,11 +387,11 @@ QWidget *SettingsView::connectionsSection()
     QList<QWidget *> rows{
         stateRow(m_rows.messages,
                  {QStringLiteral("messages"), QStringLiteral("12368 短信"), QStringLiteral("message.fill"),
-                  QStringLiteral("只读查询收到的 12368 必要字段；正文仅在本机处理")},
+                  QStringLiteral("只读查询收到的 12368 必要字段；正文仅在本机处理"), true},
                  messagesActions),
         stateRow(m_rows.caseDirectory,
                  {QStringLiteral("caseDirectory"), QStringLiteral("案件目录"), QStringLiteral("folder.fill"),
-                  QStringLiteral("本机索引目录名及少量 PDF 案号证据；仅在归档后写入已校验 PDF")},
+                  QStringLiteral("本机索引目录名及少量 PDF 案号证据；仅在归档后写入已校验 PDF"), true},
                  m_rows.caseRootButton),
         stateRow(m_rows.audit,
                  {QStringLiteral("audit"), QStringLiteral("本地审计"), QStringLiteral("list.clipboard.fill"),
@@ -519,7 +525,7 @@ void SettingsView::showGuidance(DataConnectionGuidance guidance)
     m_guidanceSheet = new PermissionGuidanceSheet(
         guidance,
         SystemSettingsNavigator(SystemSettingsNavigator::defaultOpenURL, SystemSettingsNavigator::storeCounterpart(m_store, window())),
-        this);
+        &m_store, this);
     m_guidanceSheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_guidanceSheet, &QDialog::finished, this, [this] { m_guidance.reset(); });
     m_guidanceSheet->open();

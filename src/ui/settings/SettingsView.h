@@ -5,6 +5,7 @@
 #include "ui/design/DestructiveAlert.h"
 #include "ui/settings/InvitationBetaGuideSheet.h"
 #include "ui/settings/PermissionGuidanceSheet.h"
+#include "ui/settings/SettingsContent.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -90,7 +91,8 @@ private:
     void rebuild();
     void scheduleRefresh();
     void refresh();
-    void refreshConnectionRow(const ConnectionRow &row, const ServiceConnectionState &state);
+    void refreshConnectionRow(const ConnectionRow &row, const ServiceConnectionState &state,
+                              const std::optional<ChosenLocation> &chosen = std::nullopt);
     QWidget *buildPage();
     QWidget *privacyCard();
     QWidget *connectionsSection();

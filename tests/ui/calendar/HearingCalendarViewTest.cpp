@@ -99,6 +99,8 @@ TEST_F(HearingCalendarViewTest, ARefusalOpensTheGuidanceWhoseButtonAsksForTheAcc
     ASSERT_TRUE(waitUntil([this] { return prompt->promptCount() == 2 && prompt->isOpen(); }));
     prompt->answer(account());
     ASSERT_TRUE(waitUntil([this] { return connectionStateWord() == QStringLiteral("已连接"); }));
+    // Connected: the guidance has done its work and closes.
+    EXPECT_TRUE(waitUntil([this] { return view->guidanceSheet() == nullptr; }));
 }
 
 TEST_F(HearingCalendarViewTest, RecheckAsksTheServerAndNoticesAChangedPassword)

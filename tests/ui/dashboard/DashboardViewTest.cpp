@@ -249,7 +249,7 @@ TEST_F(DashboardViewTest, GuidanceLinkOpensTheSheetWhoseButtonCallsTheNavigator)
         },
         [&](DataConnectionGuidance guidance) {
             counterparts.append(guidance);
-            return true;
+            return SystemSettingsNavigator::Outcome::opened;
         }));
     DeliveryStoreTestAccess::setMessagesConnectionState(
         fixture.store(), ServiceConnectionState::permissionRequired(QStringLiteral("需要选择 Messages 数据库。")));

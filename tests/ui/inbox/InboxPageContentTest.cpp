@@ -1,5 +1,6 @@
 #include "common/TestSupport.h"
 #include "ui/inbox/InboxPageContent.h"
+#include "ui/inbox/InboxTaskRowContent.h"
 
 #include <gtest/gtest.h>
 
@@ -108,3 +109,16 @@ TEST(InboxLayout, SearchFieldIsFixedAtExpansiveAndScaledElsewhere)
 }
 
 } // namespace
+
+TEST(InboxTaskRowContentTest, RowShowsADownloadThatFailedForGoodAsTheFailure)
+{
+    const DeliveryTask ready {.status = DeliveryTaskStatus::readyToDownload};
+    const InboxTaskRowContent retryable =
+        inboxTaskRowContent(InboxTaskRowInput::of(ready, CourtDownloadState::failed(QStringLiteral("超时"), true)));
+    EXPECT_EQ(retryable.statusText, QStringLiteral("可下载"));
+    const InboxTaskRowContent final =
+        inboxTaskRowContent(InboxTaskRowInput::of(ready, CourtDownloadState::failed(QStringLiteral("链接"), false)));
+    EXPECT_EQ(final.statusText, QStringLiteral("下载未完成"));
+    EXPECT_EQ(final.tileSymbol, QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_EQ(final.tint, AppPalette::negative);
+}

@@ -109,6 +109,7 @@ const ListRow listRows[] = {
     {"blanksAndLineBreaksAreNoSearch", InboxScope::all, InboxStatusFilter::all, " \n\t\u3000",
      "completedNew,pending,ready,downloaded,auditPending,audited,pasted"},
     {"caseNumberCaseInsensitive", InboxScope::all, InboxStatusFilter::all, "  AUDITED ", "audited"},
+    {"caseNumberFullWidthLetters", InboxScope::all, InboxStatusFilter::all, "ａｕｄｉｔｅｄ", "audited"},
     {"courtMatchesAll", InboxScope::archived, InboxStatusFilter::all, "黄浦区", "completedNew,auditPending,audited"},
     {"senderFindsTaskWithoutCaseNumber", InboxScope::all, InboxStatusFilter::all, "10655", "ready"},
     {"digitsFindRowIdentifier", InboxScope::all, InboxStatusFilter::all, "4242", "ready"},

@@ -32,6 +32,7 @@ struct SearchRow {
 const SearchRow searchRows[] = {
     {"emptyQuery", "", true},
     {"caseNumber", "民初100", true},
+    {"caseNumberFullWidth", "（２０２４）沪0101", true},
     {"secondPartyName", "Acme", true},
     {"partyNameIgnoresCase", "acme trading", true},
     {"court", "黄浦区", true},

@@ -65,18 +65,24 @@ struct NavigatorRow {
     const char *name;
     DataConnectionGuidance guidance;
     int acceptedCall;    // 1-based call the opener accepts; 0: none
-    bool counterpartDone; // what the counterpart reports when reached
+    SystemSettingsNavigator::Outcome counterpartOutcome; // what the counterpart reports when reached
     int expectedCalls;
-    bool expectedOpened;
+    SystemSettingsNavigator::Outcome expectedOutcome;
     bool expectedCounterpart;
 };
 
+using Outcome = SystemSettingsNavigator::Outcome;
+
 const NavigatorRow navigatorRows[] = {
-    {"calendarGeneralPageOpens", DataConnectionGuidance::calendar, 2, false, 2, true, false},
-    {"refusesEverythingNoCounterpart", DataConnectionGuidance::calendar, 0, false, 2, false, true},
-    {"firstLinkOpens", DataConnectionGuidance::messages, 1, false, 1, true, false},
-    {"messagesFallsBackToTheFileChoice", DataConnectionGuidance::messages, 0, true, 2, true, true},
-    {"calendarFallsBackToTheAccountDialog", DataConnectionGuidance::calendar, 0, true, 2, true, true},
+    {"calendarGeneralPageOpens", DataConnectionGuidance::calendar, 2, Outcome::failed, 2, Outcome::opened, false},
+    {"refusesEverythingNoCounterpart", DataConnectionGuidance::calendar, 0, Outcome::failed, 2, Outcome::failed, true},
+    {"firstLinkOpens", DataConnectionGuidance::messages, 1, Outcome::failed, 1, Outcome::opened, false},
+    {"messagesFallsBackToTheFileChoice", DataConnectionGuidance::messages, 0, Outcome::opened, 2, Outcome::opened,
+     true},
+    {"cancelledFileChoiceIsNoFailure", DataConnectionGuidance::messages, 0, Outcome::cancelled, 2, Outcome::cancelled,
+     true},
+    {"calendarFallsBackToTheAccountDialog", DataConnectionGuidance::calendar, 0, Outcome::opened, 2, Outcome::opened,
+     true},
 };
 
 class NavigatorTest : public testing::TestWithParam<NavigatorRow> {};
@@ -93,10 +99,10 @@ TEST_P(NavigatorTest, TriesTheLinksInOrderThenTheCounterpart)
         },
         [&](DataConnectionGuidance guidance) {
             counterparts.append(guidance);
-            return row.counterpartDone;
+            return row.counterpartOutcome;
         });
 
-    EXPECT_EQ(navigator.open(row.guidance), row.expectedOpened);
+    EXPECT_EQ(navigator.open(row.guidance), row.expectedOutcome);
     EXPECT_EQ(calls.size(), row.expectedCalls);
     EXPECT_EQ(calls, SystemSettingsNavigator::candidateURLs(row.guidance).mid(0, row.expectedCalls));
     EXPECT_EQ(counterparts.size(), row.expectedCounterpart ? 1 : 0);

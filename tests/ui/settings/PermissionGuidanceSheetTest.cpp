@@ -42,13 +42,13 @@ INSTANTIATE_TEST_SUITE_P(Rows, GuidanceContentTest, testing::ValuesIn(guidanceRo
 
 TEST(PermissionGuidanceSheetTest, TheButtonCallsTheNavigatorAndShowsThePathOnlyAfterAFailure)
 {
-    bool accepts = false;
+    SystemSettingsNavigator::Outcome outcome = SystemSettingsNavigator::Outcome::failed;
     QList<DataConnectionGuidance> asked;
     PermissionGuidanceSheet sheet(DataConnectionGuidance::calendar,
                                   SystemSettingsNavigator([](const QUrl &) { return false; },
                                                           [&](DataConnectionGuidance guidance) {
                                                               asked.append(guidance);
-                                                              return accepts;
+                                                              return outcome;
                                                           }));
     sheet.show();
     auto *button = sheet.findChild<QPushButton *>(QStringLiteral("openSystemSettingsButton"));
@@ -64,11 +64,56 @@ TEST(PermissionGuidanceSheetTest, TheButtonCallsTheNavigatorAndShowsThePathOnlyA
     EXPECT_TRUE(sheet.navigationFailed());
     EXPECT_TRUE(note->isVisible());
 
-    accepts = true;
+    outcome = SystemSettingsNavigator::Outcome::opened;
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_FALSE(sheet.navigationFailed());
     EXPECT_FALSE(note->isVisible());
     EXPECT_TRUE(sheet.isVisible()) << "the sheet stays open either way";
 }
+
+TEST(PermissionGuidanceSheetTest, ACancelledChoiceChangesNothingAndSaysNothing)
+{
+    PermissionGuidanceSheet sheet(DataConnectionGuidance::messages,
+                                  SystemSettingsNavigator([](const QUrl &) { return false; }, [](DataConnectionGuidance) {
+                                      return SystemSettingsNavigator::Outcome::cancelled;
+                                  }));
+    sheet.show();
+    QTest::mouseClick(sheet.findChild<QPushButton *>(QStringLiteral("openSystemSettingsButton")), Qt::LeftButton);
+    EXPECT_FALSE(sheet.navigationFailed());
+    EXPECT_FALSE(sheet.findChild<QWidget *>(QStringLiteral("guidanceFailureNote"))->isVisible());
+}
+
+TEST(PermissionGuidanceContentTest, TheManualPathNamesTheDatabaseFileInUse)
+{
+    const QString path = QStringLiteral("/home/user/备份/sms.db");
+    EXPECT_EQ(permissionGuidanceContent(DataConnectionGuidance::messages, path).manualPath,
+              QStringLiteral("文件管理器 → /home/user/备份/sms.db"));
+    EXPECT_EQ(navigationFailureNote(DataConnectionGuidance::messages, path),
+              QStringLiteral("未能自动打开，请手动前往：文件管理器 → /home/user/备份/sms.db"));
+}
+
+struct WatchRow {
+    const char *name;
+    bool sawUnavailable;
+    ServiceConnectionState::Kind now;
+    GuidanceWatch expected;
+};
+
+const WatchRow watchRows[] = {
+    {"connectedAfterARefusalCloses", true, ServiceConnectionState::Kind::available, {true, true}},
+    {"stillRefusedStays", true, ServiceConnectionState::Kind::permissionRequired, {true, false}},
+    {"helpOverAConnectionStays", false, ServiceConnectionState::Kind::available, {false, false}},
+    {"checkingIsRememberedAsUnavailable", false, ServiceConnectionState::Kind::checking, {true, false}},
+};
+
+class GuidanceWatchTest : public testing::TestWithParam<WatchRow> {};
+
+TEST_P(GuidanceWatchTest, ClosesOnceTheConnectionTurnsAvailable)
+{
+    EXPECT_EQ(guidanceWatch(GetParam().sawUnavailable, GetParam().now), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GuidanceWatchTest, testing::ValuesIn(watchRows),
+                         [](const testing::TestParamInfo<WatchRow> &info) { return info.param.name; });
 
 } // namespace

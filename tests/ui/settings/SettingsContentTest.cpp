@@ -147,3 +147,17 @@ TEST(SettingsContentTest, TheBoundarySheetNamesThisBuildsHostsAndDataFolder)
 }
 
 } // namespace
+
+TEST(SettingsContentTest, RowsNameTheFileAndFolderChosenThere)
+{
+    const ChosenLocation database {QStringLiteral("数据库文件"), QStringLiteral("/home/user/备份/sms.db")};
+    EXPECT_EQ(connectionDetail(ServiceConnectionState::notChecked(), QStringLiteral("固定说明"), database),
+              QStringLiteral("固定说明\n数据库文件：/home/user/备份/sms.db"));
+    EXPECT_EQ(connectionDetail(ServiceConnectionState::available(QStringLiteral("已索引 3 个案件目录")), {},
+                               ChosenLocation {QStringLiteral("案件根目录"), QStringLiteral("/home/user/案件")}),
+              QStringLiteral("已索引 3 个案件目录\n案件根目录：/home/user/案件"));
+    // No root in use: nothing to name.
+    EXPECT_EQ(connectionDetail(ServiceConnectionState::notChecked(), QStringLiteral("固定说明"),
+                               ChosenLocation {QStringLiteral("案件根目录"), QString()}),
+              QStringLiteral("固定说明"));
+}
