@@ -53,7 +53,11 @@ void ArchivePlacementRecord::append(const Target &target, const QList<Entry> &en
     const QString &folderResolvedPath = target.folderResolvedPath;
     const ArchiveFileIdentity &folderIdentity = target.folderIdentity;
     const QString folder = QFileInfo(recordPath).absolutePath();
-    if (!QFileInfo::exists(folder) && !QDir().mkpath(folder))
+    // The records name the user's case folders: the folder is the user's alone, as the rest of the
+    // application's data.
+    if (!QFileInfo::exists(folder)
+        && (!QDir().mkpath(folder)
+            || !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)))
         throw FileSystemError(QStringLiteral("mkdir"), EACCES, folder);
     QJsonObject record = read(recordPath);
     if (!describes(record, folderResolvedPath, folderIdentity))

@@ -14,6 +14,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -439,4 +440,7 @@ TEST_F(CaseDocumentArchiverTest, RemovesWhatTheRecordOfAKilledRunNames)
     EXPECT_EQ(readTestFile(fixture.caseFolder() + QStringLiteral("/c.pdf")), pdfBytes(77));
     EXPECT_TRUE(QFile::exists(fixture.caseFolder() + QLatin1Char('/') + unrecorded));
     EXPECT_FALSE(QFile::exists(target.recordPath));
+    EXPECT_EQ(QFileInfo(fixture.base() + QStringLiteral("/ArchivePlacements")).permissions(),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser
+                  | QFileDevice::WriteUser | QFileDevice::ExeUser);
 }
