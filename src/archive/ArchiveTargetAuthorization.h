@@ -15,6 +15,13 @@ struct ArchiveTargetAuthorization {
     ArchiveFileIdentity targetIdentity {};
     QString stagingRoot {};
     QString stagingRootResolved {};
+    // What the target folder's file system keeps, learnt by a probe there: removable drives and network
+    // shares may refuse a rename that does not replace, and may show a name under another inode number
+    // than its open descriptor.
+    bool keepsFileIdentities = true;
+    bool renamesWithoutReplacing = true;
+    // The run's placement record; empty when the run keeps none.
+    QString placementRecordPath {};
 
     bool operator==(const ArchiveTargetAuthorization &) const = default;
 };

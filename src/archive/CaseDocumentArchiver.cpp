@@ -41,7 +41,8 @@ CaseDocumentArchiver::CaseDocumentArchiver(std::optional<QString> stagingRootPat
     : m_stagingRootPath(stagingRootPath.value_or(SecurePDFStager::defaultRootPath()))
     , m_beforePlanningDocument(std::move(beforePlanningDocument))
     , m_checkpointHook(checkpointHook)
-    , m_files(std::move(checkpointHook))
+    , m_files(std::move(checkpointHook),
+              ArchivePaths::parentOf(ArchivePaths::standardized(m_stagingRootPath)) + QStringLiteral("/ArchivePlacements"))
 {
 }
 
@@ -213,13 +214,15 @@ CaseArchiveRunResult CaseDocumentArchiver::archiveBlocking(const QUuid &taskID,
         stagingRoot + QLatin1Char('/') + taskID.toString(QUuid::WithoutBraces).toLower());
     checkStagingFolder(stagingRoot);
     checkStagingFolder(taskStaging);
-    const ArchiveTargetAuthorization authorization = m_files.authorizeTarget(
+    ArchiveTargetAuthorization authorization = m_files.authorizeTarget(
         ArchivePaths::standardized(authorizedRoot), ArchivePaths::standardized(targetDirectory), stagingRoot);
 
     const QList<ValidatedArchiveDocument> validated = validateStagedDocuments(documents, taskStaging);
 
     CaseArchiveRunResult result;
+    authorization.placementRecordPath = m_files.newPlacementRecordPath();
     result.removedLeftoverFilenames = m_files.removeLeftovers(authorization);
+    authorization = m_files.probeTarget(authorization);
     try {
         if (m_checkpointHook)
             m_checkpointHook(CaseDocumentArchiveCheckpoint::initialValidationCompleted());
@@ -228,8 +231,10 @@ CaseArchiveRunResult CaseDocumentArchiver::archiveBlocking(const QUuid &taskID,
         const std::exception_ptr failure = std::current_exception();
         // Throws rollbackFailed in place of the run's error when a created file cannot be removed.
         m_files.rollbackCreatedFiles(result.createdFiles);
+        m_files.finishRun(authorization);
         std::rethrow_exception(failure);
     }
+    m_files.finishRun(authorization);
     return result;
 }
 

@@ -14,6 +14,7 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -35,11 +36,103 @@ bool isRealDirectory(const std::optional<FileStatus> &status)
 {
     return status && status->kind == FileKind::directory;
 }
+
+// A rename that never replaces. Where the file system refuses the flag, the target is checked to be
+// free first: only fresh random capture names, and a name this application just vacated, go this way.
+void renameWithoutReplacing(const QString &from, const QString &to, int directory)
+{
+    try {
+        PosixFiles::renameExclusive(from, to, directory, directory);
+        return;
+    } catch (const FileSystemError &error) {
+        if (!PosixFiles::isUnsupported(error.errorNumber()))
+            throw;
+    }
+    if (PosixFiles::status(to, directory))
+        throw FileSystemError(QStringLiteral("renameat"), EEXIST, to);
+    PosixFiles::rename(from, to, directory, directory);
 }
 
-CaseFolderFileOperations::CaseFolderFileOperations(CheckpointHook checkpointHook)
-    : m_checkpointHook(std::move(checkpointHook))
+// An identity to compare where the file system keeps them; elsewhere a name shows another inode
+// number at every look, and only the kind and the digest are compared.
+std::optional<ArchiveFileIdentity> comparable(const ArchiveTargetAuthorization &authorization,
+                                              const ArchiveFileIdentity &identity)
 {
+    if (!authorization.keepsFileIdentities)
+        return std::nullopt;
+    return identity;
+}
+
+const QRegularExpression &leftoverName()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\.tessarune-(delete-)?[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.tmp$"));
+    return pattern;
+}
+}
+
+CaseFolderFileOperations::CaseFolderFileOperations(CheckpointHook checkpointHook, QString recordFolder)
+    : m_checkpointHook(std::move(checkpointHook))
+    , m_recordFolder(std::move(recordFolder))
+{
+}
+
+QString CaseFolderFileOperations::newPlacementRecordPath() const
+{
+    if (m_recordFolder.isEmpty())
+        return {};
+    return m_recordFolder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces).toLower()
+        + QStringLiteral(".json");
+}
+
+ArchivePlacementRecord::Target CaseFolderFileOperations::recordTarget(const ArchiveTargetAuthorization &authorization) const
+{
+    return {.recordPath = authorization.placementRecordPath,
+            .folderResolvedPath = authorization.targetDirectoryResolved,
+            .folderIdentity = authorization.targetIdentity};
+}
+
+void CaseFolderFileOperations::finishRun(const ArchiveTargetAuthorization &authorization) const
+{
+    if (authorization.placementRecordPath.isEmpty())
+        return;
+    try {
+        ArchivePlacementRecord::remove(authorization.placementRecordPath);
+    } catch (const FileSystemError &) {
+        // A record left behind only names files that are gone or whole; the next run settles it.
+    }
+}
+
+ArchiveTargetAuthorization CaseFolderFileOperations::probeTarget(const ArchiveTargetAuthorization &authorization) const
+{
+    ArchiveTargetAuthorization probed = authorization;
+    const FileDescriptor folder = openTargetDirectory(authorization);
+    const QString probe = temporaryName();
+    const QString moved = temporaryName();
+    try {
+        ArchivePlacementRecord::append(recordTarget(authorization), {{.name = probe}, {.name = moved}});
+        FileDescriptor file = ExclusiveFile::createForReadWrite(probe, folder.get(), 0600);
+        const ArchiveFileIdentity descriptorIdentity = PosixFiles::status(file.get()).identity;
+        const std::optional<FileStatus> first = PosixFiles::status(probe, folder.get());
+        const std::optional<FileStatus> second = PosixFiles::status(probe, folder.get());
+        probed.keepsFileIdentities = first && second && first->identity == descriptorIdentity
+            && second->identity == descriptorIdentity;
+        QString left = probe;
+        try {
+            PosixFiles::renameExclusive(probe, moved, folder.get(), folder.get());
+            left = moved;
+        } catch (const FileSystemError &error) {
+            if (!PosixFiles::isUnsupported(error.errorNumber()))
+                throw;
+            probed.renamesWithoutReplacing = false;
+        }
+        file.reset();
+        // A random name of this run's record: nobody else's file can be under it.
+        PosixFiles::unlink(left, folder.get());
+    } catch (const FileSystemError &) {
+        throw Error(Error::Case::copyVerificationFailed, caseFolderName);
+    }
+    return probed;
 }
 
 void CaseFolderFileOperations::checkpoint(const CaseDocumentArchiveCheckpoint &point) const
@@ -62,10 +155,8 @@ QString CaseFolderFileOperations::captureName()
 
 QStringList CaseFolderFileOperations::removeLeftovers(const ArchiveTargetAuthorization &authorization) const
 {
-    static const QRegularExpression leftoverName(
-        QStringLiteral("^\\.tessarune-(delete-)?[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.tmp$"));
     const FileDescriptor folder = openTargetDirectory(authorization);
-    QStringList removed;
+    QStringList removed = removeRecordedLeftovers(authorization, folder.get());
     QList<DirectoryEntry> entries;
     try {
         entries = DirectoryTree::entries(folder.get());
@@ -73,7 +164,7 @@ QStringList CaseFolderFileOperations::removeLeftovers(const ArchiveTargetAuthori
         return removed;
     }
     for (const DirectoryEntry &entry : std::as_const(entries)) {
-        if (!leftoverName.match(entry.name).hasMatch() || entry.status.kind != FileKind::regular
+        if (!leftoverName().match(entry.name).hasMatch() || entry.status.kind != FileKind::regular
             || entry.status.mode != 0600 || entry.status.owner != PosixFiles::currentUserID())
             continue;
         try {
@@ -95,6 +186,75 @@ QStringList CaseFolderFileOperations::removeLeftovers(const ArchiveTargetAuthori
     }
     std::sort(removed.begin(), removed.end());
     return removed;
+}
+
+QStringList CaseFolderFileOperations::removeRecordedLeftovers(const ArchiveTargetAuthorization &authorization,
+                                                              int directory) const
+{
+    QStringList removed;
+    if (m_recordFolder.isEmpty())
+        return removed;
+    const QList<ArchivePlacementRecord::Pending> records = ArchivePlacementRecord::pending(
+        m_recordFolder, authorization.targetDirectoryResolved, authorization.targetIdentity);
+    for (const ArchivePlacementRecord::Pending &record : records) {
+        if (record.recordPath == authorization.placementRecordPath)
+            continue;
+        bool settled = true;
+        for (const ArchivePlacementRecord::Entry &entry : record.entries) {
+            if (!ArchivePaths::isPlainName(entry.name))
+                continue;
+            try {
+                const std::optional<FileStatus> status = PosixFiles::status(entry.name, directory);
+                if (!status || status->kind != FileKind::regular)
+                    continue;
+                if (leftoverName().match(entry.name).hasMatch()) {
+                    // A random name the record gave to a temporary of that run.
+                    PosixFiles::unlink(entry.name, directory);
+                    removed.append(entry.name);
+                } else if (entry.sourcePath) {
+                    // A copy cut short under its final name goes; a whole one stays, as after a move.
+                    const std::optional<QString> digest = partialCopyDigest(entry.name, directory, *entry.sourcePath);
+                    if (!digest)
+                        continue;
+                    safeUnlink(entry.name, directory, std::nullopt, digest, authorization.targetIdentity,
+                               recordTarget(authorization));
+                    removed.append(entry.name);
+                }
+            } catch (const FileSystemError &) {
+                settled = false;
+            } catch (const Error &) {
+                settled = false;
+            }
+        }
+        if (settled)
+            ArchivePlacementRecord::remove(record.recordPath);
+    }
+    ArchivePlacementRecord::removeUnfinishedWrites(m_recordFolder, authorization.placementRecordPath);
+    return removed;
+}
+
+std::optional<QString> CaseFolderFileOperations::partialCopyDigest(const QString &name, int directory,
+                                                                   const QString &sourcePath) const
+{
+    const FileDescriptor copy = PosixFiles::openForReading(name, directory);
+    const FileDescriptor source = PosixFiles::openForReading(sourcePath);
+    const FileStatus copyStatus = PosixFiles::status(copy.get());
+    const FileStatus sourceStatus = PosixFiles::status(source.get());
+    if (copyStatus.kind != FileKind::regular || sourceStatus.kind != FileKind::regular
+        || copyStatus.size >= sourceStatus.size)
+        return std::nullopt;
+    QByteArray copyBytes(bufferSize, Qt::Uninitialized);
+    QByteArray sourceBytes(bufferSize, Qt::Uninitialized);
+    for (qint64 offset = 0; offset < copyStatus.size;) {
+        const qint64 count = PosixFiles::readAt(copy.get(), copyBytes.data(), bufferSize, offset);
+        if (count == 0)
+            break;
+        if (PosixFiles::readAt(source.get(), sourceBytes.data(), count, offset) != count
+            || std::memcmp(copyBytes.constData(), sourceBytes.constData(), size_t(count)) != 0)
+            return std::nullopt;
+        offset += count;
+    }
+    return sha256OfDescriptor(copy.get());
 }
 
 bool CaseFolderFileOperations::isContained(const QString &child, const QString &parent)
@@ -207,7 +367,7 @@ QString CaseFolderFileOperations::sha256OfDescriptor(int descriptor)
 }
 
 QString CaseFolderFileOperations::hashRegularFile(const QString &name, int directory,
-                                                  const ArchiveFileIdentity &identity) const
+                                                  const std::optional<ArchiveFileIdentity> &identity) const
 {
     FileDescriptor file;
     try {
@@ -223,7 +383,7 @@ QString CaseFolderFileOperations::hashRegularFile(const QString &name, int direc
     } catch (const FileSystemError &) {
         throw Error(Error::Case::copyVerificationFailed, name);
     }
-    if (status.kind != FileKind::regular || status.identity != identity)
+    if (status.kind != FileKind::regular || (identity && status.identity != *identity))
         throw Error(Error::Case::copyVerificationFailed, name);
     return sha256OfDescriptor(file.get());
 }
@@ -244,7 +404,8 @@ std::optional<QString> CaseFolderFileOperations::inspectDestination(
         throw Error(Error::Case::unsafeTarget);
 
     checkpoint(CaseDocumentArchiveCheckpoint::beforeExistingDestinationOpen(filename));
-    const QString digest = hashRegularFile(filename, directory, first->identity);
+    const std::optional<ArchiveFileIdentity> identity = comparable(authorization, first->identity);
+    const QString digest = hashRegularFile(filename, directory, identity);
     checkpoint(CaseDocumentArchiveCheckpoint::afterExistingDestinationHash(filename));
 
     verifyDirectoryDescriptor(directory, authorization.targetIdentity);
@@ -257,7 +418,7 @@ std::optional<QString> CaseFolderFileOperations::inspectDestination(
     }
     if (!second)
         throw Error(Error::Case::copyVerificationFailed, filename);
-    if (second->kind != FileKind::regular || second->identity != first->identity)
+    if (second->kind != FileKind::regular || (identity && second->identity != *identity))
         throw Error(Error::Case::unsafeTarget);
     return digest;
 }
@@ -285,10 +446,12 @@ QString CaseFolderFileOperations::rehashExistingDestination(const QString &desti
     };
 
     const FileStatus first = regularStatus();
-    const QString digest = hashRegularFile(name, folder.get(), first.identity);
+    const std::optional<ArchiveFileIdentity> identity = comparable(authorization, first.identity);
+    const QString digest = hashRegularFile(name, folder.get(), identity);
     reverifyAuthorization(authorization);
     verifyDirectoryDescriptor(folder.get(), authorization.targetIdentity);
-    if (regularStatus().identity != first.identity)
+    const FileStatus again = regularStatus();
+    if (identity && again.identity != *identity)
         throw Error(Error::Case::unsafeTarget);
     return digest;
 }
@@ -335,7 +498,7 @@ void CaseFolderFileOperations::requireFreeName(const QString &name, int director
 void CaseFolderFileOperations::moveIntoPlace(const QString &temporary, const QString &name, int directory) const
 {
     try {
-        PosixFiles::renameNoReplace(temporary, name, directory, directory);
+        PosixFiles::renameExclusive(temporary, name, directory, directory);
     } catch (const FileSystemError &error) {
         if (error.errorNumber() == EEXIST)
             throw Error(Error::Case::destinationBecameOccupied, name);
@@ -355,8 +518,15 @@ CaseArchiveCreatedFile CaseFolderFileOperations::copyIntoDestination(const QStri
     reverifyAuthorization(authorization);
     const FileDescriptor folder = openTargetDirectory(authorization);
     requireFreeName(name, folder.get());
+    if (!authorization.renamesWithoutReplacing || !authorization.keepsFileIdentities)
+        return placeDirectly(source, destinationPath, sha256, authorization, index, folder.get());
 
     const QString temporary = temporaryName();
+    try {
+        ArchivePlacementRecord::append(recordTarget(authorization), {{.name = temporary}});
+    } catch (const FileSystemError &) {
+        throw Error(Error::Case::copyVerificationFailed, name);
+    }
     FileDescriptor file;
     try {
         file = ExclusiveFile::createForReadWrite(temporary, folder.get(), 0600);
@@ -377,7 +547,8 @@ CaseArchiveCreatedFile CaseFolderFileOperations::copyIntoDestination(const QStri
         const std::exception_ptr failure = std::current_exception();
         file.reset();
         try {
-            safeUnlink(createdName, folder.get(), fileIdentity, digest, authorization.targetIdentity);
+            safeUnlink(createdName, folder.get(), fileIdentity, digest, authorization.targetIdentity,
+                       recordTarget(authorization));
         } catch (...) {
             throw Error(Error::Case::rollbackFailed, name);
         }
@@ -415,7 +586,94 @@ CaseArchiveCreatedFile CaseFolderFileOperations::copyIntoDestination(const QStri
     } catch (...) {
         undo(name, sha256);
     }
+    return createdFile(destinationPath, sha256, authorization, fileIdentity, true);
+}
 
+CaseArchiveCreatedFile CaseFolderFileOperations::placeDirectly(const QString &source, const QString &destinationPath,
+                                                               const QString &sha256,
+                                                               const ArchiveTargetAuthorization &authorization,
+                                                               int index, int directory) const
+{
+    // No rename here can refuse to replace, so the copy goes straight under its final name, created
+    // exclusively: an existing name is never opened. The record names it first, so a run killed while
+    // writing leaves a beginning of the source that the next run recognises and removes.
+    const QString name = ArchivePaths::lastComponent(destinationPath);
+    FileDescriptor file;
+    try {
+        ArchivePlacementRecord::append(recordTarget(authorization), {{.name = name, .sourcePath = source}});
+        file = ExclusiveFile::createForReadWrite(name, directory, 0600);
+    } catch (const FileSystemError &error) {
+        if (error.errorNumber() == EEXIST)
+            throw Error(Error::Case::destinationBecameOccupied, name);
+        if (error.errorNumber() == ELOOP)
+            throw Error(Error::Case::unsafeTarget);
+        throw Error(Error::Case::copyVerificationFailed, name);
+    }
+    ArchiveFileIdentity fileIdentity;
+    bool identityIsStable = false;
+    try {
+        fileIdentity = PosixFiles::status(file.get()).identity;
+        const std::optional<FileStatus> named = PosixFiles::status(name, directory);
+        identityIsStable = authorization.keepsFileIdentities && named && named->identity == fileIdentity;
+    } catch (const FileSystemError &) {
+        // Then the digest alone tells our file apart.
+    }
+    const std::optional<ArchiveFileIdentity> identity =
+        identityIsStable ? std::optional<ArchiveFileIdentity>(fileIdentity) : std::nullopt;
+
+    try {
+        if (copyBytes(source, file.get(), name) != sha256)
+            throw Error(Error::Case::sourceHashMismatch, ArchivePaths::lastComponent(source));
+        try {
+            PosixFiles::synchronize(file.get());
+        } catch (const FileSystemError &) {
+            throw Error(Error::Case::copyVerificationFailed, name);
+        }
+        if (sha256OfDescriptor(file.get()) != sha256)
+            throw Error(Error::Case::copyVerificationFailed, name);
+        checkpoint(CaseDocumentArchiveCheckpoint::temporaryCopyCompleted(index, QUrl::fromLocalFile(destinationPath)));
+        reverifyAuthorization(authorization);
+        verifyDirectoryDescriptor(directory, authorization.targetIdentity);
+        try {
+            PosixFiles::synchronize(directory);
+        } catch (const FileSystemError &) {
+            throw Error(Error::Case::copyVerificationFailed, name);
+        }
+        checkpoint(CaseDocumentArchiveCheckpoint::finalMoveCompleted(index, QUrl::fromLocalFile(destinationPath)));
+        const std::optional<FileStatus> placed = statusOrNothing(name, directory);
+        if (!placed || placed->kind != FileKind::regular || (identity && placed->identity != *identity))
+            throw Error(Error::Case::copyVerificationFailed, name);
+        reverifyAuthorization(authorization);
+        verifyDirectoryDescriptor(directory, authorization.targetIdentity);
+        if (hashRegularFile(name, directory, identity) != sha256)
+            throw Error(Error::Case::copyVerificationFailed, name);
+        reverifyAuthorization(authorization);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        // What this run wrote is known by its descriptor: only a file under the name with exactly
+        // those bytes is removed.
+        QString written;
+        try {
+            written = sha256OfDescriptor(file.get());
+        } catch (...) {
+            throw Error(Error::Case::rollbackFailed, name);
+        }
+        file.reset();
+        try {
+            safeUnlink(name, directory, identity, written, authorization.targetIdentity, recordTarget(authorization));
+        } catch (...) {
+            throw Error(Error::Case::rollbackFailed, name);
+        }
+        std::rethrow_exception(failure);
+    }
+    return createdFile(destinationPath, sha256, authorization, fileIdentity, identityIsStable);
+}
+
+CaseArchiveCreatedFile CaseFolderFileOperations::createdFile(const QString &destinationPath, const QString &sha256,
+                                                             const ArchiveTargetAuthorization &authorization,
+                                                             const ArchiveFileIdentity &fileIdentity,
+                                                             bool identityIsStable) const
+{
     return {.path = destinationPath,
             .sha256 = sha256,
             .authorizedRootPath = authorization.authorizedRoot,
@@ -427,7 +685,8 @@ CaseArchiveCreatedFile CaseFolderFileOperations::copyIntoDestination(const QStri
             .parentDirectoryDeviceID = authorization.targetIdentity.device,
             .parentDirectoryFileID = authorization.targetIdentity.inode,
             .fileDeviceID = fileIdentity.device,
-            .fileID = fileIdentity.inode};
+            .fileID = fileIdentity.inode,
+            .fileIdentityIsStable = identityIsStable};
 }
 
 void CaseFolderFileOperations::synchronizeTargetDirectory(const ArchiveTargetAuthorization &authorization,
@@ -442,10 +701,12 @@ void CaseFolderFileOperations::synchronizeTargetDirectory(const ArchiveTargetAut
 }
 
 void CaseFolderFileOperations::safeUnlink(const QString &filename, int directory,
-                                          const ArchiveFileIdentity &fileIdentity,
+                                          const std::optional<ArchiveFileIdentity> &fileIdentity,
                                           const std::optional<QString> &sha256,
-                                          const ArchiveFileIdentity &directoryIdentity) const
+                                          const ArchiveFileIdentity &directoryIdentity,
+                                          const ArchivePlacementRecord::Target &record) const
 {
+    Q_ASSERT(fileIdentity || sha256);
     verifyDirectoryDescriptor(directory, directoryIdentity);
     std::optional<FileStatus> status;
     try {
@@ -455,7 +716,7 @@ void CaseFolderFileOperations::safeUnlink(const QString &filename, int directory
     }
     if (!status)
         return;
-    if (status->kind != FileKind::regular || status->identity != fileIdentity)
+    if (status->kind != FileKind::regular || (fileIdentity && status->identity != *fileIdentity))
         throw Error(Error::Case::rollbackFailed, filename);
     if (sha256 && hashRegularFile(filename, directory, fileIdentity) != *sha256)
         throw Error(Error::Case::rollbackFailed, filename);
@@ -467,7 +728,12 @@ void CaseFolderFileOperations::safeUnlink(const QString &filename, int directory
     // a file put in its place after the checks above is never the one removed.
     const QString capture = captureName();
     try {
-        PosixFiles::renameNoReplace(filename, capture, directory, directory);
+        ArchivePlacementRecord::append(record, {{.name = capture}});
+    } catch (const FileSystemError &) {
+        throw Error(Error::Case::rollbackFailed, filename);
+    }
+    try {
+        renameWithoutReplacing(filename, capture, directory);
     } catch (const FileSystemError &error) {
         if (error.errorNumber() == ENOENT)
             return;
@@ -477,7 +743,7 @@ void CaseFolderFileOperations::safeUnlink(const QString &filename, int directory
         removeCapture(capture, directory, fileIdentity, sha256);
     } catch (...) {
         try {
-            PosixFiles::renameNoReplace(capture, filename, directory, directory);
+            renameWithoutReplacing(capture, filename, directory);
             PosixFiles::synchronize(directory);
         } catch (const FileSystemError &) {
             // The error below is the same whether or not the file could be put back.
@@ -492,12 +758,12 @@ void CaseFolderFileOperations::safeUnlink(const QString &filename, int directory
 }
 
 void CaseFolderFileOperations::removeCapture(const QString &capture, int directory,
-                                             const ArchiveFileIdentity &fileIdentity,
+                                             const std::optional<ArchiveFileIdentity> &fileIdentity,
                                              const std::optional<QString> &sha256) const
 {
     PosixFiles::synchronize(directory);
     const std::optional<FileStatus> captured = PosixFiles::status(capture, directory);
-    if (!captured || captured->kind != FileKind::regular || captured->identity != fileIdentity)
+    if (!captured || captured->kind != FileKind::regular || (fileIdentity && captured->identity != *fileIdentity))
         throw Error(Error::Case::rollbackFailed, capture);
     if (sha256 && hashRegularFile(capture, directory, fileIdentity) != *sha256)
         throw Error(Error::Case::rollbackFailed, capture);
@@ -542,8 +808,15 @@ void CaseFolderFileOperations::rollbackCreatedFile(const CaseArchiveCreatedFile 
         if (!PosixFiles::status(name, folder.get()))
             return; // already gone: nothing of ours is left to remove
         checkRecordedFolders(createdFile, root, parent);
-        safeUnlink(name, folder.get(), ArchiveFileIdentity{createdFile.fileDeviceID, createdFile.fileID},
-                   createdFile.sha256, parentIdentity);
+        std::optional<ArchiveFileIdentity> fileIdentity;
+        if (createdFile.fileIdentityIsStable)
+            fileIdentity = ArchiveFileIdentity{createdFile.fileDeviceID, createdFile.fileID};
+        const ArchivePlacementRecord::Target record{.recordPath = newPlacementRecordPath(),
+                                                    .folderResolvedPath = createdFile.parentDirectoryResolvedPath,
+                                                    .folderIdentity = parentIdentity};
+        safeUnlink(name, folder.get(), fileIdentity, createdFile.sha256, parentIdentity, record);
+        if (!record.recordPath.isEmpty())
+            ArchivePlacementRecord::remove(record.recordPath);
     } catch (const Error &error) {
         if (error.errorCase() == Error::Case::rollbackFailed)
             throw;

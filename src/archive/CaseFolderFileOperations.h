@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveDirectoryMetadata.h"
 #include "archive/ArchiveFileIdentity.h"
+#include "archive/ArchivePlacementRecord.h"
 #include "archive/ArchiveTargetAuthorization.h"
 #include "model/CaseArchiveCreatedFile.h"
 #include "model/CaseDocumentArchiveCheckpoint.h"
@@ -28,14 +29,23 @@ public:
     static constexpr qint64 bufferSize = 1048576;
 
     // The hook is called at the checkpoints of a copy and a removal; when it throws, the operation
-    // fails there with that step's clean-up.
-    explicit CaseFolderFileOperations(CheckpointHook checkpointHook = {});
+    // fails there with that step's clean-up. Runs keep their placement records in `recordFolder`;
+    // without one they keep none.
+    explicit CaseFolderFileOperations(CheckpointHook checkpointHook = {}, QString recordFolder = {});
 
     // Fixes the folders of a run: a real root folder, a real target folder within it and outside the
     // staging root.
     ArchiveTargetAuthorization authorizeTarget(const QString &authorizedRoot, const QString &targetDirectory,
                                                const QString &stagingRoot) const;
     void reverifyAuthorization(const ArchiveTargetAuthorization &authorization) const;
+    // A fresh record path for a run (empty without a record folder); the record is written on first use.
+    QString newPlacementRecordPath() const;
+    // Learns what the target folder's file system keeps, with a recorded file of our own that is
+    // removed again: whether a rename can refuse to replace, and whether a name shows the inode number
+    // of its descriptor.
+    ArchiveTargetAuthorization probeTarget(const ArchiveTargetAuthorization &authorization) const;
+    // The run is over: its record goes.
+    void finishRun(const ArchiveTargetAuthorization &authorization) const;
     // An open descriptor of the target folder, verified to be the authorised one.
     FileDescriptor openTargetDirectory(const ArchiveTargetAuthorization &authorization) const;
     void verifyDirectoryDescriptor(int directory, const ArchiveFileIdentity &identity) const;
@@ -43,7 +53,9 @@ public:
     static bool isContained(const QString &child, const QString &parent);
 
     static QString sha256OfDescriptor(int descriptor);
-    QString hashRegularFile(const QString &name, int directory, const ArchiveFileIdentity &identity) const;
+    // Without an identity (a file system that does not keep them) only the kind is checked.
+    QString hashRegularFile(const QString &name, int directory,
+                            const std::optional<ArchiveFileIdentity> &identity) const;
     // The digest of the regular file under `filename`, or nothing when the name is free.
     std::optional<QString> inspectDestination(const QString &filename, int directory,
                                               const ArchiveTargetAuthorization &authorization) const;
@@ -53,39 +65,56 @@ public:
     QString copyBytes(const QString &source, int destination, const QString &filename) const;
     // Copies through a fresh ".tessarune-<uuid>.tmp" while hashing the source bytes it copies (a source
     // that no longer has `sha256` is refused), synchronises it, moves it to `destination` without
-    // replacing anything, and reads it back there once to check its digest. On failure nothing of the
-    // copy stays, or the error is rollbackFailed. Its name is durable only once the folder is
-    // synchronised: synchronizeTargetDirectory after the last copy.
+    // replacing anything, and reads it back there once to check its digest. Where the file system
+    // cannot rename without replacing, or does not keep inode numbers, the copy is written straight
+    // into `destination` created exclusively, synchronised and read back through its descriptor and
+    // its name. On failure nothing of the copy stays, or the error is rollbackFailed. Its name is
+    // durable only once the folder is synchronised: synchronizeTargetDirectory after the last copy.
     CaseArchiveCreatedFile copyIntoDestination(const QString &source, const QString &destination,
                                                const QString &sha256, const ArchiveTargetAuthorization &authorization,
                                                int index) const;
     // Makes the names of the copies moved into the target folder durable; a failure is reported for
     // `filename`.
     void synchronizeTargetDirectory(const ArchiveTargetAuthorization &authorization, const QString &filename) const;
-    // Removes `filename` only while it is still the expected file (identity, and digest when given),
-    // checked at its own name and again after it was renamed to a ".tessarune-delete-<uuid>.tmp" capture.
-    void safeUnlink(const QString &filename, int directory, const ArchiveFileIdentity &fileIdentity,
-                    const std::optional<QString> &sha256, const ArchiveFileIdentity &directoryIdentity) const;
+    // Removes `filename` only while it is still the expected file (identity where the file system keeps
+    // one, and digest when given; at least one of them), checked at its own name and again after it was
+    // renamed to a ".tessarune-delete-<uuid>.tmp" capture, which the record names first.
+    void safeUnlink(const QString &filename, int directory, const std::optional<ArchiveFileIdentity> &fileIdentity,
+                    const std::optional<QString> &sha256, const ArchiveFileIdentity &directoryIdentity,
+                    const ArchivePlacementRecord::Target &record = {}) const;
     void rollbackCreatedFile(const CaseArchiveCreatedFile &createdFile) const;
     // Newest first; every file is attempted, and the first failure met is thrown afterwards.
     void rollbackCreatedFiles(const QList<CaseArchiveCreatedFile> &createdFiles) const;
 
     static QString temporaryName();
     static QString captureName();
-    // Removes what a killed run left in the target folder under temporaryName() or captureName():
-    // regular files of this user with mode 0600 and exactly those name forms, nothing else. Returns
-    // the names removed; a name that cannot be removed stays and is not reported.
+    // Removes what a killed run left in the target folder: names its record lists, where a
+    // temporaryName() or captureName() goes and a copy written straight under its final name goes only
+    // while it is a strict beginning of its staged source; and, from runs without a record, regular
+    // files of this user with mode 0600 and exactly those name forms. Nothing else. Returns the names
+    // removed; a name that cannot be removed stays and is not reported.
     QStringList removeLeftovers(const ArchiveTargetAuthorization &authorization) const;
 
 private:
     void checkpoint(const CaseDocumentArchiveCheckpoint &point) const;
     ArchiveDirectoryMetadata realDirectory(const QString &path) const;
+    ArchivePlacementRecord::Target recordTarget(const ArchiveTargetAuthorization &authorization) const;
     void requireFreeName(const QString &name, int directory) const;
     void moveIntoPlace(const QString &temporary, const QString &name, int directory) const;
-    void removeCapture(const QString &capture, int directory, const ArchiveFileIdentity &fileIdentity,
+    CaseArchiveCreatedFile placeDirectly(const QString &source, const QString &destinationPath, const QString &sha256,
+                                         const ArchiveTargetAuthorization &authorization, int index,
+                                         int directory) const;
+    CaseArchiveCreatedFile createdFile(const QString &destinationPath, const QString &sha256,
+                                       const ArchiveTargetAuthorization &authorization,
+                                       const ArchiveFileIdentity &fileIdentity, bool identityIsStable) const;
+    void removeCapture(const QString &capture, int directory, const std::optional<ArchiveFileIdentity> &fileIdentity,
                        const std::optional<QString> &sha256) const;
+    QStringList removeRecordedLeftovers(const ArchiveTargetAuthorization &authorization, int directory) const;
+    // The digest of `name` when it holds a strict beginning of the file at `sourcePath`.
+    std::optional<QString> partialCopyDigest(const QString &name, int directory, const QString &sourcePath) const;
     void checkRecordedFolders(const CaseArchiveCreatedFile &createdFile, const QString &root,
                               const QString &parent) const;
 
     CheckpointHook m_checkpointHook;
+    QString m_recordFolder;
 };

@@ -14,6 +14,18 @@
 #include <algorithm>
 
 namespace {
+
+// The name still leads to the file that was opened. A share that shows a file under a new inode number
+// at every look never matches; there a third look that matches neither of the first two stands for
+// that, with the sizes agreeing. A swap in between shows the swapped file's number again and is refused.
+bool leadsToOpenedFile(const QString &path, const FileStatus &named, const FileStatus &opened)
+{
+    if (named.identity == opened.identity)
+        return true;
+    const std::optional<FileStatus> again = PosixFiles::status(path);
+    return again && again->kind == FileKind::regular && again->identity != named.identity
+        && again->identity != opened.identity && again->size == opened.size && named.size == opened.size;
+}
 const QByteArray pdfHeader = QByteArrayLiteral("%PDF-");
 
 // The size PDFKit fits a page thumbnail into for recognition; the page keeps its proportions.
@@ -93,7 +105,7 @@ std::optional<QByteArray> LocalCaseDirectoryDocumentEvidenceReader::readSafePDFF
             return std::nullopt;
         const FileDescriptor descriptor = PosixFiles::openForReading(filePath);
         const FileStatus opened = PosixFiles::status(descriptor.get());
-        if (opened.kind != FileKind::regular || opened.identity != linkStatus->identity
+        if (opened.kind != FileKind::regular || !leadsToOpenedFile(filePath, *linkStatus, opened)
             || opened.size > maximumFileSize)
             return std::nullopt;
 

@@ -17,6 +17,9 @@ struct CaseArchiveCreatedFile {
     quint64 parentDirectoryFileID = 0;
     quint64 fileDeviceID = 0;
     quint64 fileID = 0;
+    // False where the file system showed the file's name under another inode number than its
+    // descriptor: then only its digest tells it apart.
+    bool fileIdentityIsStable = true;
 
     bool operator==(const CaseArchiveCreatedFile &) const = default;
 };

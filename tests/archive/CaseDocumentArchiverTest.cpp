@@ -2,15 +2,19 @@
 #include "common/AwaitTask.h"
 #include "common/TestSupport.h"
 
+#include "archive/ArchivePaths.h"
+#include "archive/ArchivePlacementRecord.h"
 #include "archive/CaseDocumentArchiver.h"
 #include "documents/CourtLinkPolicy.h"
 #include "model/CaseDocumentArchiveError.h"
 #include "platform/core/DateFormats.h"
+#include "platform/files/PosixFiles.h"
 #include "platform/files/Sha256.h"
 
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -395,4 +399,48 @@ TEST_F(CaseDocumentArchiverTest, RemovesOnlyItsOwnLeftoversFromAKilledRun)
     EXPECT_EQ(result.removedLeftoverFilenames, (QStringList{copy, capture}));
     EXPECT_EQ(folderContents(fixture.caseFolder()).keys(),
               (QStringList{otherMode, usersOwn, QStringLiteral("传票.pdf")}));
+}
+
+// On drives that keep no owner or mode, only the record of the killed run tells its names apart: its
+// temporaries go whatever their mode, a copy it cut short under a final name goes, a whole copy stays
+// (it is filed as a duplicate), and a file that is not a beginning of its source stays too.
+TEST_F(CaseDocumentArchiverTest, RemovesWhatTheRecordOfAKilledRunNames)
+{
+    const QByteArray aBytes = pdfBytes(1, 200000);
+    const QList<DeliveryDocument> documents = {fixture.stage(QStringLiteral("a.pdf"), aBytes),
+                                               fixture.stage(QStringLiteral("b.pdf"), pdfBytes(2)),
+                                               fixture.stage(QStringLiteral("c.pdf"), pdfBytes(3))};
+    const auto leave = [this](const QString &name, const QByteArray &bytes) {
+        const QString path = fixture.caseFolder() + QLatin1Char('/') + name;
+        writeTestFile(path, bytes);
+        QFile::setPermissions(path, QFileDevice::Permissions(0x7777));
+    };
+    const QString recorded = QStringLiteral(".tessarune-0f0e0d0c-0b0a-0908-0706-050403020100.tmp");
+    const QString unrecorded = QStringLiteral(".tessarune-0f0e0d0c-0b0a-0908-0706-050403020101.tmp");
+    leave(recorded, pdfBytes(9));
+    leave(unrecorded, pdfBytes(9));
+    leave(QStringLiteral("a.pdf"), aBytes.left(70000));
+    leave(QStringLiteral("b.pdf"), pdfBytes(2));
+    leave(QStringLiteral("c.pdf"), pdfBytes(77));
+    const ArchivePlacementRecord::Target target{
+        .recordPath = fixture.base() + QStringLiteral("/ArchivePlacements/killed.json"),
+        .folderResolvedPath = ArchivePaths::resolved(fixture.caseFolder()),
+        .folderIdentity = PosixFiles::status(fixture.caseFolder())->identity};
+    ArchivePlacementRecord::append(target, {{.name = recorded}});
+    for (const DeliveryDocument &document : documents)
+        ArchivePlacementRecord::append(target, {{.name = document.name, .sourcePath = document.localPath}});
+
+    const CaseArchiveRunResult result = archive(documents);
+
+    EXPECT_EQ(result.removedLeftoverFilenames, (QStringList{recorded, QStringLiteral("a.pdf")}));
+    EXPECT_EQ(result.documentActions.value(documents.at(0).id), CaseArchiveDocumentAction::archived);
+    EXPECT_EQ(result.documentActions.value(documents.at(1).id), CaseArchiveDocumentAction::deduplicated);
+    EXPECT_EQ(result.documentActions.value(documents.at(2).id), CaseArchiveDocumentAction::conflictPreserved);
+    EXPECT_EQ(readTestFile(fixture.caseFolder() + QStringLiteral("/a.pdf")), aBytes);
+    EXPECT_EQ(readTestFile(fixture.caseFolder() + QStringLiteral("/c.pdf")), pdfBytes(77));
+    EXPECT_TRUE(QFile::exists(fixture.caseFolder() + QLatin1Char('/') + unrecorded));
+    EXPECT_FALSE(QFile::exists(target.recordPath));
+    EXPECT_EQ(QFileInfo(fixture.base() + QStringLiteral("/ArchivePlacements")).permissions(),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser
+                  | QFileDevice::WriteUser | QFileDevice::ExeUser);
 }

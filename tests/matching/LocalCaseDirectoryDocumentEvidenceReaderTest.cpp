@@ -1,7 +1,9 @@
 #include "CaseFolderPdfs.h"
+#include "common/TestMount.h"
 #include "common/TestSupport.h"
 #include "matching/LocalCaseDirectoryDocumentEvidenceReader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -238,4 +240,24 @@ TEST_F(DocumentEvidenceReaderTest, ABlankScanProducesNoText)
     EXPECT_TRUE(result.evidence.isEmpty());
     EXPECT_FALSE(result.usedOCR);
 }
+}
+
+// Case folders on a network share whose files show a new inode number at every look are read all the same.
+TEST(DocumentEvidenceOnShareTest, ReadsDocumentsWhoseNameShowsANewInodeNumberAtEveryLook)
+{
+    const QString reason = TestMount::unavailableReason(TestMount::Kind::unstableIdentity);
+    if (!reason.isEmpty())
+        GTEST_SKIP() << "no test mount on this machine: " << reason.toStdString();
+    QTemporaryDir base;
+    const QString backing = base.filePath(QStringLiteral("backing"));
+    ASSERT_TRUE(QDir().mkpath(backing));
+    const TestMount share(TestMount::Kind::unstableIdentity, backing, base.filePath(QStringLiteral("share")));
+    ASSERT_TRUE(share.isMounted()) << share.skipReason().toStdString();
+    const QString filePath = share.path() + QStringLiteral("/判决书.pdf");
+    CaseFolderPdfs::writeFile(filePath, judgment());
+
+    const LocalCaseDirectoryDocumentEvidenceReader reader;
+    EXPECT_TRUE(reader.isSafePDFFile(filePath));
+    EXPECT_EQ(reader.readEvidence(filePath, false).evidence,
+              QList<CaseNumberEvidence>{textEvidence(caseNumber, QStringLiteral("判决书.pdf"))});
 }

@@ -1,5 +1,6 @@
 #include "platform/bookmark/Bookmark.h"
 
+#include "common/TestMount.h"
 #include "common/TestSupport.h"
 
 #include <QDir>
@@ -68,4 +69,39 @@ TEST(BookmarkTest, RefusesLinksFilesAndForeignBytes)
     EXPECT_EQ(caseOf([&] { Bookmark::create(root.path() + QStringLiteral("/file")); }), BookmarkError::Case::notAFolder);
     EXPECT_EQ(caseOf([&] { Bookmark::create(root.path() + QStringLiteral("/none")); }), BookmarkError::Case::unreadable);
     EXPECT_EQ(caseOf([] { Bookmark::resolve("garbage"); }), BookmarkError::Case::corrupt);
+}
+
+// exFAT keeps no inode numbers: a folder on the drive shows another number after the drive is mounted
+// again. The drive's own UUID tells it apart from another drive mounted at the same path.
+TEST(BookmarkTest, AFolderOnAnExfatDriveResolvesAfterARemountAndNotOnAnotherDrive)
+{
+    const QString reason = TestMount::unavailableReason(TestMount::Kind::exfatImage);
+    if (!reason.isEmpty())
+        GTEST_SKIP() << "no test mount on this machine: " << reason.toStdString();
+    QTemporaryDir base;
+    const QString drivePath = base.path() + QStringLiteral("/Drive");
+    const QString folder = drivePath + QStringLiteral("/案件");
+    const QString firstImage = base.path() + QStringLiteral("/first.img");
+    const QString secondImage = base.path() + QStringLiteral("/second.img");
+    ASSERT_TRUE(TestMount::makeExfatImage(firstImage));
+    ASSERT_TRUE(TestMount::makeExfatImage(secondImage));
+
+    QByteArray data;
+    {
+        TestMount first(TestMount::Kind::exfatImage, firstImage, drivePath);
+        ASSERT_TRUE(first.isMounted()) << first.skipReason().toStdString();
+        // Folders made first take the low numbers, so the remounted drive gives this one another.
+        ASSERT_TRUE(QDir().mkpath(drivePath + QStringLiteral("/其他")));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        data = Bookmark::create(folder);
+        EXPECT_FALSE(Bookmark::resolve(data).isStale);
+        first.unmount();
+        EXPECT_TRUE(Bookmark::resolve(data).isStale) << "the drive is gone";
+        ASSERT_TRUE(first.mount());
+        EXPECT_FALSE(Bookmark::resolve(data).isStale);
+    }
+    TestMount second(TestMount::Kind::exfatImage, secondImage, drivePath);
+    ASSERT_TRUE(second.isMounted()) << second.skipReason().toStdString();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(Bookmark::resolve(data).isStale);
 }

@@ -3,6 +3,7 @@
 #include "platform/files/SafeFiles.h"
 #include "platform/files/Sha256.h"
 
+#include "common/TestMount.h"
 #include "common/TestSupport.h"
 
 #include <QDir>
@@ -81,6 +82,38 @@ TEST(SafeFilesTest, RenameNoReplaceNeverReplaces)
     EXPECT_EQ(readTestFile(to), QByteArray("b"));
     PosixFiles::renameNoReplace(from, root.path() + QStringLiteral("/free"));
     EXPECT_EQ(readTestFile(root.path() + QStringLiteral("/free")), QByteArray("a"));
+}
+
+// On a share that refuses the flag the exclusive rename fails as unsupported and moves nothing; there is
+// no hard-link fallback, which such shares refuse too or show under another inode number.
+TEST(SafeFilesTest, ExclusiveRenameNeverReplacesAndSaysWhenTheFileSystemRefusesIt)
+{
+    QTemporaryDir root;
+    writeTestFile(root.path() + QStringLiteral("/from"), "a");
+    writeTestFile(root.path() + QStringLiteral("/to"), "b");
+    try {
+        PosixFiles::renameExclusive(root.path() + QStringLiteral("/from"), root.path() + QStringLiteral("/to"));
+        FAIL() << "an existing file was replaced";
+    } catch (const FileSystemError &error) {
+        EXPECT_EQ(error.errorNumber(), EEXIST);
+        EXPECT_FALSE(PosixFiles::isUnsupported(error.errorNumber()));
+    }
+    EXPECT_EQ(readTestFile(root.path() + QStringLiteral("/to")), QByteArray("b"));
+
+    if (!TestMount::unavailableReason(TestMount::Kind::unstableIdentity).isEmpty())
+        return;
+    const QString backing = root.path() + QStringLiteral("/backing");
+    ASSERT_TRUE(QDir().mkpath(backing));
+    const TestMount share(TestMount::Kind::unstableIdentity, backing, root.path() + QStringLiteral("/share"));
+    ASSERT_TRUE(share.isMounted()) << share.skipReason().toStdString();
+    writeTestFile(share.path() + QStringLiteral("/from"), "a");
+    try {
+        PosixFiles::renameExclusive(share.path() + QStringLiteral("/from"), share.path() + QStringLiteral("/free"));
+        FAIL() << "the share took a flag it refuses";
+    } catch (const FileSystemError &error) {
+        EXPECT_TRUE(PosixFiles::isUnsupported(error.errorNumber())) << error.errorNumber();
+    }
+    EXPECT_EQ(QDir(share.path()).entryList(QDir::Files), QStringList{QStringLiteral("from")});
 }
 
 TEST(SafeFilesTest, ReadsAndIdentifiesWithoutFollowingLinks)

@@ -8,8 +8,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cstring>
+#include <blkid/blkid.h>
 
+#include <cstring>
+#include <memory>
+
+#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -34,10 +38,57 @@ QString BookmarkError::messageFor(Case errorCase, const QString &path)
     Q_UNREACHABLE();
 }
 
+namespace {
+
+// What the volume on a block device says of itself: its UUID and its file-system type. Reading the
+// device needs access to it; without, both stay empty.
+struct VolumeLabel {
+    QString uuid {};
+    QString type {};
+};
+
+VolumeLabel probeVolume(quint64 device)
+{
+    const std::unique_ptr<char, decltype(&std::free)> node(blkid_devno_to_devname(dev_t(device)), &std::free);
+    if (!node)
+        return {};
+    const std::unique_ptr<blkid_struct_probe, decltype(&blkid_free_probe)> probe(
+        blkid_new_probe_from_filename(node.get()), &blkid_free_probe);
+    if (!probe)
+        return {};
+    blkid_probe_enable_superblocks(probe.get(), 1);
+    blkid_probe_set_superblocks_flags(probe.get(), BLKID_SUBLKS_UUID | BLKID_SUBLKS_TYPE);
+    if (blkid_do_safeprobe(probe.get()) != 0)
+        return {};
+    VolumeLabel label;
+    const char *value = nullptr;
+    if (blkid_probe_lookup_value(probe.get(), "UUID", &value, nullptr) == 0 && value)
+        label.uuid = QString::fromUtf8(value);
+    if (blkid_probe_lookup_value(probe.get(), "TYPE", &value, nullptr) == 0 && value)
+        label.type = QString::fromUtf8(value);
+    return label;
+}
+
+// FAT and exFAT keep no inode numbers: Linux makes them up per mount, so a folder on such a drive shows
+// another number after the drive is mounted again.
+bool keepsInodeNumbers(const QString &path, const VolumeLabel &volume)
+{
+    static const QStringList withoutInodes = {QStringLiteral("exfat"), QStringLiteral("vfat"), QStringLiteral("msdos")};
+    if (withoutInodes.contains(volume.type))
+        return false;
+    constexpr long exfatMagic = 0x2011BAB0;
+    struct statfs fileSystem {};
+    return ::statfs(PosixFiles::encodedPath(path).constData(), &fileSystem) != 0
+        || (long(fileSystem.f_type) != exfatMagic && long(fileSystem.f_type) != MSDOS_SUPER_MAGIC);
+}
+
+}
+
 // Names the file system that holds `path` so that the name survives a remount, when a removable drive
-// may come back under another device number: the UUID udev lists for its block device, else the
-// kernel's file-system ID. Only when neither is known does the device number stand in.
-static QString fileSystemIdentifier(const QString &path, quint64 device)
+// may come back under another device number: the UUID udev lists for its block device, else the one
+// the volume itself holds, else the kernel's file-system ID. Only when none is known does the device
+// number stand in.
+static QString fileSystemIdentifier(const QString &path, quint64 device, const VolumeLabel &volume)
 {
     const QDir byUUID(QStringLiteral("/dev/disk/by-uuid"));
     for (const QString &uuid : byUUID.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
@@ -46,6 +97,8 @@ static QString fileSystemIdentifier(const QString &path, quint64 device)
             && quint64(entry.st_rdev) == device)
             return QStringLiteral("uuid:") + uuid;
     }
+    if (!volume.uuid.isEmpty())
+        return QStringLiteral("uuid:") + volume.uuid;
     struct statfs fileSystem {};
     if (::statfs(PosixFiles::encodedPath(path).constData(), &fileSystem) == 0) {
         quint64 fsid = 0;
@@ -76,13 +129,19 @@ QByteArray Bookmark::create(const QString &folderPath)
         throw BookmarkError(BookmarkError::Case::symbolicLink, path);
     if (status->kind != FileKind::directory)
         throw BookmarkError(BookmarkError::Case::notAFolder, path);
-    const QJsonObject record{
+    const VolumeLabel volume = probeVolume(status->identity.device);
+    const QString fileSystem = fileSystemIdentifier(path, status->identity.device, volume);
+    QJsonObject record{
         {QStringLiteral("kind"), QStringLiteral("tessarune-folder-bookmark")},
         {QStringLiteral("path"), path},
         {QStringLiteral("device"), QString::number(status->identity.device)},
-        {QStringLiteral("fileSystem"), fileSystemIdentifier(path, status->identity.device)},
+        {QStringLiteral("fileSystem"), fileSystem},
         {QStringLiteral("inode"), QString::number(status->identity.inode)},
     };
+    // Where the drive has no inode numbers of its own, its UUID and the path name the folder; without a
+    // UUID the made-up number is all there is, and a remount makes the bookmark stale.
+    if (fileSystem.startsWith(QLatin1String("uuid:")) && !keepsInodeNumbers(path, volume))
+        record.insert(QStringLiteral("keepsInodeNumbers"), false);
     return QJsonDocument(record).toJson(QJsonDocument::Compact);
 }
 
@@ -98,12 +157,15 @@ ResolvedBookmark Bookmark::resolve(const QByteArray &bookmarkData)
         || path.isEmpty() || !deviceOk || !inodeOk)
         throw BookmarkError(BookmarkError::Case::corrupt);
     const std::optional<FileStatus> status = folderStatus(path);
-    bool sameFolder = status && status->kind == FileKind::directory && status->identity.inode == recorded.inode;
+    const QJsonValue fileSystem = record.value(QStringLiteral("fileSystem"));
+    const bool comparesInode = record.value(QStringLiteral("keepsInodeNumbers")).toBool(true) || !fileSystem.isString();
+    bool sameFolder = status && status->kind == FileKind::directory
+        && (!comparesInode || status->identity.inode == recorded.inode);
     if (sameFolder) {
         // Bookmarks made before the file system was recorded compare the device number.
-        const QJsonValue fileSystem = record.value(QStringLiteral("fileSystem"));
         sameFolder = fileSystem.isString()
-                         ? fileSystem.toString() == fileSystemIdentifier(path, status->identity.device)
+                         ? fileSystem.toString()
+                               == fileSystemIdentifier(path, status->identity.device, probeVolume(status->identity.device))
                          : status->identity.device == recorded.device;
     }
     return ResolvedBookmark{.path = path, .recordedIdentity = recorded, .isStale = !sameFolder};

@@ -159,6 +159,19 @@ void PosixFiles::renameNoReplace(const QString &from, const QString &to, int fro
         throw FileSystemError(QStringLiteral("unlinkat"), errno, from);
 }
 
+void PosixFiles::renameExclusive(const QString &from, const QString &to, int fromDirectory, int toDirectory)
+{
+    if (::renameat2(fromDirectory, encodedPath(from).constData(), toDirectory, encodedPath(to).constData(),
+                    RENAME_NOREPLACE)
+        != 0)
+        throw FileSystemError(QStringLiteral("renameat2"), errno, to);
+}
+
+bool PosixFiles::isUnsupported(int errorNumber)
+{
+    return errorNumber == EINVAL || errorNumber == ENOSYS || errorNumber == EOPNOTSUPP;
+}
+
 void PosixFiles::unlink(const QString &name, int directory)
 {
     if (::unlinkat(directory, encodedPath(name).constData(), 0) != 0)

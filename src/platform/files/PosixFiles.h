@@ -42,6 +42,14 @@ public:
     // which also never replaces. Throws with EEXIST when the target exists.
     static void renameNoReplace(const QString &from, const QString &to, int fromDirectory = currentDirectory,
                                 int toDirectory = currentDirectory);
+    // renameat2(RENAME_NOREPLACE) alone: a file system that refuses the flag fails the call (see
+    // isUnsupported) rather than getting a hard link, which some of them refuse too or show under
+    // another inode number.
+    static void renameExclusive(const QString &from, const QString &to, int fromDirectory = currentDirectory,
+                                int toDirectory = currentDirectory);
+    // The errno of a call the file system does not offer (a flag or an operation), as opposed to a
+    // call that failed.
+    static bool isUnsupported(int errorNumber);
     static void unlink(const QString &name, int directory = currentDirectory);
     static void removeDirectory(const QString &name, int directory = currentDirectory);
 

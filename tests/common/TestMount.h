@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include <sys/types.h>
+
+// A file system mounted for one test at a mount point of its own: an exFAT image on a loop device
+// through exfat-fuse, or the tests' own FUSE file system that keeps no inode numbers, refuses renames
+// that must not replace and hard links (UnstableIdentityFileSystem). It is unmounted when the object
+// goes, whether the test passed or not; should the test process die, the mounting process is told to
+// end (and unmounts) and the loop device frees itself. Needs root, /dev/fuse and, for exFAT, loop
+// devices and exfatprogs + exfat-fuse: where something is missing, skipReason() says what.
+class TestMount
+{
+public:
+    enum class Kind { exfatImage, unstableIdentity };
+
+    // Makes a fresh exFAT image of `megabytes` at `imagePath`; false when mkfs.exfat is missing or fails.
+    static bool makeExfatImage(const QString &imagePath, int megabytes = 16);
+    // Why this machine cannot mount `kind`, or nothing when it can.
+    static QString unavailableReason(Kind kind);
+
+    // `source` is the exFAT image or the backing folder; `mountPoint` is created when missing.
+    TestMount(Kind kind, QString source, QString mountPoint);
+    ~TestMount();
+    TestMount(const TestMount &) = delete;
+    TestMount &operator=(const TestMount &) = delete;
+
+    bool isMounted() const { return m_process > 0; }
+    QString skipReason() const { return m_failure; }
+    QString path() const { return m_mountPoint; }
+
+    void unmount();
+    // The same file system again at the same mount point (a drive plugged in again).
+    bool mount();
+
+private:
+    bool mountExfat();
+    bool mountUnstableIdentity();
+    bool startDaemon(const QStringList &arguments);
+    bool waitUntilMounted();
+    bool isMountPointMounted() const;
+
+    Kind m_kind;
+    QString m_source;
+    QString m_mountPoint;
+    QString m_failure;
+    pid_t m_process = -1;
+    int m_loop = -1;
+};
