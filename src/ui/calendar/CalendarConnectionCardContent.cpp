@@ -1,8 +1,14 @@
 #include "CalendarConnectionCardContent.h"
 
-CalendarConnectionCardContent CalendarConnectionCardContent::make(const ServiceConnectionState &state)
+QString CalendarConnectionCardContent::calendarTitle(const QString &accountName)
 {
-    const QString title = QStringLiteral("iCloud“开庭”日历");
+    return accountName + QStringLiteral("“开庭”日历");
+}
+
+CalendarConnectionCardContent CalendarConnectionCardContent::make(const ServiceConnectionState &state,
+                                                                  const QString &accountName)
+{
+    const QString title = calendarTitle(accountName);
     switch (state.kind) {
     case ServiceConnectionState::Kind::available:
         return {.title = title,

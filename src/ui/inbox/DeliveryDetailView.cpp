@@ -1,6 +1,7 @@
 #include "ui/inbox/DeliveryDetailView.h"
 
 #include "archive/ArchiveDirectoryAccessError.h"
+#include "platform/calendar/CalendarAccountName.h"
 #include "platform/core/ServiceError.h"
 #include "platform/core/TextRules.h"
 #include "platform/workspace/CalendarApplicationOpener.h"
@@ -334,7 +335,8 @@ void DeliveryDetailView::openOriginalDeliveryURL()
 void DeliveryDetailView::openCalendarApplication()
 {
     const bool opened = CalendarApplicationOpener().open(m_store.calendarAccountServerURL().value_or(QUrl()));
-    setArchiveActionMessage(m_task.id, calendarApplicationMessage(opened));
+    setArchiveActionMessage(m_task.id,
+                            calendarApplicationMessage(opened, CalendarAccountName::of(m_store.calendarAccountServerURL())));
 }
 
 void DeliveryDetailView::retryHearingCalendar()

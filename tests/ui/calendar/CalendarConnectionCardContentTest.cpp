@@ -52,4 +52,13 @@ TEST_P(CalendarConnectionCardContentTest, MatchesTable)
 INSTANTIATE_TEST_SUITE_P(Rows, CalendarConnectionCardContentTest, testing::ValuesIn(connectionRows),
                          [](const testing::TestParamInfo<ConnectionRow> &info) { return info.param.name; });
 
+TEST_P(CalendarConnectionCardContentTest, AnotherAccountReadsNoICloudWord)
+{
+    const CalendarConnectionCardContent content =
+        CalendarConnectionCardContent::make(GetParam().state, QStringLiteral("dav.example.org"));
+    EXPECT_EQ(content.title, QString::fromUtf8("dav.example.org“开庭”日历"));
+    for (const QString &text : {content.title, content.stateWord, content.detail, content.actionTitle})
+        EXPECT_FALSE(text.contains(QStringLiteral("iCloud"))) << text.toStdString();
+}
+
 } // namespace
