@@ -5,6 +5,11 @@ QString CalendarConnectionCardContent::calendarTitle(const QString &accountName)
     return accountName + QStringLiteral("“开庭”日历");
 }
 
+QString CalendarConnectionCardContent::openFailureDetail(const QString &accountName)
+{
+    return QStringLiteral("无法打开日历，请在日历账户设置中确认 %1 日历已开启。").arg(accountName);
+}
+
 CalendarConnectionCardContent CalendarConnectionCardContent::make(const ServiceConnectionState &state,
                                                                   const QString &accountName)
 {

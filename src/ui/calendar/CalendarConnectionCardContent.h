@@ -33,4 +33,6 @@ struct CalendarConnectionCardContent {
                                               const QString &accountName = QStringLiteral("iCloud"));
     // "iCloud“开庭”日历", or the same with another account's name.
     static QString calendarTitle(const QString &accountName);
+    // The card's line after "打开日历应用" opened nothing.
+    static QString openFailureDetail(const QString &accountName);
 };

@@ -275,8 +275,9 @@ void HearingCalendarView::refresh(bool searchEdited)
 
     const QString accountName = CalendarAccountName::of(store.calendarAccountServerURL());
     m_title->setSubtitle(subtitleFor(accountName));
-    const CalendarConnectionCardContent connection =
-        CalendarConnectionCardContent::make(store.calendarConnectionState(), accountName);
+    CalendarConnectionCardContent connection = CalendarConnectionCardContent::make(store.calendarConnectionState(), accountName);
+    if (m_calendarOpenFailed)
+        connection.detail = CalendarConnectionCardContent::openFailureDetail(accountName);
     m_connectionCard->setContent(connection);
     m_emptyPage->setButtons(scan, connection);
 
@@ -340,8 +341,18 @@ QCoro::Task<> HearingCalendarView::scanArchivedSummonsTask()
 
 void HearingCalendarView::openSystemCalendar()
 {
-    // Whether something opened is not shown: the application only comes to the front.
-    m_calendarOpener.open(m_store->calendarAccountServerURL().value_or(QUrl()));
+    openSystemCalendarTask();
+}
+
+QCoro::Task<> HearingCalendarView::openSystemCalendarTask()
+{
+    const QPointer<HearingCalendarView> self(this);
+    QCoro::Task<bool> opening = m_calendarOpener.openInBackground(m_store->calendarAccountServerURL().value_or(QUrl()));
+    const bool opened = co_await std::move(opening);
+    if (!self)
+        co_return;
+    self->m_calendarOpenFailed = !opened;
+    self->refresh();
 }
 
 void HearingCalendarView::connectionCardAction()

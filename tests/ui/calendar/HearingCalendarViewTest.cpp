@@ -207,9 +207,10 @@ TEST_F(HearingCalendarViewTest, SearchSelectionHistoryAndTheCalendarApplication)
     EXPECT_EQ(child<AppLabel>("hearingDetailCaseNumber")->text(), QStringLiteral("（2024）京0105民初11号"));
     EXPECT_EQ(toggle->content().accessibleValue, QStringLiteral("已收起"));
 
+    // The desktop's handler is looked up off the main thread; the window goes on meanwhile.
     click("openCalendarButton");
     click("openCalendarFromDetailButton");
-    EXPECT_EQ(openedCalendarApplications.size(), 2);
+    EXPECT_TRUE(waitUntil([this] { return openedCalendarApplications.size() == 2; }));
 }
 
 } // namespace
