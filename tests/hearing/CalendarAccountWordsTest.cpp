@@ -1,3 +1,4 @@
+#include "hearing/HearingCalendarServiceError.h"
 #include "platform/calendar/CalendarAccountDialogTexts.h"
 #include "platform/calendar/CalendarAccountName.h"
 
@@ -56,5 +57,19 @@ TEST(CalendarAccountDialogTextsTest, AnICloudServerKeepsItsWordsAndAnyOtherReads
             EXPECT_FALSE(text.contains(QStringLiteral("Apple"), Qt::CaseInsensitive)) << text.toStdString();
         }
         EXPECT_TRUE(texts.explanation.contains(QUrl(server).host())) << texts.explanation.toStdString();
+    }
+}
+
+TEST(CalendarAccountWordsTest, ServiceSentencesNameTheAccount)
+{
+    using Case = HearingCalendarServiceError::Case;
+    EXPECT_EQ(HearingCalendarServiceError(Case::iCloudAccountUnavailable).message(),
+              QStringLiteral("未找到可用于新建“开庭”日历的 iCloud 日历账户；请先登录 iCloud 并开启日历同步。"));
+    EXPECT_EQ(HearingCalendarServiceError(Case::calendarCreationFailed, QStringLiteral("超时")).message(),
+              QStringLiteral("无法在 iCloud 中新建“开庭”日历：超时"));
+    for (const Case errorCase : {Case::iCloudAccountUnavailable, Case::calendarCreationFailed}) {
+        const QString message = HearingCalendarServiceError(errorCase, {}, QStringLiteral("dav.example.org")).message();
+        EXPECT_FALSE(message.contains(QStringLiteral("iCloud"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("dav.example.org"))) << message.toStdString();
     }
 }
