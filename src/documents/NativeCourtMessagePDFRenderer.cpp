@@ -128,6 +128,11 @@ QString NativeCourtMessagePDFRenderer::receptionTimeText(const QDateTime &receiv
         .toString(receivedAt.toTimeZone(DateFormats::shanghai()), QStringLiteral("yyyy年MM月dd日 HH:mm:ss"));
 }
 
+QRectF NativeCourtMessagePDFRenderer::bodyTextArea(const QSizeF &pageSize)
+{
+    return frameFor(QRectF(QPointF(), pageSize)).text;
+}
+
 QString NativeCourtMessagePDFRenderer::pdfTitle(const QString &documentTitle)
 {
     return documentTitle + QStringLiteral("（短信送达）");
@@ -190,7 +195,7 @@ QByteArray NativeCourtMessagePDFRenderer::renderedPDF(const QDateTime &receivedA
     // Every paragraph is laid out once, broken at any character to the text frame's width.
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAnywhere);
-    const QFont bodyFont = fontOf(13.5, QFont::Normal);
+    const QFont bodyFont = fontOf(bodyPointSize, QFont::Normal);
     std::vector<std::unique_ptr<QTextLayout>> layouts;
     std::vector<BodyLine> lines;
     for (const QString &paragraph : body.split(QRegularExpression(QStringLiteral("\r\n|\r|\n|\u2029")))) {

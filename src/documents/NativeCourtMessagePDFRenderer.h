@@ -3,6 +3,7 @@
 #include "documents/CourtMessagePDFRendering.h"
 #include "documents/SecurePDFStager.h"
 
+#include <QRectF>
 #include <QTimeZone>
 
 // Draws the message with QPdfWriter: a header on every page (heading, title and page number, sender,
@@ -33,6 +34,11 @@ public:
     static QString footer(DeliveryTaskSource source = DeliveryTaskSource::messages);
     // "yyyy年MM月dd日 HH:mm:ss" in Shanghai time.
     static QString receptionTimeText(const QDateTime &receivedAt);
+
+    // Where the body is laid out on a page of that size, in points from the top-left corner, and the size
+    // of its font: what reading the body back needs.
+    static QRectF bodyTextArea(const QSizeF &pageSize);
+    static constexpr qreal bodyPointSize = 13.5;
 
     static QString pdfTitle(const QString &documentTitle);
     static QString fileName(const QString &documentTitle);

@@ -13,7 +13,13 @@
 
 namespace {
 
-const QString createdDetail = QStringLiteral("已写入 iCloud“开庭”日历，并设置提前7天、提前1天提醒；保存后已回读校验。");
+// Names the account the event went to: "iCloud" for iCloud, the server's host for another.
+QString createdDetail(const QString &calendarSource)
+{
+    return QStringLiteral("已写入 %1“开庭”日历，并设置提前7天、提前1天提醒；保存后已回读校验。")
+        .arg(calendarSource.isEmpty() ? QStringLiteral("日历账户") : calendarSource);
+}
+
 const QString alreadyExistsDetail = QStringLiteral("同标题和开庭时间的日程已存在，已复用该日程并回读校验。");
 const QString accessNotDecidedDetail = QStringLiteral("需要授予日历完全访问后再自动添加。");
 
@@ -154,7 +160,7 @@ QCoro::Task<> DeliveryStore::writeHearingCalendar(QUuid taskID)
                 record = recordFor(summons,
                                    created ? HearingCalendarWriteStatus::created
                                            : HearingCalendarWriteStatus::alreadyExists,
-                                   created ? createdDetail : alreadyExistsDetail);
+                                   created ? createdDetail(written->calendarSource) : alreadyExistsDetail);
                 record.eventIdentifier = written->eventIdentifier;
                 record.calendarName = written->calendarName;
                 record.calendarSource = written->calendarSource;

@@ -17,7 +17,9 @@ public:
     };
 
     // `detail` belongs to calendarCreationFailed, saveFailed and verificationFailed.
-    explicit HearingCalendarServiceError(Case errorCase, QString detail = {});
+    // `accountName` is what the user reads for the calendar account: "iCloud", or another server's host.
+    explicit HearingCalendarServiceError(Case errorCase, QString detail = {},
+                                         const QString &accountName = QStringLiteral("iCloud"));
 
     Case errorCase() const { return m_case; }
     QString detail() const { return m_detail; }
@@ -31,7 +33,7 @@ public:
     HearingCalendarServiceError *clone() const override { return new HearingCalendarServiceError(*this); }
 
 private:
-    static QString messageFor(Case errorCase, const QString &detail);
+    static QString messageFor(Case errorCase, const QString &detail, const QString &accountName);
 
     Case m_case;
     QString m_detail;

@@ -1,5 +1,6 @@
 #include "LiveCourtSummonsRecognizer.h"
 
+#include "documents/CourtMessagePDFBody.h"
 #include "hearing/CourtSummonsRecognitionError.h"
 #include "hearing/SummonsTextRules.h"
 #include "model/HearingCalendarFormatting.h"
@@ -31,9 +32,13 @@ struct Limits {
     int maximumTextLength = 0;
 };
 
+// Whose words a text holds: a court's document, or a message the application rendered into a PDF.
+enum class TextOrigin { courtDocument, message };
+
 struct DocumentText {
     QString text {};
     SummonsTextSource source = SummonsTextSource::embeddedText;
+    TextOrigin origin = TextOrigin::courtDocument;
 };
 
 // The first `length` user-perceived characters.
@@ -180,16 +185,37 @@ CourtSummonsInformation summonsFromText(const DeliveryDocument &document, const 
     if (!summons.cause)
         summons.cause = Rules::causeFallback(lines);
     summons.summonedPerson = Rules::labeledValue(QStringLiteral("被传唤人"), lines);
+    if (!summons.summonedPerson && documentText.origin == TextOrigin::message)
+        summons.summonedPerson = Rules::addressee(lines);
     if (!summons.summonedPerson)
         summons.summonedPerson = Rules::parenthesizedValue(document.name);
     summons.hearingPurpose = Rules::labeledValue(QStringLiteral("传唤事由"), lines);
     if (!summons.hearingPurpose)
         summons.hearingPurpose = Rules::hearingPurposeFallback(lines);
-    summons.startAt = Rules::hearingDate(joined, zone);
+    // Only a time the text states as the hearing's: a notice's or a reception's date is no hearing.
+    const std::optional<Rules::DateMention> hearing = Rules::statedHearingDate(joined, zone);
+    if (hearing)
+        summons.startAt = hearing->start;
     summons.venue = Rules::labeledValue(QStringLiteral("应到处所"), lines);
     if (!summons.venue)
+        summons.venue = Rules::labeledValue(QStringLiteral("开庭地点"), lines);
+    if (!summons.venue && hearing)
+        summons.venue = Rules::venueInSentence(joined, hearing->end);
+    if (!summons.venue && hearing)
+        summons.venue = Rules::venueAfterLine(lines, joined.left(hearing->end).count(QLatin1Char('\n')));
+    if (!summons.venue && !hearing)
         summons.venue = Rules::venueFallback(lines, zone);
-    summons.courtName = Rules::courtName(lines);
+    if (documentText.origin == TextOrigin::message) {
+        // A message's sentences run into the court's name ("…9时30分在北京市…人民法院"): its sender tag,
+        // or the court read from the message when it arrived, names the court whole.
+        summons.courtName = Rules::senderCourt(lines);
+        if (!summons.courtName)
+            summons.courtName = trimmedOrNothing(courtName);
+        if (summons.courtName && summons.courtName->isEmpty())
+            summons.courtName.reset();
+    }
+    if (!summons.courtName)
+        summons.courtName = Rules::courtName(lines);
     if (!summons.courtName)
         summons.courtName = trimmedOrNothing(courtName);
     summons.judge = Rules::firstCapture(judgePattern, joined);
@@ -218,8 +244,14 @@ std::optional<CourtSummonsInformation> recognizeDocument(const Limits &limits, c
         const std::unique_ptr<PdfDocument> pdf = PdfDocument::openData(checkedPdfBytes(path));
         if (!pdf)
             throw CourtSummonsRecognitionError(CourtSummonsRecognitionError::Case::unreadablePDF);
-        const QString layer = textLayer(*pdf, limits);
-        if (TextRules::graphemeCount(TextRules::trimmed(layer)) < minimumTextLayerLength) {
+        if (CourtMessagePDFBody::isRendered(*pdf)) {
+            // Only the message itself: the lines the application wrote around it are not the court's.
+            const QString body = prefix(CourtMessagePDFBody::text(*pdf, limits.maximumPageCount), limits.maximumTextLength);
+            if (!namedSummons && !SummonsTextRules::looksLikeSummons(body))
+                return std::nullopt;
+            documentText = DocumentText{body, SummonsTextSource::embeddedText, TextOrigin::message};
+        } else if (const QString layer = textLayer(*pdf, limits);
+                   TextRules::graphemeCount(TextRules::trimmed(layer)) < minimumTextLayerLength) {
             // Text recognition is slow: only a document named a summons earns it.
             if (!namedSummons)
                 return std::nullopt;

@@ -5,6 +5,7 @@
 #include "hearing/HearingCalendarServiceError.h"
 #include "model/HearingCalendarFormatting.h"
 #include "platform/calendar/CalDAVEventStore.h"
+#include "platform/calendar/CalendarAccountName.h"
 #include "platform/calendar/CalendarStoreError.h"
 
 #include <algorithm>
@@ -17,14 +18,15 @@ const QString calendarMismatch = QStringLiteral("日历账户或名称不正确"
 
 // The layer's errors, in the service's terms: lost credentials mean access is needed again;
 // anything else fails the step it happened in.
-HearingCalendarServiceError serviceError(const CalendarStoreError &error, Case stepCase)
+HearingCalendarServiceError serviceError(const CalendarStoreError &error, Case stepCase,
+                                         const QString &accountName = QStringLiteral("iCloud"))
 {
     if (error.errorCase() == CalendarStoreError::Case::credentialsRejected
         || error.errorCase() == CalendarStoreError::Case::notSignedIn)
         return HearingCalendarServiceError(Case::permissionRequired);
     if (stepCase == Case::readBackFailed)
         return HearingCalendarServiceError(Case::readBackFailed);
-    return HearingCalendarServiceError(stepCase, error.message());
+    return HearingCalendarServiceError(stepCase, error.message(), accountName);
 }
 
 QList<double> sorted(QList<double> offsets)
@@ -171,14 +173,15 @@ QCoro::Task<CalDAVCalendar> LiveHearingCalendarService::createCalendar(QList<Cal
 {
     const std::optional<CalDAVSource> source = co_await iCloudSource(candidates);
     if (!source)
-        throw HearingCalendarServiceError(Case::iCloudAccountUnavailable);
+        throw HearingCalendarServiceError(Case::iCloudAccountUnavailable, {},
+                                          CalendarAccountName::of(m_eventStore->accountServerURL()));
 
     QString identifier;
     std::optional<HearingCalendarServiceError> failure;
     try {
         identifier = co_await m_eventStore->createCalendar(m_targetCalendarName, *source, color.toColor());
     } catch (const CalendarStoreError &error) {
-        failure = serviceError(error, Case::calendarCreationFailed);
+        failure = serviceError(error, Case::calendarCreationFailed, source->title);
     }
     if (failure)
         throw *failure;

@@ -155,6 +155,20 @@ QDateTime EndToEndParts::hearingStart() const
     return QDateTime(m_hearingDate, QTime(14, 30), DeliveryStore::shanghaiCalendar());
 }
 
+QString EndToEndParts::bodyOnlyNotice() const
+{
+    return QStringLiteral("【北京市朝阳区人民法院】王五：你好，原告王五诉被告赵六民间借贷纠纷一案（") + pastedCaseNumber
+           + QStringLiteral("），本院定于%1年%2月%3日9时30分在本院第三法庭开庭审理，请准时到庭。")
+                 .arg(m_hearingDate.year())
+                 .arg(m_hearingDate.month())
+                 .arg(m_hearingDate.day());
+}
+
+QDateTime EndToEndParts::bodyOnlyHearingStart() const
+{
+    return QDateTime(m_hearingDate, QTime(9, 30), DeliveryStore::shanghaiCalendar());
+}
+
 QList<QByteArray> EndToEndParts::calendarEvents() const
 {
     QList<QByteArray> events;

@@ -54,6 +54,10 @@ public:
     static QString pastedMessage();
     // The hearing the summons names: 14:30 Shanghai time, some weeks ahead, so it is upcoming.
     QDateTime hearingStart() const;
+    // A court notice whose text is the whole delivery (no link) for the pasted delivery's case: it states
+    // its hearing in a sentence, at 9:30 on the summons' hearing day.
+    QString bodyOnlyNotice() const;
+    QDateTime bodyOnlyHearingStart() const;
 
     const CourtDeliverySite &site() const { return *m_site; }
     // Every event resource the calendar server stores, over all calendars.

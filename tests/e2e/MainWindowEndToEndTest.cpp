@@ -293,6 +293,38 @@ TEST_F(MainWindowEndToEndTest, PastedMessageIsDownloadedAndArchived)
     EXPECT_TRUE(EndToEndParts::tree(parts.newCaseFolder()).isEmpty());
 }
 
+TEST_F(MainWindowEndToEndTest, BodyOnlyNoticeWritesItsHearingAtTheStatedTime)
+{
+    auto session = std::make_unique<MainWindowSession>(parts.makeStore());
+    chooseCaseRoot(*session, parts.caseRoot());
+    if (HasFatalFailure())
+        return;
+    connectMessagesAndCalendar(*session);
+    if (HasFatalFailure())
+        return;
+
+    ASSERT_TRUE(session->select(AppSection::dashboard));
+    ASSERT_TRUE(session->ui().click(QStringLiteral("pasteMessageButton")));
+    QApplication::clipboard()->setText(parts.bodyOnlyNotice());
+    ASSERT_TRUE(session->ui().click(QStringLiteral("pasteFromClipboardButton")));
+    ASSERT_TRUE(session->ui().click(QStringLiteral("importMessageButton")));
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return parts.calendarEvents().size() == 1; }, runTimeout))
+        << storeReport(session->store());
+    session->waitUntilSettled();
+
+    // One event, at the hearing the message states: not at the time it was pasted, and its place is the
+    // court's room, not a line the application wrote into the PDF.
+    const QList<QByteArray> events = parts.calendarEvents();
+    ASSERT_EQ(events.size(), 1);
+    const QString event = QString::fromUtf8(events.first()).remove(QStringLiteral("\r\n "));
+    EXPECT_TRUE(event.contains(QStringLiteral("DTSTART:")
+                               + parts.bodyOnlyHearingStart().toUTC().toString(QStringLiteral("yyyyMMddTHHmmssZ"))))
+        << event.toStdString();
+    EXPECT_TRUE(event.contains(QStringLiteral("LOCATION:北京市朝阳区人民法院 第三法庭"))) << event.toStdString();
+    EXPECT_TRUE(event.contains(QStringLiteral("SUMMARY:开庭：") + EndToEndParts::pastedCaseNumber)) << event.toStdString();
+    EXPECT_TRUE(event.contains(QStringLiteral("被传唤人：王五"))) << event.toStdString();
+}
+
 TEST_F(MainWindowEndToEndTest, SymbolicLinkChosenAsCaseRootIsRefusedAndChangesNoFile)
 {
     auto session = std::make_unique<MainWindowSession>(parts.makeStore());

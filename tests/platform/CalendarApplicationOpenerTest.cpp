@@ -2,6 +2,7 @@
 
 #include "common/TestSupport.h"
 
+#include <QCoroTask>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -53,12 +54,19 @@ TEST_P(CalendarApplicationOpenerTest, OpensWhatTheDesktopAndTheAccountAllow)
             return true;
         });
 
-    EXPECT_EQ(opener.open(QUrl(QString::fromUtf8(row.accountServer))), row.expectedOpened);
-    if (row.expectedWebCalendar)
-        EXPECT_EQ(opened, QList<QUrl>{QUrl(QString::fromUtf8(row.expectedWebCalendar))});
-    else
-        EXPECT_TRUE(opened.isEmpty());
-    EXPECT_EQ(launched.isEmpty(), !row.hasHandler);
+    // Both ways of opening, at once and with the handler looked up off the main thread, agree.
+    for (const bool inBackground : {false, true}) {
+        launched.clear();
+        opened.clear();
+        const QUrl server(QString::fromUtf8(row.accountServer));
+        const bool result = inBackground ? QCoro::waitFor(opener.openInBackground(server)) : opener.open(server);
+        EXPECT_EQ(result, row.expectedOpened) << inBackground;
+        if (row.expectedWebCalendar)
+            EXPECT_EQ(opened, QList<QUrl>{QUrl(QString::fromUtf8(row.expectedWebCalendar))});
+        else
+            EXPECT_TRUE(opened.isEmpty());
+        EXPECT_EQ(launched.isEmpty(), !row.hasHandler);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CalendarApplicationOpenerTest, testing::ValuesIn(openerRows),

@@ -1,6 +1,7 @@
 #include "CalDAVEventStore.h"
 
 #include "platform/calendar/CalDAVConnection.h"
+#include "platform/calendar/CalendarAccountName.h"
 #include "platform/calendar/CalendarAccountPrompting.h"
 #include "platform/calendar/CalendarAccountSettings.h"
 #include "platform/calendar/CalendarCredentialStoring.h"
@@ -386,12 +387,9 @@ QCoro::Task<std::shared_ptr<CalDAVEventStore::Session>> CalDAVEventStore::sessio
 
 CalDAVSource CalDAVEventStore::sourceFor(const Session &session) const
 {
-    const QString host = QUrl(session.account.serverURL).host().toLower();
-    const QString domain = m_options.iCloudDomain.toLower();
-    const bool iCloud = !domain.isEmpty() && (host == domain || host.endsWith(QLatin1Char('.') + domain));
     return CalDAVSource {
         .identifier = identifierOf(session.principal),
-        .title = iCloud ? QStringLiteral("iCloud") : host,
+        .title = CalendarAccountName::of(QUrl(session.account.serverURL), m_options.iCloudDomain),
         .sourceType = CalDAVSourceType::calDAV,
         .isDelegate = false,
     };

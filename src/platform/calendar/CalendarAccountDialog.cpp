@@ -1,5 +1,7 @@
 #include "CalendarAccountDialog.h"
 
+#include "platform/calendar/CalendarAccountDialogTexts.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -12,21 +14,17 @@ CalendarAccountDialog::CalendarAccountDialog(const CalDAVAccount &suggested, QWi
     , m_server(new QLineEdit(suggested.serverURL, this))
     , m_user(new QLineEdit(suggested.userName, this))
     , m_password(new QLineEdit(this))
+    , m_explanation(new QLabel(this))
+    , m_passwordLabel(new QLabel(this))
 {
     setWindowTitle(QStringLiteral("允许访问日历"));
     m_password->setEchoMode(QLineEdit::Password);
-    m_user->setPlaceholderText(QStringLiteral("Apple ID"));
-    m_password->setPlaceholderText(QStringLiteral("在 appleid.apple.com 生成的 App 专用密码"));
-
-    auto *explanation = new QLabel(QStringLiteral("Tessarune 需要完全访问你的 iCloud 日历，才能查重并写入开庭日程。"
-                                                  "密码只保存在系统钥匙串中。"),
-                                   this);
-    explanation->setWordWrap(true);
+    m_explanation->setWordWrap(true);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("服务器"), m_server);
     form->addRow(QStringLiteral("账户"), m_user);
-    form->addRow(QStringLiteral("App 专用密码"), m_password);
+    form->addRow(m_passwordLabel, m_password);
 
     auto *buttons = new QDialogButtonBox(this);
     m_allow = buttons->addButton(QStringLiteral("允许"), QDialogButtonBox::AcceptRole);
@@ -35,11 +33,13 @@ CalendarAccountDialog::CalendarAccountDialog(const CalDAVAccount &suggested, QWi
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     for (QLineEdit *field : {m_server, m_user, m_password})
         connect(field, &QLineEdit::textChanged, this, &CalendarAccountDialog::updateAcceptButton);
+    connect(m_server, &QLineEdit::textChanged, this, &CalendarAccountDialog::updateAccountTexts);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(explanation);
+    layout->addWidget(m_explanation);
     layout->addLayout(form);
     layout->addWidget(buttons);
+    updateAccountTexts();
     updateAcceptButton();
 }
 
@@ -50,6 +50,15 @@ CalDAVAccount CalendarAccountDialog::account() const
         .userName = m_user->text().trimmed(),
         .password = m_password->text(),
     };
+}
+
+void CalendarAccountDialog::updateAccountTexts()
+{
+    const CalendarAccountDialogTexts texts = CalendarAccountDialogTexts::forServer(m_server->text());
+    m_user->setPlaceholderText(texts.userPlaceholder);
+    m_passwordLabel->setText(texts.passwordLabel);
+    m_password->setPlaceholderText(texts.passwordPlaceholder);
+    m_explanation->setText(texts.explanation);
 }
 
 void CalendarAccountDialog::updateAcceptButton()

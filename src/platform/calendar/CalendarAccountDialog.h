@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -19,9 +20,13 @@ public:
 
 private:
     void updateAcceptButton();
+    // The words follow the server: iCloud's only for an iCloud server.
+    void updateAccountTexts();
 
     QLineEdit *m_server;
     QLineEdit *m_user;
     QLineEdit *m_password;
+    QLabel *m_explanation;
+    QLabel *m_passwordLabel;
     QPushButton *m_allow = nullptr;
 };

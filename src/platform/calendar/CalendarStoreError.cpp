@@ -25,7 +25,7 @@ QString CalendarStoreError::messageFor(Case errorCase, const QString &detail)
     case Case::invalidResponse:
         return QStringLiteral("日历服务器的回应无法识别：%1").arg(detail);
     case Case::keyringUnavailable:
-        return QStringLiteral("无法使用系统钥匙串保存日历密码：%1").arg(detail);
+        return QStringLiteral("无法使用系统密钥环保存日历密码：%1").arg(detail);
     case Case::notFound:
         return QStringLiteral("日历服务器上找不到该项目：%1").arg(detail);
     }

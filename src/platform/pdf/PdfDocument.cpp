@@ -95,6 +95,19 @@ QString PdfDocument::pageText(int pageIndex) const
     return page ? page->text(QRectF()) : QString();
 }
 
+QList<PdfTextWord> PdfDocument::pageWords(int pageIndex) const
+{
+    if (pageIndex < 0 || pageIndex >= pageCount())
+        return {};
+    const std::unique_ptr<Poppler::Page> page = m_document->page(pageIndex);
+    if (!page)
+        return {};
+    QList<PdfTextWord> words;
+    for (const std::unique_ptr<Poppler::TextBox> &box : page->textList())
+        words.append(PdfTextWord{.text = box->text(), .box = box->boundingBox(), .hasSpaceAfter = box->hasSpaceAfter()});
+    return words;
+}
+
 QSizeF PdfDocument::pageSizePoints(int pageIndex) const
 {
     if (pageIndex < 0 || pageIndex >= pageCount())
@@ -116,6 +129,11 @@ QImage PdfDocument::renderPage(int pageIndex, double dotsPerInch) const
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     return image;
+}
+
+QString PdfDocument::title() const
+{
+    return m_document->title();
 }
 
 QString PdfDocument::creator() const

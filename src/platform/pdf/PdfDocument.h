@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/pdf/PdfTextWord.h"
+
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QSizeF>
 #include <QString>
 
@@ -27,12 +30,15 @@ public:
     int pageCount() const;
     // The page's text layer; empty for an image-only page or an index out of range.
     QString pageText(int pageIndex) const;
+    // The page's words with their boxes, in the order the text layer holds them.
+    QList<PdfTextWord> pageWords(int pageIndex) const;
     // A4 is 595 × 842 points.
     QSizeF pageSizePoints(int pageIndex) const;
     // The page rendered as an image at the given resolution, which the image records; a null image
     // when it cannot be rendered.
     QImage renderPage(int pageIndex, double dotsPerInch) const;
 
+    QString title() const;
     QString creator() const;
     QString subject() const;
     QString producer() const;

@@ -2,7 +2,9 @@
 
 #include "platform/workspace/WorkspaceOpener.h"
 
+#include <QCoroFuture>
 #include <QProcess>
+#include <QtConcurrent>
 #include <QStandardPaths>
 
 namespace {
@@ -52,17 +54,34 @@ CalendarApplicationOpener::CalendarApplicationOpener(HandlerLookup handlerLookup
 
 bool CalendarApplicationOpener::open(const QUrl &accountServer) const
 {
-    if (const std::optional<QString> handler = m_handlerLookup ? m_handlerLookup() : std::nullopt) {
+    return openWith(m_handlerLookup ? m_handlerLookup() : std::nullopt, accountServer, m_launcher, m_openURL);
+}
+
+QCoro::Task<bool> CalendarApplicationOpener::openInBackground(QUrl accountServer) const
+{
+    const HandlerLookup lookup = m_handlerLookup;
+    const Launcher launcher = m_launcher;
+    const URLOpener openURL = m_openURL;
+    QFuture<std::optional<QString>> finding =
+        QtConcurrent::run([lookup]() -> std::optional<QString> { return lookup ? lookup() : std::nullopt; });
+    const std::optional<QString> handler = co_await finding;
+    co_return openWith(handler, accountServer, launcher, openURL);
+}
+
+bool CalendarApplicationOpener::openWith(const std::optional<QString> &handler, const QUrl &accountServer,
+                                         const Launcher &launcher, const URLOpener &openURL)
+{
+    if (handler && launcher) {
         const QString path = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, *handler);
-        if (!path.isEmpty() && m_launcher(QStringLiteral("gio"), {QStringLiteral("launch"), path}))
+        if (!path.isEmpty() && launcher(QStringLiteral("gio"), {QStringLiteral("launch"), path}))
             return true;
         QString applicationID = *handler;
         applicationID.chop(int(qstrlen(".desktop")));
-        if (m_launcher(QStringLiteral("gtk-launch"), {applicationID}))
+        if (launcher(QStringLiteral("gtk-launch"), {applicationID}))
             return true;
     }
     if (const std::optional<QUrl> web = webCalendarURL(accountServer))
-        return m_openURL && m_openURL(*web);
+        return openURL && openURL(*web);
     return false;
 }
 

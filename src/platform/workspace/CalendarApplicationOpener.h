@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -23,11 +24,17 @@ public:
 
     // `accountServer` is the calendar account's server, empty without an account. Whether something opened.
     bool open(const QUrl &accountServer) const;
+    // The same, with the desktop's handler looked up off the main thread: the window never waits for it.
+    // Holds nothing of this opener across the wait, so the opener may go meanwhile.
+    QCoro::Task<bool> openInBackground(QUrl accountServer) const;
 
     // The web calendar of an iCloud CalDAV server (including the China-mainland host); none for others.
     static std::optional<QUrl> webCalendarURL(const QUrl &accountServer);
 
 private:
+    static bool openWith(const std::optional<QString> &handler, const QUrl &accountServer, const Launcher &launcher,
+                         const URLOpener &openURL);
+
     HandlerLookup m_handlerLookup;
     Launcher m_launcher;
     URLOpener m_openURL;

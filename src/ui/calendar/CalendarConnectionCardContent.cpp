@@ -1,8 +1,19 @@
 #include "CalendarConnectionCardContent.h"
 
-CalendarConnectionCardContent CalendarConnectionCardContent::make(const ServiceConnectionState &state)
+QString CalendarConnectionCardContent::calendarTitle(const QString &accountName)
 {
-    const QString title = QStringLiteral("iCloud“开庭”日历");
+    return accountName + QStringLiteral("“开庭”日历");
+}
+
+QString CalendarConnectionCardContent::openFailureDetail(const QString &accountName)
+{
+    return QStringLiteral("无法打开日历，请在日历账户设置中确认 %1 日历已开启。").arg(accountName);
+}
+
+CalendarConnectionCardContent CalendarConnectionCardContent::make(const ServiceConnectionState &state,
+                                                                  const QString &accountName)
+{
+    const QString title = calendarTitle(accountName);
     switch (state.kind) {
     case ServiceConnectionState::Kind::available:
         return {.title = title,

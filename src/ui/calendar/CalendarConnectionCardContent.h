@@ -28,5 +28,11 @@ struct CalendarConnectionCardContent {
 
     bool operator==(const CalendarConnectionCardContent &) const = default;
 
-    static CalendarConnectionCardContent make(const ServiceConnectionState &state);
+    // `accountName` is what the user reads for the connected account ("iCloud", or another server's host).
+    static CalendarConnectionCardContent make(const ServiceConnectionState &state,
+                                              const QString &accountName = QStringLiteral("iCloud"));
+    // "iCloud“开庭”日历", or the same with another account's name.
+    static QString calendarTitle(const QString &accountName);
+    // The card's line after "打开日历应用" opened nothing.
+    static QString openFailureDetail(const QString &accountName);
 };

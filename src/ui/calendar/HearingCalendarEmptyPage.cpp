@@ -23,6 +23,7 @@ QWidget *symbolRow(const LayoutMetricsSource &metrics, QWidget *symbol, const QS
     texts->setContentsMargins(0, 0, 0, 0);
     texts->addWidget(new AppLabel(metrics, title, AppFontStyle::scaled(titleSize, AppFontWeight::semibold)));
     auto *detailLabel = new AppLabel(metrics, detail, AppFontStyle::scaled(detailSize), AppPalette::textSecondary);
+    detailLabel->setObjectName(QStringLiteral("symbolRowDetail"));
     detailLabel->setWordWrap(true);
     texts->addWidget(detailLabel);
     auto *layout = new QHBoxLayout(row);
@@ -128,7 +129,11 @@ QWidget *HearingCalendarEmptyPage::makeLegendCard()
         frameLayout->setContentsMargins(0, 0, 0, 0);
         frameLayout->addWidget(symbol, 0, Qt::AlignLeft | Qt::AlignTop);
         followStyle(frame, m_metrics, [this, frame] { frame->setFixedWidth(m_metrics.metrics().s(22)); });
-        column->addWidget(symbolRow(m_metrics, frame, QString::fromUtf8(row.title), 12, QString::fromUtf8(row.detail), 11, 10, 2));
+        QWidget *shown = symbolRow(m_metrics, frame, QString::fromUtf8(row.title), 12, QString::fromUtf8(row.detail), 11, 10, 2);
+        // The first row names the account, which the connection tells.
+        if (!m_createdLegend)
+            m_createdLegend = shown->findChild<AppLabel *>(QStringLiteral("symbolRowDetail"));
+        column->addWidget(shown);
     }
     card->contentLayout()->addLayout(column);
     followStyle(card, m_metrics, [this, column] { column->setSpacing(m_metrics.metrics().s(11)); });
@@ -149,6 +154,7 @@ void HearingCalendarEmptyPage::setButtons(const ArchivedSummonsScanButtonContent
 {
     m_scanButton->setEnabled(scan.isEnabled);
     m_scanButton->setToolTip(scan.help);
+    m_createdLegend->setText(QStringLiteral("已写入 %1并完成回读校验").arg(connection.title));
     m_connectionButton->setText(connection.actionTitle);
     m_connectionButton->setEnabled(connection.action != CalendarConnectionCardContent::Action::none);
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class AppButton;
+class AppLabel;
 class LayoutMetricsSource;
 
 // What the page shows while no hearing has been written at all: the empty state with the scan and
@@ -31,4 +32,5 @@ private:
     const LayoutMetricsSource &m_metrics;
     AppButton *m_scanButton;
     AppButton *m_connectionButton;
+    AppLabel *m_createdLegend = nullptr;
 };

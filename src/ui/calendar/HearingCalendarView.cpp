@@ -11,6 +11,7 @@
 #include "HearingSearchEmptyState.h"
 
 #include "app/services/SystemSettingsNavigator.h"
+#include "platform/calendar/CalendarAccountName.h"
 #include "store/DeliveryStore.h"
 #include "ui/design/AppButton.h"
 #include "ui/design/AppPageTitle.h"
@@ -44,6 +45,11 @@ void fillCardHeight(SurfaceCard *card)
     frame->setStretch(1, 0);
 }
 
+QString subtitleFor(const QString &accountName)
+{
+    return QStringLiteral("只展示已写入或经查重确认存在于 %1的案件").arg(CalendarConnectionCardContent::calendarTitle(accountName));
+}
+
 } // namespace
 
 HearingCalendarView::HearingCalendarView(DeliveryStore &store, const LayoutMetricsSource &metrics,
@@ -54,7 +60,7 @@ HearingCalendarView::HearingCalendarView(DeliveryStore &store, const LayoutMetri
     , m_calendarOpener(std::move(calendarOpener))
     , m_column(new QVBoxLayout(this))
     , m_title(new AppPageTitle(metrics, QStringLiteral("已确认开庭"), QStringLiteral("开庭日历"),
-                               QStringLiteral("只展示已写入或经查重确认存在于 iCloud“开庭”日历的案件"), 0,
+                               subtitleFor(QStringLiteral("iCloud")), 0,
                                AppPalette::positive))
     , m_search(new AppSearchField(metrics, QStringLiteral("搜索案号、法院、地点或传票")))
     , m_scanButton(new AppButton(metrics, AppButton::Style::primary, QStringLiteral("扫描已归档传票"),
@@ -267,7 +273,11 @@ void HearingCalendarView::refresh(bool searchEdited)
     m_scanSpinner->setVisible(scan.showsSpinner);
     placeScanSpinner();
 
-    const CalendarConnectionCardContent connection = CalendarConnectionCardContent::make(store.calendarConnectionState());
+    const QString accountName = CalendarAccountName::of(store.calendarAccountServerURL());
+    m_title->setSubtitle(subtitleFor(accountName));
+    CalendarConnectionCardContent connection = CalendarConnectionCardContent::make(store.calendarConnectionState(), accountName);
+    if (m_calendarOpenFailed)
+        connection.detail = CalendarConnectionCardContent::openFailureDetail(accountName);
     m_connectionCard->setContent(connection);
     m_emptyPage->setButtons(scan, connection);
 
@@ -331,13 +341,24 @@ QCoro::Task<> HearingCalendarView::scanArchivedSummonsTask()
 
 void HearingCalendarView::openSystemCalendar()
 {
-    // Whether something opened is not shown: the application only comes to the front.
-    m_calendarOpener.open(m_store->calendarAccountServerURL().value_or(QUrl()));
+    openSystemCalendarTask();
+}
+
+QCoro::Task<> HearingCalendarView::openSystemCalendarTask()
+{
+    const QPointer<HearingCalendarView> self(this);
+    QCoro::Task<bool> opening = m_calendarOpener.openInBackground(m_store->calendarAccountServerURL().value_or(QUrl()));
+    const bool opened = co_await std::move(opening);
+    if (!self)
+        co_return;
+    self->m_calendarOpenFailed = !opened;
+    self->refresh();
 }
 
 void HearingCalendarView::connectionCardAction()
 {
-    const CalendarConnectionCardContent content = CalendarConnectionCardContent::make(m_store->calendarConnectionState());
+    const CalendarConnectionCardContent content = CalendarConnectionCardContent::make(
+        m_store->calendarConnectionState(), CalendarAccountName::of(m_store->calendarAccountServerURL()));
     switch (content.action) {
     case CalendarConnectionCardContent::Action::none:
         return;

@@ -81,11 +81,13 @@ private:
     void placeColumns();
     void applyStyle();
     QCoro::Task<> scanArchivedSummonsTask();
+    QCoro::Task<> openSystemCalendarTask();
     QCoro::Task<> requestCalendarAccessTask(CalendarConnectionCardContent::Action action);
 
     DeliveryStore *m_store;
     const LayoutMetricsSource &m_metrics;
     CalendarApplicationOpener m_calendarOpener;
+    bool m_calendarOpenFailed = false; // the last try opened nothing: the connection card says so
 
     QString m_searchText;
     std::optional<QString> m_selectedItemID;

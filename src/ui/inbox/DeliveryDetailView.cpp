@@ -1,6 +1,7 @@
 #include "ui/inbox/DeliveryDetailView.h"
 
 #include "archive/ArchiveDirectoryAccessError.h"
+#include "platform/calendar/CalendarAccountName.h"
 #include "platform/core/ServiceError.h"
 #include "platform/core/TextRules.h"
 #include "platform/workspace/CalendarApplicationOpener.h"
@@ -322,8 +323,18 @@ void DeliveryDetailView::openOriginalDeliveryURL()
 
 void DeliveryDetailView::openCalendarApplication()
 {
-    const bool opened = CalendarApplicationOpener().open(m_store.calendarAccountServerURL().value_or(QUrl()));
-    setArchiveActionMessage(m_task.id, calendarApplicationMessage(opened));
+    runOpenCalendarApplication(m_task.id);
+}
+
+QCoro::Task<> DeliveryDetailView::runOpenCalendarApplication(QUuid taskID)
+{
+    const QPointer<DeliveryDetailView> self(this);
+    const std::optional<QUrl> server = m_store.calendarAccountServerURL();
+    const CalendarApplicationOpener opener;
+    QCoro::Task<bool> opening = opener.openInBackground(server.value_or(QUrl()));
+    const bool opened = co_await std::move(opening);
+    if (self)
+        self->setArchiveActionMessage(taskID, calendarApplicationMessage(opened, CalendarAccountName::of(server)));
 }
 
 void DeliveryDetailView::retryHearingCalendar()

@@ -120,6 +120,7 @@ private:
     void confirmRearchive();
     QCoro::Task<> runRearchive(QUuid taskID, QString folderPath);
     QCoro::Task<> runHearingCalendarRetry(QUuid taskID);
+    QCoro::Task<> runOpenCalendarApplication(QUuid taskID);
 
     DeliveryStore &m_store;
     LayoutMetricsSource &m_layout;

@@ -1,5 +1,6 @@
 #include "ui/inbox/DownloadStatusSection.h"
 
+#include "platform/calendar/CalendarAccountName.h"
 #include "store/DeliveryStore.h"
 #include "ui/design/AppLabel.h"
 #include "ui/design/LayoutMetricsSource.h"
@@ -39,7 +40,7 @@ void DownloadStatusSection::present()
     if (DeliveryStore::stagingFolderURL(task))
         shown.merge = mergeControls(store.mergeState(task.id), store.canMergeStagedPDFs(task), task.documents.size());
     shown.mergeOutcome = mergeOutcomeLine(store.mergeState(task.id), task.status);
-    shown.summons = summonsRows(task);
+    shown.summons = summonsRows(task, CalendarAccountName::of(store.calendarAccountServerURL()));
     shown.summonsHeader = summonsHeader(task, store.canWriteHearingCalendar(task));
     if (m_shown == shown)
         return;

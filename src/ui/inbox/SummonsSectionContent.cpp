@@ -28,7 +28,7 @@ bool hasRecordWithStatus(const DeliveryTask &task, HearingCalendarWriteStatus st
     return false;
 }
 
-SummonsRow rowForRecord(const HearingCalendarRecord &record)
+SummonsRow rowForRecord(const HearingCalendarRecord &record, const QString &accountName)
 {
     const QString check = QStringLiteral("checkmark.circle.fill");
     const QString warning = QStringLiteral("exclamationmark.triangle.fill");
@@ -47,7 +47,8 @@ SummonsRow rowForRecord(const HearingCalendarRecord &record)
         row.symbol = warning, row.tint = AppPalette::brand, row.title = QStringLiteral("需要连接开庭日历");
         break;
     case HearingCalendarWriteStatus::calendarUnavailable:
-        row.symbol = warning, row.tint = AppPalette::brand, row.title = QStringLiteral("iCloud 日历账户不可用");
+        row.symbol = warning, row.tint = AppPalette::brand, row.title = accountName == QStringLiteral("iCloud") ? QStringLiteral("iCloud 日历账户不可用")
+                                                                                      : QStringLiteral("日历账户不可用");
         break;
     case HearingCalendarWriteStatus::failed:
         row.symbol = warning, row.tint = AppPalette::negative, row.title = QStringLiteral("日历写入未完成");
@@ -74,13 +75,13 @@ QString summonsWaitingDetail(const CourtSummonsInformation &summons)
     return placeText.isEmpty() ? time : time + QStringLiteral(" · ") + placeText;
 }
 
-QList<SummonsRow> summonsRows(const DeliveryTask &task)
+QList<SummonsRow> summonsRows(const DeliveryTask &task, const QString &accountName)
 {
     QList<SummonsRow> rows;
     for (const CourtSummonsInformation &summons : task.summons.value_or(QList<CourtSummonsInformation>())) {
         SummonsRow row;
         if (const HearingCalendarRecord *record = recordOf(task, summons.id))
-            row = rowForRecord(*record);
+            row = rowForRecord(*record, accountName);
         else
             row = {.symbol = QStringLiteral("doc.text.magnifyingglass"), .tint = AppPalette::informational,
                    .title = QStringLiteral("已识别传票"), .detail = summonsWaitingDetail(summons)};
@@ -99,8 +100,11 @@ SummonsHeader summonsHeader(const DeliveryTask &task, bool canWriteHearingCalend
                               : QStringLiteral("重试写入日历")};
 }
 
-QString calendarApplicationMessage(bool opened)
+QString calendarApplicationMessage(bool opened, const QString &accountName)
 {
+    if (accountName != QStringLiteral("iCloud"))
+        return opened ? QStringLiteral("请确认日历账户 %1 可用并已开启日历同步，返回后点击重试。").arg(accountName)
+                      : QStringLiteral("无法打开日历，请在日历账户设置中确认 %1 日历已开启。").arg(accountName);
     return opened ? QStringLiteral("请确认已登录 iCloud 并开启日历同步，返回后点击重试。")
                   : QStringLiteral("无法打开日历，请在日历账户设置中确认 iCloud 日历已开启。");
 }

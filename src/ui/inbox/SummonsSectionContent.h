@@ -22,7 +22,8 @@ struct SummonsRow {
     bool operator==(const SummonsRow &) const = default;
 };
 // One row per summons, each with its first stored calendar record.
-QList<SummonsRow> summonsRows(const DeliveryTask &task);
+// `accountName` is what the user reads for the calendar account: "iCloud", or another server's host.
+QList<SummonsRow> summonsRows(const DeliveryTask &task, const QString &accountName = QStringLiteral("iCloud"));
 // The detail of a summons without a record: its time and place, or why it waits.
 QString summonsWaitingDetail(const CourtSummonsInformation &summons);
 
@@ -36,7 +37,7 @@ struct SummonsHeader {
 SummonsHeader summonsHeader(const DeliveryTask &task, bool canWriteHearingCalendar);
 
 // What "打开日历" reports: whether the calendar application opened.
-QString calendarApplicationMessage(bool opened);
+QString calendarApplicationMessage(bool opened, const QString &accountName = QStringLiteral("iCloud"));
 
 // What the retry reports once the write is over, by the calendar connection then. A missing account
 // opens the account dialog (`accountDialogOpened` says whether it was shown); a failed connection is a

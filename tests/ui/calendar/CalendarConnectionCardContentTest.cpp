@@ -52,4 +52,21 @@ TEST_P(CalendarConnectionCardContentTest, MatchesTable)
 INSTANTIATE_TEST_SUITE_P(Rows, CalendarConnectionCardContentTest, testing::ValuesIn(connectionRows),
                          [](const testing::TestParamInfo<ConnectionRow> &info) { return info.param.name; });
 
+TEST(CalendarConnectionCardTexts, NothingOpenedIsSaidForTheAccount)
+{
+    EXPECT_EQ(CalendarConnectionCardContent::openFailureDetail(QStringLiteral("iCloud")),
+              QString::fromUtf8("无法打开日历，请在日历账户设置中确认 iCloud 日历已开启。"));
+    EXPECT_EQ(CalendarConnectionCardContent::openFailureDetail(QStringLiteral("dav.example.org")),
+              QString::fromUtf8("无法打开日历，请在日历账户设置中确认 dav.example.org 日历已开启。"));
+}
+
+TEST_P(CalendarConnectionCardContentTest, AnotherAccountReadsNoICloudWord)
+{
+    const CalendarConnectionCardContent content =
+        CalendarConnectionCardContent::make(GetParam().state, QStringLiteral("dav.example.org"));
+    EXPECT_EQ(content.title, QString::fromUtf8("dav.example.org“开庭”日历"));
+    for (const QString &text : {content.title, content.stateWord, content.detail, content.actionTitle})
+        EXPECT_FALSE(text.contains(QStringLiteral("iCloud"))) << text.toStdString();
+}
+
 } // namespace

@@ -10,6 +10,8 @@
 #include "ui/design/AppLabel.h"
 #include "ui/design/AppSearchField.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QListView>
 #include <QTest>
 
@@ -82,6 +84,19 @@ TEST_F(HearingCalendarViewTest, ConnectingFromTheCardWritesNothingUntilTheAccoun
     EXPECT_TRUE(child("scanArchivedSummonsButton")->isEnabled());
     EXPECT_TRUE(calendarEvents().isEmpty());
     EXPECT_EQ(view->guidanceSheet(), nullptr);
+
+    // The account is a CalDAV server on this machine, not iCloud: no text on the screen says iCloud or Apple.
+    settle();
+    QStringList shown;
+    for (const QLabel *label : view->findChildren<QLabel *>())
+        shown.append(label->text());
+    for (const QAbstractButton *button : view->findChildren<QAbstractButton *>())
+        shown.append(button->text());
+    for (const QString &text : std::as_const(shown)) {
+        EXPECT_FALSE(text.contains(QStringLiteral("iCloud"), Qt::CaseInsensitive)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Apple"), Qt::CaseInsensitive)) << text.toStdString();
+    }
+    EXPECT_TRUE(shown.contains(QStringLiteral("127.0.0.1“开庭”日历"))) << shown.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(HearingCalendarViewTest, ARefusalOpensTheGuidanceWhoseButtonAsksForTheAccountAgain)
@@ -209,9 +224,10 @@ TEST_F(HearingCalendarViewTest, SearchSelectionHistoryAndTheCalendarApplication)
     EXPECT_EQ(child<AppLabel>("hearingDetailCaseNumber")->text(), QStringLiteral("（2024）京0105民初11号"));
     EXPECT_EQ(toggle->content().accessibleValue, QStringLiteral("已收起"));
 
+    // The desktop's handler is looked up off the main thread; the window goes on meanwhile.
     click("openCalendarButton");
     click("openCalendarFromDetailButton");
-    EXPECT_EQ(openedCalendarApplications.size(), 2);
+    EXPECT_TRUE(waitUntil([this] { return openedCalendarApplications.size() == 2; }));
 }
 
 } // namespace

@@ -306,6 +306,21 @@ TEST_P(SummonsRecordRowTest, MatchesTable)
 INSTANTIATE_TEST_SUITE_P(Rows, SummonsRecordRowTest, testing::ValuesIn(recordRows),
                          [](const testing::TestParamInfo<RecordRow> &info) { return info.param.name; });
 
+TEST(SummonsRecordRow, AnotherAccountIsNotCalledICloud)
+{
+    const CourtSummonsInformation summons = summonsWith(std::nullopt, std::nullopt, std::nullopt);
+    DeliveryTask task = taskWithStatus(DeliveryTaskStatus::completed);
+    task.summons = QList<CourtSummonsInformation> {summons};
+    task.hearingCalendarRecords = QList<HearingCalendarRecord> {
+        recordFor(summons, HearingCalendarWriteStatus::calendarUnavailable, QStringLiteral("说明"))};
+    EXPECT_EQ(summonsRows(task, QStringLiteral("dav.example.org")).value(0).title, QStringLiteral("日历账户不可用"));
+    for (const bool opened : {true, false}) {
+        const QString message = calendarApplicationMessage(opened, QStringLiteral("dav.example.org"));
+        EXPECT_FALSE(message.contains(QStringLiteral("iCloud"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("dav.example.org"))) << message.toStdString();
+    }
+}
+
 TEST(SummonsHeader, OpenCalendarForAnyUnavailableRecordEvenOfAGoneSummons)
 {
     DeliveryTask task = taskWithStatus(DeliveryTaskStatus::completed);
