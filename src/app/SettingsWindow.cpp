@@ -5,7 +5,13 @@
 
 #include <QVBoxLayout>
 
-SettingsWindow::SettingsWindow(TessaruneApp &app, QWidget *parent) : QWidget(parent, Qt::Window)
+SettingsWindow::SettingsWindow(TessaruneApp &app, QWidget *parent)
+    : SettingsWindow(app.store(), app.softwareUpdater(), parent)
+{
+}
+
+SettingsWindow::SettingsWindow(DeliveryStore &store, SoftwareUpdateController &updater, QWidget *parent)
+    : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("settingsWindow"));
     setWindowTitle(QStringLiteral("设置"));
@@ -13,5 +19,5 @@ SettingsWindow::SettingsWindow(TessaruneApp &app, QWidget *parent) : QWidget(par
     setFixedSize(620, 520);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new SettingsView(app.store(), app.softwareUpdater(), m_metrics));
+    column->addWidget(new SettingsView(store, updater, m_metrics));
 }

@@ -124,7 +124,11 @@ InboxColumnCard::InboxColumnCard(const LayoutMetricsSource &metrics, InboxCard c
     m_list = new QListView(bodyHost);
     m_list->setObjectName(QStringLiteral("taskList"));
     m_list->setModel(m_model);
-    m_delegate = new InboxTaskRowDelegate(metrics, *m_model, look.deemphasized, m_list);
+    // Every archived row would carry the same "已归档" badge: the column's title says it once.
+    m_delegate = new InboxTaskRowDelegate(metrics, *m_model, look.deemphasized,
+                                          card == InboxCard::archived ? InboxTaskRowDelegate::Badge::hidden
+                                                                      : InboxTaskRowDelegate::Badge::shown,
+                                          m_list);
     m_list->setItemDelegate(m_delegate);
     m_list->setUniformItemSizes(true);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -250,11 +254,11 @@ void InboxColumnCard::present(const QList<InboxTaskRowInput> &rows, const std::o
         const int row = m_model->indexOf(*anchor);
         if (row >= 0) {
             m_list->doItemsLayout();
-            scrollBar->setValue(row * rowHeight - anchorTop);
+            scrollBar->setValue(row * m_delegate->rowHeight() - anchorTop);
         }
     }
 
-    m_count->setCount(int(rows.size()));
+    m_count->setText(inboxCardCount(rows.size()));
     m_subtitle->setText(inboxCardSubtitle(m_card, rows.size()));
     if (rows.isEmpty()) {
         m_emptySymbol->setSymbolName(emptyState.symbol);

@@ -1,6 +1,7 @@
 #include "ui/inbox/InboxTaskRowContent.h"
 
-#include <QLocale>
+#include "ui/design/DeliveryTaskLabels.h"
+
 #include <QTimeZone>
 
 InboxTaskRowInput InboxTaskRowInput::of(const DeliveryTask &task)
@@ -11,8 +12,7 @@ InboxTaskRowInput InboxTaskRowInput::of(const DeliveryTask &task)
 
 QString inboxRowReceivedText(const QDateTime &receivedAt)
 {
-    static const QLocale locale(QLocale::Chinese, QLocale::China);
-    return locale.toString(receivedAt.toLocalTime(), QStringLiteral("M月d日 ah:mm"));
+    return DeliveryTaskLabels::shortTime(receivedAt, QTimeZone::systemTimeZone());
 }
 
 InboxTaskRowContent inboxTaskRowContent(const InboxTaskRowInput &task)
