@@ -62,6 +62,8 @@ DashboardView::DashboardView(DeliveryStore &store, const LayoutMetricsSource &me
       m_statusColumn(new StatusColumn(metrics)), m_recent(new RecentDeliveriesSection(store, metrics))
 {
     setObjectName(QStringLiteral("dashboard"));
+    m_upperRow->installEventFilter(this);
+    m_lowerRow->installEventFilter(this);
     m_search->setObjectName(QStringLiteral("dashboardSearch"));
     m_pasteButton->setObjectName(QStringLiteral("pasteMessageButton"));
     m_pasteButton->setToolTip(QStringLiteral("从任意手机复制完整 12368 短信，导入后继续案件匹配和下载"));
@@ -312,6 +314,15 @@ void DashboardView::relayout()
     m_scroll->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     if (!scrolls)
         m_scroll->verticalScrollBar()->setValue(0);
+}
+
+bool DashboardView::eventFilter(QObject *watched, QEvent *event)
+{
+    // A card that needs more height than before (a summary going to two rows, the overview's grid) asks
+    // its row to lay out again: the rows' heights follow.
+    if ((watched == m_upperRow || watched == m_lowerRow) && event->type() == QEvent::LayoutRequest)
+        relayout();
+    return QWidget::eventFilter(watched, event);
 }
 
 void DashboardView::resizeEvent(QResizeEvent *event)

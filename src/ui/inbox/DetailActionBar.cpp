@@ -189,7 +189,7 @@ void DetailActionBar::arrange()
     const int messageWidth = QFontMetrics(m_message->font()).horizontalAdvance(m_message->text());
     const bool messageBeside = hasMessage && rows.size() <= 1
                                && (rows.isEmpty() ? 0 : rowWidth + spacing) + messageWidth <= available;
-    const std::pair<bool, QList<int>> arrangement {messageBeside, rows};
+    const std::tuple<bool, bool, QList<int>> arrangement {messageBeside, designMinimums, rows};
     if (m_arrangement == arrangement)
         return;
     m_arrangement = arrangement;

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include <optional>
-#include <utility>
+#include <tuple>
 
 class AppButton;
 class AppLabel;
@@ -57,6 +57,7 @@ private:
     bool m_hasContent = false;
     AppLabel *m_message;
     QList<QWidget *> m_items;
-    // What `arrange()` built last: the message beside the buttons, and the number of buttons per row.
-    std::optional<std::pair<bool, QList<int>>> m_arrangement;
+    // What `arrange()` built last: the message beside the buttons, the buttons at their design minimum
+    // widths, and the number of buttons per row.
+    std::optional<std::tuple<bool, bool, QList<int>>> m_arrangement;
 };

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -103,8 +104,11 @@ InboxColumnCard::InboxColumnCard(const LayoutMetricsSource &metrics, InboxCard c
     m_subtitle = new AppLabel(metrics, inboxCardSubtitle(card, 0), AppFontStyle::style(AppTextStyle::caption2),
                               AppPalette::textSecondary);
     m_subtitle->setMaximumLineCount(1);
+    // The two lines stand centred in the heading's fixed height.
+    titles->addStretch(1);
     titles->addLayout(titleRow);
     titles->addWidget(m_subtitle);
+    titles->addStretch(1);
     headingRow->addLayout(titles, 1);
     m_count = new CountBadge(metrics, {.font = AppFontStyle::style(AppTextStyle::caption, AppFontWeight::semibold),
                                        .text = look.badgeColor,
@@ -200,16 +204,30 @@ InboxColumnCard::InboxColumnCard(const LayoutMetricsSource &metrics, InboxCard c
 
 void InboxColumnCard::applyStyle()
 {
-    const ResponsiveLayoutMetrics &metrics = m_metrics.metrics();
-    setMinimumWidth(metrics.s(m_widths.minimum));
-    setMaximumWidth(m_widths.maximum > 0 ? metrics.s(m_widths.maximum) : QWIDGETSIZE_MAX);
+    updateWidths();
     m_list->doItemsLayout();
+}
+
+int InboxColumnCard::leastWidth() const
+{
+    const int designed = m_metrics.metrics().s(m_widths.minimum);
+    if (m_card != InboxCard::archived)
+        return designed;
+    // The archived column's floor is no cap: it widens until its longest case number fits on one line.
+    return std::max(designed, m_delegate->oneLineStackedWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+}
+
+void InboxColumnCard::updateWidths()
+{
+    const ResponsiveLayoutMetrics &metrics = m_metrics.metrics();
+    setMinimumWidth(leastWidth());
+    setMaximumWidth(m_widths.maximum > 0 ? std::max(metrics.s(m_widths.maximum), leastWidth()) : QWIDGETSIZE_MAX);
     updateGeometry();
 }
 
 QSize InboxColumnCard::sizeHint() const
 {
-    return {m_metrics.metrics().s(m_widths.ideal), QWidget::sizeHint().height()};
+    return {std::max(m_metrics.metrics().s(m_widths.ideal), leastWidth()), QWidget::sizeHint().height()};
 }
 
 void InboxColumnCard::resizeEvent(QResizeEvent *event)
@@ -260,6 +278,7 @@ void InboxColumnCard::present(const QList<InboxTaskRowInput> &rows, const std::o
 
     m_count->setText(inboxCardCount(rows.size()));
     m_subtitle->setText(inboxCardSubtitle(m_card, rows.size()));
+    updateWidths();
     if (rows.isEmpty()) {
         m_emptySymbol->setSymbolName(emptyState.symbol);
         m_emptyTitle->setText(emptyState.title);

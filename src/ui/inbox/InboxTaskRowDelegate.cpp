@@ -86,6 +86,13 @@ bool InboxTaskRowDelegate::eventFilter(QObject *watched, QEvent *event)
     return QStyledItemDelegate::eventFilter(watched, event);
 }
 
+int InboxTaskRowDelegate::oneLineStackedWidth() const
+{
+    arrangement();
+    const ResponsiveLayoutMetrics &metrics = m_metrics.metrics();
+    return titlesLeftOffset(metrics) + *m_widestNumber + metrics.s(13);
+}
+
 InboxTaskRowDelegate::Arrangement InboxTaskRowDelegate::arrangement() const
 {
     const ResponsiveLayoutMetrics &metrics = m_metrics.metrics();

@@ -29,6 +29,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     // Every row of the list has this height at the current metrics and list width.
     int rowHeight() const;
+    // The list width at which the widest case number stands on one line when the rows stack.
+    int oneLineStackedWidth() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -79,6 +79,7 @@ SettingsView::SettingsView(DeliveryStore &store, SoftwareUpdateController &softw
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->viewport()->installEventFilter(this);
     layout->addWidget(m_scroll);
     rebuild();
     connect(&m_store, &DeliveryStore::changed, this, &SettingsView::scheduleRebuild, Qt::QueuedConnection);
@@ -93,6 +94,17 @@ void SettingsView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), AppPalette::color(AppPalette::canvas));
+}
+
+bool SettingsView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The scroll area sizes the page by its size hint, which does not wrap the texts at the page's width:
+    // the page asks for the height its wrapped texts need there.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_scroll->widget()) {
+        QWidget *page = m_scroll->widget();
+        page->setMinimumHeight(page->heightForWidth(m_scroll->viewport()->width()));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SettingsView::scheduleRebuild()
@@ -112,7 +124,9 @@ void SettingsView::rebuild()
     const int scrolled = m_scroll->verticalScrollBar()->value();
     if (QWidget *old = m_scroll->takeWidget())
         old->deleteLater();
-    m_scroll->setWidget(buildPage());
+    QWidget *page = buildPage();
+    page->setMinimumHeight(page->heightForWidth(m_scroll->viewport()->width()));
+    m_scroll->setWidget(page);
     m_scroll->verticalScrollBar()->setValue(scrolled);
 }
 

@@ -50,6 +50,7 @@ public:
     void showGuidance(DataConnectionGuidance guidance);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
