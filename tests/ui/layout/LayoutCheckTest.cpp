@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTextEdit>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -91,6 +92,18 @@ const FaultRow faultRows[] = {
          return parent;
      },
      "reaches outside its parent"},
+    {"shortTextView",
+     [] {
+         auto *parent = new QWidget;
+         parent->resize(120, 40);
+         auto *text = new QTextEdit(parent);
+         text->setObjectName(QStringLiteral("probe"));
+         text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+         text->setPlainText(QStringLiteral("/home/user/案件/民事/（2024）京0105民初12345号 张三诉北京某某科技有限公司"));
+         text->setGeometry(0, 0, 120, 30);
+         return parent;
+     },
+     "text cut"},
     {"overlappingSiblings",
      [] {
          auto *parent = new QWidget;
