@@ -7,7 +7,18 @@
 #include <QKeySequence>
 #include <QVBoxLayout>
 
-SettingsWindow::SettingsWindow(TessaruneApp &app, QWidget *parent) : QWidget(parent, Qt::Window)
+SettingsWindow::SettingsWindow(TessaruneApp &app, QWidget *parent)
+    : SettingsWindow(app.store(), app.softwareUpdater(), parent)
+{
+    // The main windows' Ctrl+Q holds here too.
+    auto *quit = new QAction(QStringLiteral("退出泰萨伦"), this);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(quit, &QAction::triggered, &app, &TessaruneApp::quit);
+    addAction(quit);
+}
+
+SettingsWindow::SettingsWindow(DeliveryStore &store, SoftwareUpdateController &updater, QWidget *parent)
+    : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("settingsWindow"));
     setWindowTitle(QStringLiteral("设置"));
@@ -15,13 +26,10 @@ SettingsWindow::SettingsWindow(TessaruneApp &app, QWidget *parent) : QWidget(par
     setFixedSize(620, 520);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new SettingsView(app.store(), app.softwareUpdater(), m_metrics));
-    // The main windows' Ctrl+W and Ctrl+Q hold here too.
+    column->addWidget(new SettingsView(store, updater, m_metrics));
+    // The main windows' Ctrl+W holds here too.
     auto *close = new QAction(QStringLiteral("关闭窗口"), this);
     close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(close, &QAction::triggered, this, &QWidget::close);
-    auto *quit = new QAction(QStringLiteral("退出泰萨伦"), this);
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(quit, &QAction::triggered, &app, &TessaruneApp::quit);
-    addActions({close, quit});
+    addAction(close);
 }

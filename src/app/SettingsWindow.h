@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class DeliveryStore;
+class SoftwareUpdateController;
 class TessaruneApp;
 
 // The settings window: the settings screen at a fixed 620 × 520, outside any main window's root, so it
@@ -14,6 +16,7 @@ class SettingsWindow final : public QWidget
 
 public:
     explicit SettingsWindow(TessaruneApp &app, QWidget *parent = nullptr);
+    SettingsWindow(DeliveryStore &store, SoftwareUpdateController &updater, QWidget *parent = nullptr);
 
 private:
     LayoutMetricsSource m_metrics;

@@ -71,7 +71,7 @@ const ScreenshotRegistration reviewQueueSearchEmptyShot(
     });
 
 const ScreenshotRegistration partyMatchSheetShot(
-    QStringLiteral("party-match-sheet"), ScreenshotFrame::natural,
+    QStringLiteral("party-match-sheet"), ScreenshotFrame::fixed,
     [](DeliveryStore &store, LayoutMetricsSource &) -> QWidget * {
         const QUuid taskID = firstPendingReview(store, true);
         indexTwoCandidates(store, *store.task(taskID));
@@ -81,7 +81,7 @@ const ScreenshotRegistration partyMatchSheetShot(
     });
 
 const ScreenshotRegistration partyMatchSheetEmptyShot(
-    QStringLiteral("party-match-sheet-no-candidates"), ScreenshotFrame::natural,
+    QStringLiteral("party-match-sheet-no-candidates"), ScreenshotFrame::fixed,
     [](DeliveryStore &store, LayoutMetricsSource &) -> QWidget * {
         auto *sheet = new PartyMatchSheet(store, firstPendingReview(store, false), [](const DeliveryTask &) {});
         sheet->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -26,6 +26,7 @@ enum class ScreenshotFrame {
     window,     // the whole main window width and height (the root view)
     detailArea, // a screen: the window less its sidebar and divider
     natural,    // a sheet or component: its own size hint, no wider than the detail area
+    fixed,      // a window or sheet of a set size: the size it gave itself
 };
 
 struct ScreenshotEntry {

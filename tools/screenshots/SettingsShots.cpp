@@ -1,5 +1,6 @@
 #include "ScreenshotRegistry.h"
 
+#include "app/SettingsWindow.h"
 #include "app/services/SoftwareUpdateController.h"
 #include "platform/update/SoftwareUpdater.h"
 #include "ui/design/LayoutMetricsSource.h"
@@ -43,6 +44,23 @@ const ScreenshotRegistration settingsScrolledShot(
             bar->setValue(bar->maximum());
         });
         return view;
+    });
+
+// The settings window of 文件 › 设置…, at its own fixed size and metrics, at the top and scrolled down.
+const ScreenshotRegistration settingsWindowShot(QStringLiteral("settings-window"), ScreenshotFrame::fixed,
+                                                [](DeliveryStore &store, LayoutMetricsSource &) -> QWidget * {
+                                                    return new SettingsWindow(store, shotUpdateController());
+                                                });
+
+const ScreenshotRegistration settingsWindowScrolledShot(
+    QStringLiteral("settings-window-scrolled"), ScreenshotFrame::fixed,
+    [](DeliveryStore &store, LayoutMetricsSource &) -> QWidget * {
+        auto *window = new SettingsWindow(store, shotUpdateController());
+        QTimer::singleShot(0, window, [window] {
+            QScrollBar *bar = window->findChild<QScrollArea *>(QStringLiteral("settingsScroll"))->verticalScrollBar();
+            bar->setValue(bar->maximum());
+        });
+        return window;
     });
 
 const ScreenshotRegistration messagesGuidanceShot(

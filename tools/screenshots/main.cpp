@@ -1,11 +1,9 @@
 #include "ScreenshotRegistry.h"
+#include "ScreenshotRendering.h"
 
-#include "ui/common/UiStoreFixture.h"
-#include "ui/design/AppAppearance.h"
 #include "ui/design/AppFonts.h"
 #include "ui/design/AppStyle.h"
 #include "ui/design/AppTranslations.h"
-#include "ui/design/LayoutMetricsSource.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,74 +11,24 @@
 #include <QTextStream>
 #include <QWidget>
 
-#include <memory>
-
 namespace {
-
-// One representative window size per breakpoint.
-struct ShotWindow {
-    Breakpoint breakpoint;
-    QSize size;
-};
-
-const ShotWindow shotWindows[] = {
-    {Breakpoint::compact, {1120, 760}},
-    {Breakpoint::standard, {1400, 900}},
-    {Breakpoint::wide, {1800, 1100}},
-    {Breakpoint::expansive, {2400, 1400}},
-};
-
-QSize frameSize(ScreenshotFrame frame, const ShotWindow &window, const ResponsiveLayoutMetrics &metrics, QWidget &widget)
-{
-    const QSize detail(window.size.width() - metrics.sidebarWidth - 1, window.size.height());
-    switch (frame) {
-    case ScreenshotFrame::window:
-        return window.size;
-    case ScreenshotFrame::detailArea:
-        return detail;
-    case ScreenshotFrame::natural: {
-        const QSize hint = widget.sizeHint().expandedTo(widget.minimumSizeHint());
-        const int width = qMin(hint.width(), detail.width());
-        const int height = widget.hasHeightForWidth() ? widget.heightForWidth(width) : hint.height();
-        return {width, qMax(height, hint.height())};
-    }
-    }
-    Q_UNREACHABLE();
-}
-
-// Lets queued refreshes and layouts settle before the grab.
-void settle()
-{
-    for (int round = 0; round < 5; ++round)
-        QApplication::processEvents();
-}
 
 bool renderEntry(const ScreenshotEntry &entry, const QString &outputFolder, QTextStream &errors)
 {
     bool ok = true;
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
-        AppAppearance::shared().setAppearance(appearance);
         for (const ShotWindow &window : shotWindows) {
-            // A fresh store per shot: a screen may change it while it settles.
-            UiStoreFixture fixture;
-            LayoutMetricsSource metrics;
-            metrics.setWindowWidth(window.size.width());
-            std::unique_ptr<QWidget> widget(entry.make(fixture.store(), metrics));
-            widget->setAttribute(Qt::WA_DontShowOnScreen);
-            widget->show();
-            settle();
-            widget->resize(frameSize(entry.frame, window, metrics.metrics(), *widget));
-            settle();
-            const QString fileName = QStringLiteral("%1/%2-%3-%4.png")
-                                         .arg(outputFolder, entry.name, QString::fromLatin1(breakpointName(window.breakpoint)),
-                                              appearance == Appearance::dark ? QStringLiteral("dark")
-                                                                             : QStringLiteral("light"));
-            if (!widget->grab().save(fileName)) {
-                errors << "cannot write " << fileName << "\n";
-                ok = false;
-            }
-            widget.reset();
-            settle();
+            renderShot(entry, window, appearance, [&](QWidget &widget) {
+                const QString fileName = QStringLiteral("%1/%2-%3-%4.png")
+                                             .arg(outputFolder, entry.name,
+                                                  QString::fromLatin1(breakpointName(window.breakpoint)),
+                                                  appearance == Appearance::dark ? QStringLiteral("dark")
+                                                                                 : QStringLiteral("light"));
+                if (!widget.grab().save(fileName)) {
+                    errors << "cannot write " << fileName << "\n";
+                    ok = false;
+                }
+            });
         }
     }
     return ok;

@@ -94,9 +94,10 @@ HearingScheduleList::HearingScheduleList(const LayoutMetricsSource &metrics, QWi
     auto *sectionsLayout = new QVBoxLayout(sections);
     sectionsLayout->setContentsMargins(0, 0, 0, 0);
     sectionsLayout->setSpacing(0);
+    // Without upcoming hearings the history moves up under the heading and the space stays below it.
     sectionsLayout->addWidget(m_upcomingView, 1);
-    sectionsLayout->addWidget(m_upcomingSpacer, 1);
     sectionsLayout->addWidget(m_historyBlock);
+    sectionsLayout->addWidget(m_upcomingSpacer, 1);
 
     m_body->addWidget(noMatchNote(metrics));
     m_body->addWidget(sections);

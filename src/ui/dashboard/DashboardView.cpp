@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLocale>
+#include <QTimer>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -69,6 +70,8 @@ DashboardView::DashboardView(DeliveryStore &store, const LayoutMetricsSource &me
       m_statusColumn(new StatusColumn(metrics)), m_recent(new RecentDeliveriesSection(store, metrics))
 {
     setObjectName(QStringLiteral("dashboard"));
+    for (QWidget *watched : {m_upperRow, m_lowerRow, m_panels, static_cast<QWidget *>(m_statusColumn)})
+        watched->installEventFilter(this);
     m_search->setObjectName(QStringLiteral("dashboardSearch"));
     m_pasteButton->setObjectName(QStringLiteral("pasteMessageButton"));
     m_pasteButton->setToolTip(QStringLiteral("从任意手机复制完整 12368 短信，导入后继续案件匹配和下载"));
@@ -320,6 +323,16 @@ void DashboardView::relayout()
     m_scroll->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     if (!scrolls)
         m_scroll->verticalScrollBar()->setValue(0);
+}
+
+bool DashboardView::eventFilter(QObject *watched, QEvent *event)
+{
+    // A card that needs more height than before (a summary going to two rows, the overview's grid) asks
+    // its row to lay out again: the rows' heights follow.
+    if (event->type() == QEvent::LayoutRequest
+        && (watched == m_upperRow || watched == m_lowerRow || watched == m_panels || watched == m_statusColumn))
+        QTimer::singleShot(0, this, &DashboardView::relayout);
+    return QWidget::eventFilter(watched, event);
 }
 
 void DashboardView::resizeEvent(QResizeEvent *event)

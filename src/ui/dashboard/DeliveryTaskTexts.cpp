@@ -1,6 +1,6 @@
 #include "ui/dashboard/DeliveryTaskTexts.h"
 
-#include <QLocale>
+#include "ui/design/DeliveryTaskLabels.h"
 
 namespace DeliveryTaskTexts {
 
@@ -19,8 +19,7 @@ QString documentSummary(const DeliveryTask &task)
 
 QString receivedTime(const QDateTime &receivedAt, const QTimeZone &zone)
 {
-    static const QLocale locale(QLocale::Chinese, QLocale::China);
-    return locale.toString(receivedAt.toTimeZone(zone), QStringLiteral("M月d日 HH:mm"));
+    return DeliveryTaskLabels::shortTime(receivedAt, zone);
 }
 
 } // namespace DeliveryTaskTexts

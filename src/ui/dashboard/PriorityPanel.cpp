@@ -10,6 +10,7 @@
 #include "ui/design/StatusBadge.h"
 #include "ui/design/SurfaceCard.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -59,7 +60,7 @@ PriorityPanel::PriorityPanel(const LayoutMetricsSource &metrics, QWidget *parent
       m_emptyText(new AppLabel(metrics, {}, AppFontStyle::scaled(12, AppFontWeight::medium), AppPalette::textSecondary)),
       m_taskSummary(new QWidget), m_symbolTile(new DashboardSymbolTile(metrics, {}, AppPalette::brand, 29, 13, 0.09)),
       m_caseBlock(new QWidget),
-      m_caseNumber(new DashboardElidedText(metrics, AppFontStyle::scaled(13, AppFontWeight::semibold), AppPalette::textPrimary)),
+      m_caseNumber(new AppLabel(metrics, {}, AppFontStyle::scaled(13, AppFontWeight::semibold), AppPalette::textPrimary)),
       m_courtName(new DashboardElidedText(metrics, AppFontStyle::scaled(10), AppPalette::textSecondary)),
       m_badge(new StatusBadge(metrics, DeliveryTaskStatus::pendingReview)),
       m_documents(new DashboardElidedText(metrics, AppFontStyle::scaled(10), AppPalette::textSecondary)),
@@ -92,7 +93,7 @@ PriorityPanel::PriorityPanel(const LayoutMetricsSource &metrics, QWidget *parent
     caseBlock->setContentsMargins(0, 0, 0, 0);
     caseBlock->addWidget(m_caseNumber);
     caseBlock->addWidget(m_courtName);
-    m_caseBlock->setMinimumWidth(60);
+    m_caseNumber->setObjectName(QStringLiteral("priorityCaseNumber"));
 
     auto *summary = new QVBoxLayout(m_summaryArea);
     summary->addWidget(m_emptyState);
@@ -135,7 +136,10 @@ void PriorityPanel::arrangeSummary()
     m_documents->setMaximumWidth(QWIDGETSIZE_MAX);
     m_documents->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_documents->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    if (metrics.breakpoint == Breakpoint::expansive) {
+    // The case number is never cut: where the one row leaves it too little room, the summary takes the
+    // two rows of the widest windows.
+    m_twoRows = metrics.breakpoint == Breakpoint::expansive || !summaryFitsOneRow();
+    if (m_twoRows) {
         auto *column = new QVBoxLayout(m_taskSummary);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(metrics.s(13));
@@ -169,6 +173,19 @@ void PriorityPanel::arrangeSummary()
     }
 }
 
+bool PriorityPanel::summaryFitsOneRow() const
+{
+    const ResponsiveLayoutMetrics &metrics = m_metrics.metrics();
+    const QFontMetrics numberMetrics(m_caseNumber->font());
+    const QFontMetrics courtMetrics(m_courtName->font());
+    // Tile, case block, spacer, a few characters of the document text, badge and time, with the spacings.
+    const int caseBlock = std::max(numberMetrics.horizontalAdvance(m_caseNumber->text()),
+                                   courtMetrics.horizontalAdvance(QStringLiteral("法院待确认")));
+    const int needed = 2 * metrics.s(16) + metrics.s(29) + caseBlock + metrics.s(12) + metrics.s(40)
+                       + m_badge->sizeHint().width() + m_receivedTime->sizeHint().width() + 5 * metrics.s(10);
+    return needed <= width();
+}
+
 void PriorityPanel::setContent(const PriorityPanelContent &content)
 {
     m_content = content;
@@ -194,11 +211,15 @@ void PriorityPanel::setContent(const PriorityPanelContent &content)
         m_documents->setText(task.documentSummary);
         m_receivedTime->setText(task.receivedTime);
     }
+    if (m_twoRows != (m_metrics.metrics().breakpoint == Breakpoint::expansive || !summaryFitsOneRow()))
+        arrangeSummary();
 }
 
 void PriorityPanel::resizeEvent(QResizeEvent *)
 {
     const ResponsiveLayoutMetrics &metrics = m_metrics.metrics();
+    if (m_twoRows != (metrics.breakpoint == Breakpoint::expansive || !summaryFitsOneRow()))
+        arrangeSummary();
     const int inset = metrics.s(10);
     m_accentBar->setGeometry(1, inset, 3, std::max(0, height() - 2 * inset));
     m_accentBar->raise();

@@ -35,6 +35,8 @@ protected:
 private:
     void applyStyle();
     void arrangeSummary();
+    // The one-row summary when the case number, badge and time fit beside each other, else two rows.
+    bool summaryFitsOneRow() const;
 
     const LayoutMetricsSource &m_metrics;
     PriorityPanelContent m_content;
@@ -53,9 +55,10 @@ private:
     QWidget *m_taskSummary;
     DashboardSymbolTile *m_symbolTile;
     QWidget *m_caseBlock;
-    DashboardElidedText *m_caseNumber;
+    AppLabel *m_caseNumber;
     DashboardElidedText *m_courtName;
     StatusBadge *m_badge;
     DashboardElidedText *m_documents;
     AppLabel *m_receivedTime;
+    bool m_twoRows = false;
 };

@@ -8,6 +8,7 @@
 #include "ui/design/SurfaceCard.h"
 #include "ui/design/SymbolIcon.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -90,7 +91,10 @@ void OverviewMetric::arrange()
         column->addLayout(top);
         column->addWidget(m_label);
         column->addStretch(1);
-        setMinimumHeight(metrics.s(86));
+        // At least 86×s, and never less than the padded value over its label.
+        const int content = 2 * padding + metrics.s(9) + QFontMetrics(m_value->font()).height()
+                            + QFontMetrics(m_label->font()).height();
+        setMinimumHeight(std::max(metrics.s(86), content));
     }
     update();
 }

@@ -4,6 +4,8 @@
 #include "ui/design/LayoutMetricsSource.h"
 
 #include <QFontMetrics>
+#include <QPainter>
+#include <QTextLayout>
 
 AppLabel::AppLabel(const LayoutMetricsSource &metrics, const QString &text, AppFontStyle font,
                    AppPalette::Token color, QWidget *parent)
@@ -59,4 +61,58 @@ void AppLabel::applyStyle()
         setMaximumHeight(QFontMetrics(font).lineSpacing() * m_maximumLineCount);
     else
         setMaximumHeight(QWIDGETSIZE_MAX);
+}
+
+QSize AppLabel::minimumSizeHint() const
+{
+    // One elided line may shrink to its ellipsis.
+    if (m_maximumLineCount != 1)
+        return QLabel::minimumSizeHint();
+    const QFontMetrics metrics(font());
+    const QMargins margins = contentsMargins();
+    return {metrics.horizontalAdvance(QStringLiteral("…")) + margins.left() + margins.right(),
+            metrics.height() + margins.top() + margins.bottom()};
+}
+
+void AppLabel::paintEvent(QPaintEvent *event)
+{
+    if (m_maximumLineCount <= 0) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    // QLabel clips a limited label's last line without a mark; draw the lines here and end the last one
+    // in "…" when the text goes on.
+    const QRect area = contentsRect();
+    const QFontMetrics metrics(font());
+    QStringList lines;
+    QTextLayout layout(text(), font());
+    QTextOption option(alignment());
+    option.setWrapMode(wordWrap() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    const int fitting = std::max(1, std::min(m_maximumLineCount, area.height() / std::max(1, metrics.lineSpacing())));
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(area.width());
+        if (lines.size() == fitting - 1) {
+            lines << metrics.elidedText(text().mid(line.textStart()).simplified(), Qt::ElideRight, area.width());
+            break;
+        }
+        lines << text().mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.setFont(font());
+    const int blockHeight = int(lines.size()) * metrics.lineSpacing();
+    int top = area.top();
+    if (alignment() & Qt::AlignVCenter)
+        top += (area.height() - blockHeight) / 2;
+    else if (alignment() & Qt::AlignBottom)
+        top += area.height() - blockHeight;
+    for (const QString &line : std::as_const(lines)) {
+        const QRect lineRect(area.left(), top, area.width(), metrics.lineSpacing());
+        painter.drawText(lineRect, int(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, line);
+        top += metrics.lineSpacing();
+    }
 }

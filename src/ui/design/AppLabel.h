@@ -21,11 +21,17 @@ public:
     void setColorToken(AppPalette::Token color, qreal opacity = 1.0);
     // A colour that is not a token (white on the primary button).
     void setPlainColor(const QColor &color);
-    // At most this many lines, the last one elided; 0 for no limit (the default wraps freely when
-    // word wrap is on).
+    // At most this many lines, the last one ending in "…" when the text goes on; 0 for no limit (the
+    // default wraps freely when word wrap is on).
     void setMaximumLineCount(int lines);
+    int maximumLineCount() const { return m_maximumLineCount; }
     // The user can select and copy the text with the mouse.
     void setSelectable(bool selectable);
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void applyStyle();

@@ -4,6 +4,7 @@
 #include "ui/design/CountBadge.h"
 #include "ui/design/LayoutMetricsSource.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -64,6 +65,7 @@ void AppPageTitle::setTitle(const QString &title)
 void AppPageTitle::setSubtitle(const QString &subtitle)
 {
     m_subtitle->setText(subtitle);
+    updateGeometry();
 }
 
 void AppPageTitle::setCount(std::optional<int> count, AppPalette::Token countTint)
@@ -80,4 +82,11 @@ void AppPageTitle::applyStyle()
     auto *column = static_cast<QVBoxLayout *>(layout());
     column->setSpacing(metrics.s(4));
     static_cast<QHBoxLayout *>(column->itemAt(1)->layout())->setSpacing(metrics.s(9));
+}
+
+QSize AppPageTitle::sizeHint() const
+{
+    const QSize hint = QWidget::sizeHint();
+    const int subtitle = QFontMetrics(m_subtitle->font()).horizontalAdvance(m_subtitle->text()) + 1;
+    return {std::max(hint.width(), subtitle), hint.height()};
 }

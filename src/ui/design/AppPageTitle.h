@@ -26,6 +26,10 @@ public:
     void setSubtitle(const QString &subtitle);
     void setCount(std::optional<int> count, AppPalette::Token countTint);
 
+    // As wide as the subtitle on one line: a row gives the title the room it has, and the subtitle wraps
+    // only when the row has less.
+    QSize sizeHint() const override;
+
 private:
     void applyStyle();
 

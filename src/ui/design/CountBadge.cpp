@@ -22,6 +22,11 @@ void CountBadge::setCount(int count)
     m_label->setText(QString::number(count));
 }
 
+void CountBadge::setText(const QString &text)
+{
+    m_label->setText(text);
+}
+
 QString CountBadge::text() const
 {
     return m_label->text();

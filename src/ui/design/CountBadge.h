@@ -27,6 +27,8 @@ public:
     CountBadge(const LayoutMetricsSource &metrics, Look look, QWidget *parent = nullptr);
 
     void setCount(int count);
+    // A count with its unit, "7 项".
+    void setText(const QString &text);
     void setLook(const Look &look);
     QString text() const;
 

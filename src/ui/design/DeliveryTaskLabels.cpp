@@ -1,5 +1,8 @@
 #include "ui/design/DeliveryTaskLabels.h"
 
+#include <QLocale>
+#include <QTimeZone>
+
 namespace DeliveryTaskLabels {
 
 bool downloadFailedForGood(DeliveryTaskStatus status, const CourtDownloadState &download)
@@ -37,6 +40,12 @@ QString caseNumber(const DeliveryTask &task)
 QString courtName(const DeliveryTask &task)
 {
     return task.courtName.value_or(QStringLiteral("法院待确认"));
+}
+
+QString shortTime(const QDateTime &time, const QTimeZone &zone)
+{
+    static const QLocale locale(QLocale::Chinese, QLocale::China);
+    return locale.toString(time.toTimeZone(zone), QStringLiteral("M月d日 ah:mm"));
 }
 
 } // namespace DeliveryTaskLabels

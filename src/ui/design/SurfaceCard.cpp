@@ -16,7 +16,9 @@ SurfaceCard::SurfaceCard(const LayoutMetricsSource &metrics, int padding, Height
     m_content->setContentsMargins(0, 0, 0, 0);
     m_frame->addLayout(m_content);
     m_frame->addStretch(1);
-    setSizePolicy(QSizePolicy::Expanding, height == Height::fill ? QSizePolicy::Expanding : QSizePolicy::Maximum);
+    // A content card may still grow past its size hint: wrapped texts need more height at a narrower width
+    // than the hint measures.
+    setSizePolicy(QSizePolicy::Expanding, height == Height::fill ? QSizePolicy::Expanding : QSizePolicy::Preferred);
     new DropShadow(this, {.color = QColor(0, 0, 0), .opacity = 0.035, .cornerRadius = 10, .blurRadius = 10,
                           .offsetY = 3});
     followStyle(this, metrics, [this] { applyStyle(); });

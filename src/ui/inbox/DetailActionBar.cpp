@@ -9,7 +9,9 @@
 #include "ui/inbox/DetailActions.h"
 #include "ui/review/PartyMatchSheet.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 
 using namespace DetailActionBarRules;
 
@@ -17,16 +19,12 @@ DetailActionBar::DetailActionBar(DeliveryDetailView &view, FolderChooser chooseF
     : QWidget(parent)
     , m_view(view)
     , m_actions(new DetailActions(view, std::move(chooseFolder), this))
-    , m_row(new QHBoxLayout(this))
     , m_message(new AppLabel(view.layoutSource(), {}, AppFontStyle::scaled(11), AppPalette::textSecondary, this))
 {
     setObjectName(QStringLiteral("detailActionBar"));
-    m_row->setContentsMargins(0, 0, 0, 0);
     m_message->setObjectName(QStringLiteral("detailActionMessage"));
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_row->addWidget(m_message, 1);
-    m_row->addStretch(0);
     followStyle(this, view.layoutSource(), [this] { applyMetrics(); });
     connect(&view, &DeliveryDetailView::presented, this, &DetailActionBar::present);
     present();
@@ -83,8 +81,14 @@ AppButton *DetailActionBar::button(Action action) const
 void DetailActionBar::present()
 {
     const Content content = m_view.task().id.isNull() ? Content {} : DetailActionBarRules::content(m_actions->input());
+    const bool messageChanged = m_message->text() != content.message.value_or(QString())
+                                || m_message->isVisibleTo(this) != content.message.has_value();
     m_message->setText(content.message.value_or(QString()));
     m_message->setVisible(content.message.has_value());
+    if (messageChanged) {
+        m_arrangement.reset();
+        arrange();
+    }
     if (m_hasContent && content == m_content)
         return;
     const bool sameItems = m_hasContent && content.items == m_content.items;
@@ -113,7 +117,6 @@ void DetailActionBar::rebuildItems()
             label->setMinimumHeight(current.s(item.minHeight));
             label->setObjectName(QStringLiteral("detailActionLabel"));
             m_items.append(label);
-            m_row->addWidget(label);
             continue;
         }
         auto *button = new AppButton(metrics, item.prominent ? AppButton::Style::primary : AppButton::Style::secondary,
@@ -121,21 +124,95 @@ void DetailActionBar::rebuildItems()
         button->setObjectName(objectName(item.action));
         button->setEnabled(item.enabled);
         button->setToolTip(item.help);
-        if (item.minWidth > 0)
-            button->setMinimumWidth(current.s(item.minWidth));
+        button->setProperty("designMinimumWidth", current.s(item.minWidth));
         button->setMinimumHeight(current.s(item.minHeight));
         const Action action = item.action;
         // Queued: an action may open a panel or close the view's sheet, not inside the button's own click.
         connect(button, &QPushButton::clicked, m_actions, [this, action] { m_actions->perform(action); },
                 Qt::QueuedConnection);
         m_items.append(button);
-        m_row->addWidget(button);
     }
+    m_arrangement.reset();
+    arrange();
 }
 
 void DetailActionBar::applyMetrics()
 {
-    m_row->setSpacing(m_view.layoutSource().metrics().s(10));
+    m_arrangement.reset();
     if (m_hasContent)
         rebuildItems();
+    else
+        arrange();
+}
+
+QSize DetailActionBar::minimumSizeHint() const
+{
+    int widest = 0;
+    for (const QWidget *item : std::as_const(m_items))
+        widest = std::max(widest, item->sizeHint().width());
+    return {widest, layout() ? layout()->minimumSize().height() : 0};
+}
+
+void DetailActionBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void DetailActionBar::arrange()
+{
+    const int spacing = m_view.layoutSource().metrics().s(10);
+    const int available = width();
+    auto wantedWidth = [](const QWidget *item, bool withDesignMinimum) {
+        const int least = withDesignMinimum ? item->property("designMinimumWidth").toInt() : 0;
+        return std::max(item->sizeHint().width(), least);
+    };
+    int allInOne = -spacing;
+    for (const QWidget *item : std::as_const(m_items))
+        allInOne += wantedWidth(item, true) + spacing;
+    const bool designMinimums = allInOne <= available;
+
+    // Buttons fill rows from the trailing edge, in their order, each row as full as the width allows.
+    QList<int> rows;
+    int rowWidth = 0;
+    for (const QWidget *item : std::as_const(m_items)) {
+        const int wanted = wantedWidth(item, designMinimums);
+        if (rows.isEmpty() || rowWidth + spacing + wanted > available) {
+            rows.append(1);
+            rowWidth = wanted;
+        } else {
+            ++rows.last();
+            rowWidth += spacing + wanted;
+        }
+    }
+    const bool hasMessage = m_message->isVisibleTo(this) && !m_message->text().isEmpty();
+    const int messageWidth = QFontMetrics(m_message->font()).horizontalAdvance(m_message->text());
+    const bool messageBeside = hasMessage && rows.size() <= 1
+                               && (rows.isEmpty() ? 0 : rowWidth + spacing) + messageWidth <= available;
+    const std::tuple<bool, bool, QList<int>> arrangement {messageBeside, designMinimums, rows};
+    if (m_arrangement == arrangement)
+        return;
+    m_arrangement = arrangement;
+
+    delete layout();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    if (hasMessage && !messageBeside)
+        column->addWidget(m_message);
+    qsizetype next = 0;
+    for (qsizetype row = 0; row < std::max<qsizetype>(1, rows.size()); ++row) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(spacing);
+        if (row == 0 && messageBeside)
+            line->addWidget(m_message, 1);
+        else
+            line->addStretch(1);
+        for (int count = row < rows.size() ? rows.at(row) : 0; count > 0; --count, ++next) {
+            QWidget *item = m_items.at(next);
+            item->setMinimumWidth(designMinimums ? item->property("designMinimumWidth").toInt() : 0);
+            line->addWidget(item);
+        }
+        column->addLayout(line);
+    }
 }

@@ -5,11 +5,13 @@
 
 #include <QWidget>
 
+#include <optional>
+#include <tuple>
+
 class AppButton;
 class AppLabel;
 class DeliveryDetailView;
 class DetailActions;
-class QHBoxLayout;
 
 // The bottom row of the delivery detail: the outcome line of the last action (or the hint of a message
 // left aside) and the buttons that fit the task's state. It redraws whenever the view does.
@@ -34,16 +36,28 @@ public:
     // ASCII object names of the buttons, for tests: "detailAction-" and the action.
     static QString objectName(DetailActionBarRules::Action action);
 
+    // As narrow as its widest button: the bar wraps its buttons rather than widen the pane.
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void present();
     void rebuildItems();
     void applyMetrics();
+    // Places the message and the buttons for the bar's width: all in one row when they fit; else the
+    // message on its own line above, the buttons without their design minimum widths, and as many
+    // rows of buttons as the width needs.
+    void arrange();
 
     DeliveryDetailView &m_view;
     DetailActions *m_actions;
     DetailActionBarRules::Content m_content;
     bool m_hasContent = false;
-    QHBoxLayout *m_row;
     AppLabel *m_message;
     QList<QWidget *> m_items;
+    // What `arrange()` built last: the message beside the buttons, the buttons at their design minimum
+    // widths, and the number of buttons per row.
+    std::optional<std::tuple<bool, bool, QList<int>>> m_arrangement;
 };

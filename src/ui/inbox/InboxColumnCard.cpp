@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -103,8 +104,11 @@ InboxColumnCard::InboxColumnCard(const LayoutMetricsSource &metrics, InboxCard c
     m_subtitle = new AppLabel(metrics, inboxCardSubtitle(card, 0), AppFontStyle::style(AppTextStyle::caption2),
                               AppPalette::textSecondary);
     m_subtitle->setMaximumLineCount(1);
+    // The two lines stand centred in the heading's fixed height.
+    titles->addStretch(1);
     titles->addLayout(titleRow);
     titles->addWidget(m_subtitle);
+    titles->addStretch(1);
     headingRow->addLayout(titles, 1);
     m_count = new CountBadge(metrics, {.font = AppFontStyle::style(AppTextStyle::caption, AppFontWeight::semibold),
                                        .text = look.badgeColor,
@@ -124,7 +128,11 @@ InboxColumnCard::InboxColumnCard(const LayoutMetricsSource &metrics, InboxCard c
     m_list = new QListView(bodyHost);
     m_list->setObjectName(QStringLiteral("taskList"));
     m_list->setModel(m_model);
-    m_delegate = new InboxTaskRowDelegate(metrics, *m_model, look.deemphasized, m_list);
+    // Every archived row would carry the same "已归档" badge: the column's title says it once.
+    m_delegate = new InboxTaskRowDelegate(metrics, *m_model, look.deemphasized,
+                                          card == InboxCard::archived ? InboxTaskRowDelegate::Badge::hidden
+                                                                      : InboxTaskRowDelegate::Badge::shown,
+                                          m_list);
     m_list->setItemDelegate(m_delegate);
     m_list->setUniformItemSizes(true);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -196,16 +204,30 @@ InboxColumnCard::InboxColumnCard(const LayoutMetricsSource &metrics, InboxCard c
 
 void InboxColumnCard::applyStyle()
 {
-    const ResponsiveLayoutMetrics &metrics = m_metrics.metrics();
-    setMinimumWidth(metrics.s(m_widths.minimum));
-    setMaximumWidth(m_widths.maximum > 0 ? metrics.s(m_widths.maximum) : QWIDGETSIZE_MAX);
+    updateWidths();
     m_list->doItemsLayout();
+}
+
+int InboxColumnCard::leastWidth() const
+{
+    const int designed = m_metrics.metrics().s(m_widths.minimum);
+    if (m_card != InboxCard::archived)
+        return designed;
+    // The archived column's floor is no cap: it widens until its longest case number fits on one line.
+    return std::max(designed, m_delegate->oneLineStackedWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+}
+
+void InboxColumnCard::updateWidths()
+{
+    const ResponsiveLayoutMetrics &metrics = m_metrics.metrics();
+    setMinimumWidth(leastWidth());
+    setMaximumWidth(m_widths.maximum > 0 ? std::max(metrics.s(m_widths.maximum), leastWidth()) : QWIDGETSIZE_MAX);
     updateGeometry();
 }
 
 QSize InboxColumnCard::sizeHint() const
 {
-    return {m_metrics.metrics().s(m_widths.ideal), QWidget::sizeHint().height()};
+    return {std::max(m_metrics.metrics().s(m_widths.ideal), leastWidth()), QWidget::sizeHint().height()};
 }
 
 void InboxColumnCard::resizeEvent(QResizeEvent *event)
@@ -250,12 +272,13 @@ void InboxColumnCard::present(const QList<InboxTaskRowInput> &rows, const std::o
         const int row = m_model->indexOf(*anchor);
         if (row >= 0) {
             m_list->doItemsLayout();
-            scrollBar->setValue(row * rowHeight - anchorTop);
+            scrollBar->setValue(row * m_delegate->rowHeight() - anchorTop);
         }
     }
 
-    m_count->setCount(int(rows.size()));
+    m_count->setText(inboxCardCount(rows.size()));
     m_subtitle->setText(inboxCardSubtitle(m_card, rows.size()));
+    updateWidths();
     if (rows.isEmpty()) {
         m_emptySymbol->setSymbolName(emptyState.symbol);
         m_emptyTitle->setText(emptyState.title);

@@ -50,6 +50,8 @@ protected:
 
 private:
     void applyStyle();
+    void updateWidths();
+    int leastWidth() const;
 
     const LayoutMetricsSource &m_metrics;
     InboxCard m_card;

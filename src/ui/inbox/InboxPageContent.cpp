@@ -111,6 +111,11 @@ InboxEmptyState inboxEmptyState(InboxCard card, InboxScope scope, bool filtering
     Q_UNREACHABLE();
 }
 
+QString inboxCardCount(qsizetype displayedCount)
+{
+    return QStringLiteral("%1 项").arg(displayedCount);
+}
+
 QString inboxCardTitle(InboxCard card)
 {
     switch (card) {

@@ -50,6 +50,8 @@ InboxEmptyState inboxEmptyState(InboxCard card, InboxScope scope, bool filtering
 // "共 N 项" for the single list, the fixed subtitle of a column.
 QString inboxCardSubtitle(InboxCard card, qsizetype displayedCount);
 QString inboxCardTitle(InboxCard card);
+// The count badge of a card: "7 项".
+QString inboxCardCount(qsizetype displayedCount);
 
 struct InboxHeaderControls {
     bool showsStatusPicker = false;

@@ -2,7 +2,6 @@
 
 #include "ui/design/DeliveryTaskLabels.h"
 
-#include <QLocale>
 #include <QTimeZone>
 
 InboxTaskRowInput InboxTaskRowInput::of(const DeliveryTask &task, const CourtDownloadState &download)
@@ -18,8 +17,7 @@ InboxTaskRowInput InboxTaskRowInput::of(const DeliveryTask &task, const CourtDow
 
 QString inboxRowReceivedText(const QDateTime &receivedAt)
 {
-    static const QLocale locale(QLocale::Chinese, QLocale::China);
-    return locale.toString(receivedAt.toLocalTime(), QStringLiteral("M月d日 ah:mm"));
+    return DeliveryTaskLabels::shortTime(receivedAt, QTimeZone::systemTimeZone());
 }
 
 InboxTaskRowContent inboxTaskRowContent(const InboxTaskRowInput &task)

@@ -46,7 +46,9 @@ PartyMatchSheet::PartyMatchSheet(DeliveryStore &store, QUuid taskID, ResolvedCal
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(660, 320);
-    resize(720, 340);
+    // Taller than its ideal 340, so more than one candidate shows under the input card; still inside the
+    // smallest main window.
+    resize(720, 560);
     setAutoFillBackground(true);
     followStyle(this, *m_fixedMetrics, [this] {
         QPalette palette = this->palette();

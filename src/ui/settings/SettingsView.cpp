@@ -86,6 +86,7 @@ SettingsView::SettingsView(DeliveryStore &store, SoftwareUpdateController &softw
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->viewport()->installEventFilter(this);
     layout->addWidget(m_scroll);
     rebuild();
     // State changes update the rows in place; only new metrics lay the page out again.
@@ -102,6 +103,20 @@ void SettingsView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), AppPalette::color(AppPalette::canvas));
+}
+
+bool SettingsView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        fitPageHeight();
+    return QWidget::eventFilter(watched, event);
+}
+
+// The scroll area sizes the page by its size hint, which does not wrap the texts at the page's width.
+void SettingsView::fitPageHeight()
+{
+    if (QWidget *page = m_scroll->widget())
+        page->setMinimumHeight(page->heightForWidth(m_scroll->viewport()->width()));
 }
 
 void SettingsView::scheduleRebuild()
@@ -183,6 +198,8 @@ void SettingsView::refresh()
     const std::optional<QString> line = localDataMessageLine(m_localDataMessage, m_store.localDataMaintenanceMessage());
     m_rows.localDataMessageText->setText(line.value_or(QString()));
     m_rows.localDataMessage->setVisible(line.has_value());
+    // Texts refreshed in place may need more or fewer lines.
+    fitPageHeight();
 }
 
 QWidget *SettingsView::buildPage()

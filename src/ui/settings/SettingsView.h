@@ -56,6 +56,7 @@ public:
     void showGuidance(DataConnectionGuidance guidance);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -91,6 +92,7 @@ private:
     void rebuild();
     void scheduleRefresh();
     void refresh();
+    void fitPageHeight();
     void refreshConnectionRow(const ConnectionRow &row, const ServiceConnectionState &state,
                               const std::optional<ChosenLocation> &chosen = std::nullopt);
     QWidget *buildPage();

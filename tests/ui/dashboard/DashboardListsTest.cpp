@@ -103,7 +103,7 @@ TEST(PriorityPanelsTest, NewestTaskOfEachListAndEmptyPanels)
     EXPECT_EQ(panels.at(0).title, QStringLiteral("立即处理"));
     EXPECT_TRUE(panels.at(0).emphasized);
     EXPECT_EQ(panels.at(0).buttonTitle(), QStringLiteral("共 2 项"));
-    EXPECT_EQ(panels.at(0).task->receivedTime, QStringLiteral("5月6日 00:00"));
+    EXPECT_EQ(panels.at(0).task->receivedTime, QStringLiteral("5月6日 上午12:00"));
     EXPECT_EQ(panels.at(1).actionTitle, QStringLiteral("处理异常"));
     EXPECT_EQ(panels.at(1).destination, AppSection::review);
     EXPECT_FALSE(panels.at(1).emphasized);

@@ -106,6 +106,8 @@ TEST(InboxLayout, SearchFieldIsFixedAtExpansiveAndScaledElsewhere)
     EXPECT_EQ(inboxSearchFieldWidth(ResponsiveLayoutMetrics::forWidth(2400)), 360);
     EXPECT_EQ(inboxSearchFieldWidth(ResponsiveLayoutMetrics::forWidth(1700)), 297); // 270 × 1.1
     EXPECT_EQ(inboxCardSubtitle(InboxCard::single, 12), QStringLiteral("共 12 项"));
+    EXPECT_EQ(inboxCardCount(7), QStringLiteral("7 项"));
+    EXPECT_EQ(inboxCardCount(0), QStringLiteral("0 项"));
 }
 
 } // namespace
