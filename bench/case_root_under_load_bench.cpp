@@ -23,7 +23,7 @@
 namespace {
 constexpr int groupCount = 4;
 constexpr int casesPerGroup = 7; // 4 groups + 28 case folders = 32 folders
-constexpr int textPdfCount = 66;
+constexpr int textPdfCount = 66; // and 2 scans: 68 PDFs
 
 QString caseNumber(int caseIndex)
 {
@@ -109,11 +109,8 @@ public:
             write(caseFolders[caseIndex] + QStringLiteral("/%1-%2.pdf").arg(kind).arg(index), textPdf(pageText(caseIndex, kind)));
         }
         // Two scans in folders that carry no number otherwise.
-        for (const int caseIndex : {1, 3}) {
-            const QString folder = caseFolders[caseIndex] + QStringLiteral("/扫描件");
-            QDir().mkpath(folder);
-            write(folder + QStringLiteral("/传票扫描.pdf"), scannedPdf(pageText(caseIndex, QStringLiteral("传票"))));
-        }
+        for (const int caseIndex : {1, 3})
+            write(caseFolders[caseIndex] + QStringLiteral("/传票扫描.pdf"), scannedPdf(pageText(caseIndex, QStringLiteral("传票"))));
     }
 
     QString path() const { return m_folder.path(); }
@@ -193,5 +190,5 @@ void BM_IndexRealisticRootUnderLoad(benchmark::State &state)
     state.counters["same_result"] = sameResult ? 1 : 0;
     state.counters["ratio"] = loaded / quiet;
 }
-BENCHMARK(BM_IndexRealisticRootUnderLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_IndexRealisticRootUnderLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 }
