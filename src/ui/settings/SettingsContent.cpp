@@ -19,15 +19,19 @@ ConnectionBadge connectionBadge(ServiceConnectionState::Kind kind)
     Q_UNREACHABLE();
 }
 
-QString connectionDetail(const ServiceConnectionState &state, const QString &fallbackDetail)
+QString connectionDetail(const ServiceConnectionState &state, const QString &fallbackDetail,
+                         const std::optional<CaseRootIndexingProgress> &progress)
 {
     switch (state.kind) {
     case ServiceConnectionState::Kind::available:
     case ServiceConnectionState::Kind::permissionRequired:
     case ServiceConnectionState::Kind::failed:
         return state.detail;
-    case ServiceConnectionState::Kind::notChecked:
     case ServiceConnectionState::Kind::checking:
+        if (progress)
+            return QStringLiteral("已读 %1 / %2 份文书").arg(progress->readCount).arg(progress->totalCount);
+        return fallbackDetail;
+    case ServiceConnectionState::Kind::notChecked:
         return fallbackDetail;
     }
     Q_UNREACHABLE();

@@ -259,13 +259,16 @@ QWidget *SettingsView::actionButton(const QString &objectName, const QString &ti
 QWidget *SettingsView::connectionsSection()
 {
     const auto stateRow = [this](const ConnectionRowSpec &spec, const ServiceConnectionState &state,
-                                 QList<QWidget *> actions) {
+                                 QList<QWidget *> actions,
+                                 const std::optional<CaseRootIndexingProgress> &reading = std::nullopt) {
         QList<QWidget *> trailing;
         if (state.kind == ServiceConnectionState::Kind::checking) {
             qDeleteAll(actions);
             auto *progress = new QProgressBar;
             progress->setObjectName(spec.name + QStringLiteral("Progress"));
-            progress->setRange(0, 0);
+            progress->setRange(0, reading ? reading->totalCount : 0);
+            if (reading)
+                progress->setValue(reading->readCount);
             progress->setTextVisible(false);
             progress->setFixedSize(m_metrics.metrics().s(40), 6);
             trailing.append(progress);
@@ -278,7 +281,7 @@ QWidget *SettingsView::connectionsSection()
         badgeWidget->setObjectName(spec.name + QStringLiteral("Badge"));
         trailing.append(badgeWidget);
         QWidget *row = settingsRow(spec.symbol, AppPalette::informational, spec.title,
-                                   connectionDetail(state, spec.fallbackDetail), 2, trailing);
+                                   connectionDetail(state, spec.fallbackDetail, reading), 2, trailing);
         row->setObjectName(spec.name + QStringLiteral("Row"));
         return row;
     };
@@ -331,7 +334,7 @@ QWidget *SettingsView::connectionsSection()
                  messages, {messagesActions}),
         stateRow({QStringLiteral("caseDirectory"), QStringLiteral("案件目录"), QStringLiteral("folder.fill"),
                   QStringLiteral("本机索引目录名及少量 PDF 案号证据；仅在归档后写入已校验 PDF")},
-                 m_store.caseDirectoryConnectionState(), {caseRoot}),
+                 m_store.caseDirectoryConnectionState(), {caseRoot}, m_store.caseRootIndexingProgress()),
         stateRow({QStringLiteral("audit"), QStringLiteral("本地审计"), QStringLiteral("list.clipboard.fill"),
                   QStringLiteral("审计仅追加最小字段；正文型送达生成 PDF 后清除任务正文，不记录送达链接")},
                  m_store.auditConnectionState(), {}),
