@@ -1,6 +1,8 @@
 // Indexes a generated case root of 2 000 folders and 10 000 one-page PDFs, and for comparison extracts
 // the text of the same PDFs with poppler's pdftotext, run in parallel on all cores, in the same run.
+// Then the start-up re-index of the same root with the index cache, against the cold index.
 
+#include "matching/CaseDirectoryIndexCache.h"
 #include "matching/CaseDirectoryIndexer.h"
 #include "matching/LocalCaseDirectoryDocumentEvidenceReader.h"
 
@@ -198,4 +200,75 @@ void BM_IndexCaseRoot(benchmark::State &state)
     state.counters["ratio"] = ours / tool;
 }
 BENCHMARK(BM_IndexCaseRoot)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+double millisecondsSince(const QElapsedTimer &elapsed)
+{
+    return double(elapsed.nsecsElapsed()) / 1e6;
+}
+
+// Each iteration re-indexes the unchanged root through the cache a cold index filled; the ratio is the
+// re-index ÷ the cold index. At the end one PDF is written anew and the root indexed once more.
+void BM_ReindexWithCache(benchmark::State &state)
+{
+    const QString root = caseRoot().path();
+    const QTemporaryDir data;
+    const auto reader = std::make_shared<RecordingReader>();
+    auto cache = std::make_shared<CaseDirectoryIndexCache>(data.filePath(CaseDirectoryIndexCache::fileName()),
+                                                           LocalCaseDirectoryDocumentEvidenceReader().readingSignature());
+    // The generated files are not written again while the benchmark runs.
+    cache->settlingMilliseconds = 0;
+    CaseDirectoryIndexer indexer;
+    indexer.documentEvidenceReader = reader;
+    indexer.indexCache = cache;
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const CaseDirectoryIndex cold = indexer.index(root, {}, QDateTime::currentDateTimeUtc());
+    const double coldMilliseconds = millisecondsSince(elapsed);
+    const auto outcome = [](const CaseDirectoryIndex &index) {
+        QList<QStringList> numbers;
+        for (const CaseCandidate &candidate : index.candidates)
+            numbers.append(QStringList{candidate.path} + candidate.caseNumbers);
+        return numbers;
+    };
+
+    double cached = 0;
+    bool sameResult = true;
+    const qsizetype readsBefore = reader->paths().size();
+    for (auto _ : state) {
+        elapsed.restart();
+        const CaseDirectoryIndex index = indexer.index(root, {}, QDateTime::currentDateTimeUtc());
+        const double milliseconds = millisecondsSince(elapsed);
+        cached += milliseconds;
+        state.SetIterationTime(milliseconds / 1e3);
+        sameResult = sameResult && outcome(index) == outcome(cold);
+    }
+    const qsizetype unchangedReads = reader->paths().size() - readsBefore;
+
+    // One court document of one folder written anew, with another number in it.
+    const QString changed = pdfsTheIndexerReads().first();
+    {
+        QFile file(changed);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(onePagePdf(QStringLiteral("北京市朝阳区人民法院\n传票\n（2025）京0105民初99999号")));
+    }
+    QThread::msleep(20);
+    const qsizetype readsBeforeChange = reader->paths().size();
+    elapsed.restart();
+    const CaseDirectoryIndex afterChange = indexer.index(root, {}, QDateTime::currentDateTimeUtc());
+    const double changedMilliseconds = millisecondsSince(elapsed);
+    const qsizetype changedReads = reader->paths().size() - readsBeforeChange;
+    indexer.indexCache.reset();
+    const CaseDirectoryIndex coldAfterChange = indexer.index(root, {}, QDateTime::currentDateTimeUtc());
+
+    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["pdfs_read_cold"] = cold.scannedDocumentCount;
+    state.counters["cold_ms"] = coldMilliseconds;
+    state.counters["pdfs_read_again"] = double(unchangedReads) / iterations;
+    state.counters["one_changed_ms"] = changedMilliseconds;
+    state.counters["one_changed_reads"] = double(changedReads);
+    state.counters["same_result"] = sameResult && outcome(afterChange) == outcome(coldAfterChange) ? 1 : 0;
+    state.counters["ratio"] = cached / iterations / coldMilliseconds;
+}
+BENCHMARK(BM_ReindexWithCache)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 }

@@ -1,6 +1,7 @@
-// The review queue over 1 000 waiting tasks and a case index of 2 000 folders: a refresh after a store
-// change (the candidate counts come from the model's cache), a refresh once the case index changed
-// (every count worked out again), and the review screen's full refresh.
+// The review queue over 1 000 and 10 000 waiting tasks and a case index of 2 000 folders: a refresh after
+// a store change (the candidate counts come from the model's cache), a refresh once the case index
+// changed (every count worked out again), and the review screen's full refresh. The per_task counter
+// shows whether the time grows in step with the tasks.
 
 #include "model/JSONLAuditStore.h"
 #include "store/DeliveryStore.h"
@@ -17,11 +18,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 
 namespace {
 
-constexpr int taskCount = 1'000;
 constexpr int folderCount = 2'000;
 
 QString caseNumber(int index)
@@ -31,7 +32,7 @@ QString caseNumber(int index)
 
 // Waiting tasks without a delivery link, so they stay in review whatever the index says; every other
 // one names its parties, and their case numbers hit the index about half the time.
-QList<DeliveryTask> waitingTasks()
+QList<DeliveryTask> waitingTasks(int taskCount)
 {
     const QDateTime newest(QDate(2026, 12, 1), QTime(9, 0), QTimeZone::utc());
     QList<DeliveryTask> tasks;
@@ -61,8 +62,8 @@ DeliveryStoreServices servicesIn(const QTemporaryDir &folder)
 }
 
 struct Queue {
-    Queue()
-        : store(waitingTasks(), {}, servicesIn(data), false)
+    explicit Queue(int taskCount)
+        : store(waitingTasks(taskCount), {}, servicesIn(data), false)
         , metrics(ResponsiveLayoutMetrics::forWidth(1400))
     {
         for (int index = 0; index < folderCount; ++index)
@@ -76,38 +77,53 @@ struct Queue {
     LayoutMetricsSource metrics;
 };
 
-Queue &queue()
+Queue &queue(int taskCount)
 {
-    static Queue shared;
-    return shared;
+    static std::map<int, std::unique_ptr<Queue>> shared;
+    std::unique_ptr<Queue> &queue = shared[taskCount];
+    if (!queue)
+        queue = std::make_unique<Queue>(taskCount);
+    return *queue;
+}
+
+void countPerTask(benchmark::State &state)
+{
+    state.counters["per_task"] = benchmark::Counter(double(state.range(0)),
+                                                    benchmark::Counter::kIsIterationInvariantRate
+                                                        | benchmark::Counter::kInvert);
 }
 
 void BM_RefreshAfterStoreChange(benchmark::State &state)
 {
+    Queue &shared = queue(int(state.range(0)));
     ReviewQueueModel model;
-    model.refresh(queue().store, {});
+    model.refresh(shared.store, {});
     for (auto _ : state) {
-        model.refresh(queue().store, {});
+        model.refresh(shared.store, {});
         benchmark::DoNotOptimize(model.rowCount());
     }
     state.counters["rows"] = model.rowCount();
-    state.counters["folders"] = double(queue().store.caseCandidates().size());
+    state.counters["folders"] = double(shared.store.caseCandidates().size());
+    countPerTask(state);
 }
-BENCHMARK(BM_RefreshAfterStoreChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshAfterStoreChange)->Unit(benchmark::kMillisecond)->Arg(1'000)->Arg(10'000);
 
 void BM_RefreshAfterIndexChange(benchmark::State &state)
 {
+    Queue &shared = queue(int(state.range(0)));
     for (auto _ : state) {
         ReviewQueueModel model;
-        model.refresh(queue().store, {});
+        model.refresh(shared.store, {});
         benchmark::DoNotOptimize(model.rowCount());
     }
+    countPerTask(state);
 }
-BENCHMARK(BM_RefreshAfterIndexChange)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RefreshAfterIndexChange)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(1'000)->Arg(10'000);
 
 void BM_ScreenRefresh(benchmark::State &state)
 {
-    ReviewQueueView view(queue().store, queue().metrics, [](AppSection) {});
+    Queue &shared = queue(int(state.range(0)));
+    ReviewQueueView view(shared.store, shared.metrics, [](AppSection) {});
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.resize(1150, 900);
     view.show();
@@ -119,7 +135,8 @@ void BM_ScreenRefresh(benchmark::State &state)
         view.setSearchText(blank ? QStringLiteral(" ") : QString());
         benchmark::DoNotOptimize(view.model().rowCount());
     }
+    countPerTask(state);
 }
-BENCHMARK(BM_ScreenRefresh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenRefresh)->Unit(benchmark::kMillisecond)->Arg(1'000)->Arg(10'000);
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 namespace {
@@ -68,6 +69,8 @@ struct CaseDirectoryIndexer::Walk {
     QHash<QString, CaseDirectoryBinding> bindings {};
     QList<DirectorySeed> seeds {};
     QStringList documents {};
+    // The PDFs' stamps, taken before any is read, when there is a cache to compare them with.
+    QHash<QString, FileChangeStamp> documentStamps {};
     int visitedDirectoryCount = 0;
     std::optional<QString> failedPath {};
     QStringList undecodablePaths {};
@@ -85,6 +88,7 @@ CaseDirectoryIndex CaseDirectoryIndexer::index(const QString &rootPath, const QL
     if (!rootInfo.isReadable())
         throw CaseDirectoryIndexError(CaseDirectoryIndexError::Case::permissionDenied, root);
 
+    const qint64 startedAtMilliseconds = QDateTime::currentMSecsSinceEpoch();
     Walk walk {.rootPath = root, .bindings = bindingsByPath(bindings)};
     {
         // A root given through a link keeps the path it was given; only what lies below is never followed.
@@ -147,7 +151,7 @@ CaseDirectoryIndex CaseDirectoryIndexer::index(const QString &rootPath, const QL
                 reads.append({owner, pdf});
         }
     }
-    const QList<DocumentEvidenceResult> results = readDocuments(reads);
+    const QList<DocumentEvidenceResult> results = readDocuments(root, reads, walk.documentStamps, startedAtMilliseconds);
     for (qsizetype index = 0; index < reads.size(); ++index)
         evidence[reads.at(index).first].append(results.at(index).evidence);
     const int scannedDocumentCount = int(reads.size());
@@ -193,16 +197,57 @@ QCoro::Task<CaseDirectoryIndex> CaseDirectoryIndexer::indexConcurrently(QString 
     co_return co_await std::move(indexing);
 }
 
-QList<DocumentEvidenceResult> CaseDirectoryIndexer::readDocuments(
-    const QList<std::pair<QString, QString>> &reads) const
+QList<DocumentEvidenceResult> CaseDirectoryIndexer::readDocuments(const QString &rootPath,
+                                                                  const QList<std::pair<QString, QString>> &reads,
+                                                                  const QHash<QString, FileChangeStamp> &stamps,
+                                                                  qint64 startedAtMilliseconds) const
 {
-    if (reads.isEmpty())
-        return {};
+    const QHash<QString, CachedDocumentReading> cached =
+        indexCache ? indexCache->load(rootPath) : QHash<QString, CachedDocumentReading>();
+    // The cached reading of a PDF that has not changed since.
+    const auto unchanged = [&cached, &stamps](const QString &path) -> const CachedDocumentReading * {
+        const auto reading = cached.constFind(path);
+        const auto stamp = stamps.constFind(path);
+        if (reading == cached.cend() || stamp == stamps.cend() || reading->stamp != *stamp)
+            return nullptr;
+        return &*reading;
+    };
+    const int totalCount = int(reads.size());
+    std::atomic<int> doneCount = 0;
+    const auto finished = [this, &doneCount, totalCount](int count) {
+        const int done = doneCount += count;
+        if (progress && count > 0)
+            progress(done, totalCount);
+    };
+    if (progress)
+        progress(0, totalCount);
+
     const std::shared_ptr<const CaseDirectoryDocumentEvidenceReading> reader = documentEvidenceReader;
     // Text layers first, every document at once on all cores; each read opens its own PDF engine.
-    QList<DocumentEvidenceResult> results = QtConcurrent::blockingMapped(
-        &documentReadingPool(), reads,
-        [reader](const std::pair<QString, QString> &read) { return reader->readEvidence(read.second, false); });
+    QList<DocumentEvidenceResult> results(reads.size());
+    QList<qsizetype> unread;
+    int cachedDoneCount = 0;
+    for (qsizetype index = 0; index < reads.size(); ++index) {
+        if (const CachedDocumentReading *reading = unchanged(reads.at(index).second)) {
+            results[index] = reading->textLayer;
+            if (!reading->textLayer.needsRecognition)
+                ++cachedDoneCount;
+        } else {
+            unread.append(index);
+        }
+    }
+    finished(cachedDoneCount);
+    const QList<DocumentEvidenceResult> read = QtConcurrent::blockingMapped(
+        &documentReadingPool(), unread, [reader, &reads, &finished](qsizetype index) {
+            DocumentEvidenceResult result = reader->readEvidence(reads.at(index).second, false);
+            if (!result.needsRecognition)
+                finished(1);
+            return result;
+        });
+    for (qsizetype position = 0; position < unread.size(); ++position)
+        results[unread.at(position)] = read.at(position);
+    const QList<DocumentEvidenceResult> textLayers = results;
+    QHash<qsizetype, DocumentEvidenceResult> recognitions;
 
     // Recognition only where the text layer was too thin, its budget spent in path order as if the
     // documents were read one by one: a batch never holds more documents than the budget has left, so
@@ -217,16 +262,64 @@ QList<DocumentEvidenceResult> CaseDirectoryIndexer::readDocuments(
     while (next < waiting.size() && ocrDocumentCount < maximumOCRDocumentCount) {
         const QList<qsizetype> batch = waiting.mid(next, maximumOCRDocumentCount - ocrDocumentCount);
         next += batch.size();
+        QList<qsizetype> toRecognize;
+        for (const qsizetype index : batch) {
+            const CachedDocumentReading *reading = unchanged(reads.at(index).second);
+            if (reading && reading->recognition)
+                recognitions.insert(index, *reading->recognition);
+            else
+                toRecognize.append(index);
+        }
+        finished(int(batch.size() - toRecognize.size()));
         const QList<DocumentEvidenceResult> recognized = QtConcurrent::blockingMapped(
-            &documentReadingPool(), batch,
-            [reader, &reads](qsizetype index) { return reader->readEvidence(reads.at(index).second, true); });
-        for (qsizetype position = 0; position < batch.size(); ++position) {
-            results[batch.at(position)] = recognized.at(position);
-            if (recognized.at(position).usedOCR)
+            &documentReadingPool(), toRecognize, [reader, &reads, &finished](qsizetype index) {
+                DocumentEvidenceResult result = reader->readEvidence(reads.at(index).second, true);
+                finished(1);
+                return result;
+            });
+        for (qsizetype position = 0; position < toRecognize.size(); ++position)
+            recognitions.insert(toRecognize.at(position), recognized.at(position));
+        for (const qsizetype index : batch) {
+            results[index] = recognitions.value(index);
+            if (results.at(index).usedOCR)
                 ++ocrDocumentCount;
         }
     }
+    finished(totalCount - doneCount);
+
+    if (indexCache)
+        keepReadings(rootPath, reads, stamps, startedAtMilliseconds, cached, textLayers, recognitions);
     return results;
+}
+
+void CaseDirectoryIndexer::keepReadings(const QString &rootPath, const QList<std::pair<QString, QString>> &reads,
+                                        const QHash<QString, FileChangeStamp> &stamps, qint64 startedAtMilliseconds,
+                                        const QHash<QString, CachedDocumentReading> &cached,
+                                        const QList<DocumentEvidenceResult> &textLayers,
+                                        const QHash<qsizetype, DocumentEvidenceResult> &recognitions) const
+{
+    // Only the PDFs this run would read are kept: removed, renamed and changed files leave the cache.
+    const qint64 settledBefore = (startedAtMilliseconds - indexCache->settlingMilliseconds) * 1'000'000;
+    QHash<QString, CachedDocumentReading> kept;
+    for (qsizetype index = 0; index < reads.size(); ++index) {
+        const QString &path = reads.at(index).second;
+        const auto stamp = stamps.constFind(path);
+        if (stamp == stamps.cend() || stamp->changeNanoseconds >= settledBefore)
+            continue;
+        CachedDocumentReading reading {.stamp = *stamp, .textLayer = textLayers.at(index)};
+        if (const auto recognition = recognitions.constFind(index); recognition != recognitions.cend())
+            reading.recognition = *recognition;
+        else if (const auto earlier = cached.constFind(path); earlier != cached.cend() && earlier->stamp == *stamp)
+            reading.recognition = earlier->recognition;
+        kept.insert(path, std::move(reading));
+    }
+    if (kept == cached)
+        return;
+    try {
+        indexCache->save(rootPath, kept);
+    } catch (const FileSystemError &) {
+        // Only a copy: the next run reads the files again.
+    }
 }
 
 QThreadPool &CaseDirectoryIndexer::documentReadingPool()
@@ -293,8 +386,13 @@ void CaseDirectoryIndexer::walkDirectory(Walk &walk, int directory, const QStrin
                     return;
             }
         } else if (entry.status.kind == FileKind::regular && itemLevel <= maximumDocumentDepth) {
-            if (hasPDFExtension(name) || !CaseNumberExtraction::caseNumbers(name).isEmpty())
+            const bool isPDF = hasPDFExtension(name);
+            if (isPDF || !CaseNumberExtraction::caseNumbers(name).isEmpty())
                 walk.documents.append(itemPath);
+            if (isPDF && indexCache) {
+                if (const std::optional<FileChangeStamp> stamp = FileChangeStamp::of(name, directory))
+                    walk.documentStamps.insert(itemPath, *stamp);
+            }
         }
     }
 }

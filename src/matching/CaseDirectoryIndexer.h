@@ -1,6 +1,7 @@
 #pragma once
 
 #include "matching/CaseDirectoryDocumentEvidenceReading.h"
+#include "matching/CaseDirectoryIndexCache.h"
 #include "matching/LocalCaseDirectoryDocumentEvidenceReader.h"
 #include "model/CaseCandidate.h"
 #include "model/CaseDirectoryBinding.h"
@@ -16,6 +17,7 @@
 #include <QThreadPool>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,6 +36,10 @@ public:
     int maximumOCRDocumentCount = 30;
     std::shared_ptr<const CaseDirectoryDocumentEvidenceReading> documentEvidenceReader =
         std::make_shared<const LocalCaseDirectoryDocumentEvidenceReader>();
+    // What earlier runs read, so unchanged PDFs are not read again; none reads every PDF.
+    std::shared_ptr<const CaseDirectoryIndexCache> indexCache {};
+    // Told how many of the PDFs to read are done, from any thread, as they finish.
+    std::function<void(int readCount, int totalCount)> progress {};
 
     // Indexes the folder; blocks for as long as the walk and the document reads take. Symbolic links,
     // hidden items and packages are neither read nor entered; an item whose name is not UTF-8 is
@@ -76,8 +82,17 @@ private:
     // Walks the open folder `directory` standing at `directoryPath`, entering sub-folders only through
     // descriptors relative to it.
     void walkDirectory(Walk &walk, int directory, const QString &directoryPath, int level) const;
-    // What each (owner, PDF) gave, in the same order; at most maximumOCRDocumentCount recognised.
-    QList<DocumentEvidenceResult> readDocuments(const QList<std::pair<QString, QString>> &reads) const;
+    // What each (owner, PDF) gave, in the same order; at most maximumOCRDocumentCount recognised. A PDF
+    // whose stamp is the one the cache kept is not read again; the cache then keeps this run's reads.
+    QList<DocumentEvidenceResult> readDocuments(const QString &rootPath, const QList<std::pair<QString, QString>> &reads,
+                                                const QHash<QString, FileChangeStamp> &stamps,
+                                                qint64 startedAtMilliseconds) const;
+    // Saves this run's readings of the PDFs it read as the cache, unless they are what it held.
+    void keepReadings(const QString &rootPath, const QList<std::pair<QString, QString>> &reads,
+                      const QHash<QString, FileChangeStamp> &stamps, qint64 startedAtMilliseconds,
+                      const QHash<QString, CachedDocumentReading> &cached,
+                      const QList<DocumentEvidenceResult> &textLayers,
+                      const QHash<qsizetype, DocumentEvidenceResult> &recognitions) const;
     // As many threads as cores, shared by every indexing run.
     static QThreadPool &documentReadingPool();
     static std::optional<QString> owningDirectory(const QString &documentPath, const QString &rootPath,

@@ -8,6 +8,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -135,12 +139,32 @@ QCoro::Task<> DeliveryStore::chooseCaseRoot(QString folderPath, bool savingBookm
         QList<CaseDirectoryBinding> bindings;
         if (m_loadPersistedTasks)
             bindings = co_await m_services.caseDirectoryBindingStore->loadBindings();
+        // A root the user chose shows how far its documents are read. The counts arrive on the reading
+        // threads; the main thread looks at them while the run lasts.
+        CaseDirectoryIndexer indexer = m_services.caseDirectoryIndexer;
+        const auto counts = std::make_shared<std::pair<std::atomic<int>, std::atomic<int>>>();
+        QTimer progressPoll;
+        if (savingBookmark) {
+            indexer.progress = [counts](int readCount, int totalCount) {
+                counts->second = totalCount;
+                counts->first = readCount;
+            };
+            connect(&progressPoll, &QTimer::timeout, this, [this, counts] {
+                const CaseRootIndexingProgress progress{.readCount = counts->first, .totalCount = counts->second};
+                if (progress.totalCount == 0 || progress == m_caseRootIndexingProgress)
+                    return;
+                m_caseRootIndexingProgress = progress;
+                publish();
+            });
+            progressPoll.start(100);
+        }
         QCoro::Task<CaseDirectoryIndex> indexing =
-            m_services.caseDirectoryIndexer.indexConcurrently(folderPath, bindings, QDateTime::currentDateTimeUtc());
+            indexer.indexConcurrently(folderPath, bindings, QDateTime::currentDateTimeUtc());
         index = co_await indexing;
     } catch (const std::exception &error) {
         failure = localizedDescription(error);
     }
+    m_caseRootIndexingProgress.reset();
 
     if (!failure) {
         if (archiveBegan())

@@ -91,6 +91,17 @@ DocumentEvidenceResult LocalCaseDirectoryDocumentEvidenceReader::readEvidence(co
     return {.evidence = evidence(*recognized, CaseNumberEvidenceSource::documentOCR, sourceName), .usedOCR = true};
 }
 
+QByteArray LocalCaseDirectoryDocumentEvidenceReader::readingSignature() const
+{
+    return QStringLiteral("local-pdf-reader|%1|%2|%3|%4|tesseract %5")
+        .arg(maximumFileSize)
+        .arg(maximumTextPageCount)
+        .arg(maximumTextLength)
+        .arg(usableTextLength)
+        .arg(TextRecognizer::engineVersion())
+        .toUtf8();
+}
+
 bool LocalCaseDirectoryDocumentEvidenceReader::isSafePDFFile(const QString &filePath) const
 {
     return readSafePDFFile(standardizedPath(filePath), true).has_value();

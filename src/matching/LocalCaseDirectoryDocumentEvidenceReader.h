@@ -23,6 +23,8 @@ public:
 
     DocumentEvidenceResult readEvidence(const QString &filePath, bool allowOCR) const override;
 
+    // This reader's limits and recognition engine: readings made under another signature may differ.
+    QByteArray readingSignature() const;
     // A regular file, not a symbolic link, within the size limit, starting with "%PDF-".
     bool isSafePDFFile(const QString &filePath) const;
     // The text of the leading pages joined by line breaks, cut to the character limit.

@@ -5,6 +5,7 @@
 #include "hearing/ArchivedSummonsScanSummary.h"
 #include "platform/calendar/CalendarAuthorizationStatus.h"
 #include "matching/CaseDirectoryIndexer.h"
+#include "matching/CaseRootIndexingProgress.h"
 #include "intake/CourtMultipartMessageAssembly.h"
 #include "model/AppSafetySettings.h"
 #include "model/ArchiveBatchSummary.h"
@@ -204,6 +205,8 @@ public:
     // The refusal shown when calendar access is missing; `blockReason` is used for full access.
     static QString archivedSummonsScanAuthorizationText(CalendarAuthorizationStatus status,
                                                         const std::optional<QString> &blockReason);
+    // While a case root the user chose is indexed: how many of its documents are read.
+    std::optional<CaseRootIndexingProgress> caseRootIndexingProgress() const { return m_caseRootIndexingProgress; }
     std::optional<ArchivedSummonsScanProgress> archivedSummonsScanProgress() const
     {
         return m_archivedSummonsScanProgress;
@@ -393,6 +396,7 @@ private:
     AppSafetySettings m_settings;
     ServiceConnectionState m_messagesConnectionState;
     ServiceConnectionState m_caseDirectoryConnectionState;
+    std::optional<CaseRootIndexingProgress> m_caseRootIndexingProgress;
     ServiceConnectionState m_auditConnectionState;
     ServiceConnectionState m_calendarConnectionState;
     bool m_isRefreshingPendingArchives = false;

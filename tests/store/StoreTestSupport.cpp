@@ -23,13 +23,21 @@ DeliveryStoreServices StoreFolders::services() const
 {
     return DeliveryStoreServices{
         .messagesDataSource = std::make_shared<SQLiteMessagesDataSource>(QUrl::fromLocalFile(messagesDatabase())),
-        .caseDirectoryIndexer = DeliveryStore::defaultCaseDirectoryIndexer(),
+        .caseDirectoryIndexer = caseDirectoryIndexer(),
         .bookmarkStore = CaseRootBookmarkStore{.defaults = defaults()},
         .auditStore = std::make_shared<JSONLAuditStore>(auditFile()),
         .taskStore = std::make_shared<JSONDeliveryTaskStore>(taskFile()),
         .messagesCursorStore = std::make_shared<JSONMessagesSyncCursorStore>(cursorFile()),
         .localDataMaintenance = LocalDataMaintenanceService(dataFolder(), stagingFolder()),
     };
+}
+
+CaseDirectoryIndexer StoreFolders::caseDirectoryIndexer() const
+{
+    CaseDirectoryIndexer indexer = DeliveryStore::defaultCaseDirectoryIndexer();
+    indexer.indexCache = std::make_shared<CaseDirectoryIndexCache>(
+        indexCacheFile(), LocalCaseDirectoryDocumentEvidenceReader().readingSignature());
+    return indexer;
 }
 
 std::unique_ptr<DeliveryStore> StoreFolders::makeStore(QList<DeliveryTask> initialTasks, bool loadPersistedTasks) const

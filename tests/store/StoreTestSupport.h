@@ -82,11 +82,14 @@ public:
     QString auditFile() const { return dataFolder() + QStringLiteral("/audit-events-v1.jsonl"); }
     QString cursorFile() const { return dataFolder() + QStringLiteral("/messages-sync-cursor-v1.json"); }
     QString stagingFolder() const { return dataFolder() + QStringLiteral("/DownloadStaging"); }
+    QString indexCacheFile() const { return dataFolder() + QStringLiteral("/case-directory-index-cache-v1.bin"); }
     QString messagesDatabase() const { return m_folder.path() + QStringLiteral("/chat.db"); }
     QString defaultsFile() const { return m_folder.path() + QStringLiteral("/defaults.ini"); }
 
     // Real stores on these files; fakes only where a later subsystem is not built yet.
     DeliveryStoreServices services() const;
+    // The live indexer, its cache in the data folder.
+    CaseDirectoryIndexer caseDirectoryIndexer() const;
     std::unique_ptr<DeliveryStore> makeStore(QList<DeliveryTask> initialTasks = {},
                                              bool loadPersistedTasks = true) const;
     std::shared_ptr<QSettings> defaults() const;

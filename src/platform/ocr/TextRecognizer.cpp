@@ -2,6 +2,8 @@
 
 #include <tesseract/baseapi.h>
 
+#include <omp.h>
+
 #include <memory>
 
 namespace {
@@ -11,6 +13,10 @@ struct Engine {
 
     Engine()
     {
+        // Tesseract's OpenMP regions (libgomp) would start a full set of spin-waiting threads for every
+        // recognition; recognitions already run side by side on the callers' threads, so each keeps to
+        // its own thread. The setting is this thread's own and holds before its first parallel region.
+        omp_set_max_active_levels(0);
         ready = api.Init(nullptr, "chi_sim+eng", tesseract::OEM_LSTM_ONLY) == 0;
         if (ready) {
             api.SetPageSegMode(tesseract::PSM_AUTO);
@@ -31,6 +37,11 @@ Engine &threadEngine()
 bool TextRecognizer::isAvailable()
 {
     return threadEngine().ready;
+}
+
+QString TextRecognizer::engineVersion()
+{
+    return QString::fromUtf8(tesseract::TessBaseAPI::Version());
 }
 
 QString TextRecognizer::recognize(const QImage &image)

@@ -12,4 +12,6 @@ public:
     static QString recognize(const QImage &image);
     // Whether the chi_sim+eng engine can be started on this machine.
     static bool isAvailable();
+    // The engine's version, which decides what it recognises.
+    static QString engineVersion();
 };

@@ -72,13 +72,23 @@ void ReviewQueueModel::refresh(const DeliveryStore &store, const Filter &filter)
         m_candidateCounts.clear();
     }
 
-    QList<DeliveryTask> tasks = visibleTasks(store.pendingReviewTasks(), filter.searchText, filter.sortOrder);
+    // Positions in the store's list rather than copies of its tasks: a refresh at 10 000 waiting tasks
+    // must not copy them all.
+    const QList<DeliveryTask> source = store.tasks();
+    QList<qsizetype> waiting;
+    for (qsizetype index = 0; index < source.size(); ++index) {
+        if (DeliveryStore::isPendingReviewTask(source[index]))
+            waiting.append(index);
+    }
+    const QList<qsizetype> order = visibleTaskIndexes(source, waiting, filter.searchText, filter.sortOrder);
     const bool buttonsEnabled =
         rowButtonsEnabled(filter.workingTaskID.has_value(), filter.isReindexing, store.activeDownloadTaskID().has_value());
     QList<ReviewQueueRow> rows;
-    rows.reserve(tasks.size());
+    rows.reserve(order.size());
     QSet<QUuid> visibleIDs;
-    for (const DeliveryTask &task : std::as_const(tasks)) {
+    visibleIDs.reserve(order.size());
+    for (const qsizetype position : order) {
+        const DeliveryTask &task = source[position];
         visibleIDs.insert(task.id);
         PrimaryInput primary {
             .manualReviewLocked = task.manualReviewLocked,
@@ -112,12 +122,13 @@ void ReviewQueueModel::refresh(const DeliveryStore &store, const Filter &filter)
             --first;
         beginRemoveRows({}, int(first), int(index));
         m_rows.remove(first, index - first + 1);
-        m_tasks.remove(first, index - first + 1);
+        m_taskIndexes.remove(first, index - first + 1);
         endRemoveRows();
         index = first;
     }
     // Rows that arrived, at their place in the new order.
     QSet<QUuid> shownIDs;
+    shownIDs.reserve(m_rows.size());
     for (const ReviewQueueRow &row : std::as_const(m_rows))
         shownIDs.insert(row.taskID);
     for (qsizetype index = 0; index < rows.size(); ++index) {
@@ -128,11 +139,9 @@ void ReviewQueueModel::refresh(const DeliveryStore &store, const Filter &filter)
             ++last;
         beginInsertRows({}, int(index), int(last));
         m_rows.insert(index, last - index + 1, ReviewQueueRow {});
-        m_tasks.insert(index, last - index + 1, DeliveryTask {});
-        for (qsizetype offset = index; offset <= last; ++offset) {
+        m_taskIndexes.insert(index, last - index + 1, 0);
+        for (qsizetype offset = index; offset <= last; ++offset)
             m_rows[offset] = rows[offset];
-            m_tasks[offset] = tasks[offset];
-        }
         endInsertRows();
         index = last;
     }
@@ -143,12 +152,15 @@ void ReviewQueueModel::refresh(const DeliveryStore &store, const Filter &filter)
     if (!sameOrder) {
         beginResetModel();
         m_rows = std::move(rows);
-        m_tasks = std::move(tasks);
+        m_source = source;
+        m_taskIndexes = order;
         endResetModel();
         return;
     }
+    // The rows now stand for the same tasks in the same order.
+    m_source = source;
+    m_taskIndexes = order;
     for (qsizetype index = 0; index < rows.size(); ++index) {
-        m_tasks[index] = tasks[index];
         if (m_rows[index] == rows[index])
             continue;
         m_rows[index] = rows[index];

@@ -51,14 +51,16 @@ public:
 
     const ReviewQueueRow &row(int index) const { return m_rows[index]; }
     // The tasks as they stood at the last refresh, for the row actions.
-    const DeliveryTask &task(int index) const { return m_tasks[index]; }
+    const DeliveryTask &task(int index) const { return m_source[m_taskIndexes[index]]; }
     std::optional<int> indexOf(const QUuid &taskID) const;
 
 private:
     qsizetype candidateCount(const DeliveryStore &store, const DeliveryTask &task);
     ReviewQueueRules::RowTexts rowTexts(const DeliveryTask &task);
 
-    QList<DeliveryTask> m_tasks;
+    // The store's list as it stood at the last refresh (shared, not copied) and each row's place in it.
+    QList<DeliveryTask> m_source;
+    QList<qsizetype> m_taskIndexes;
     QList<ReviewQueueRow> m_rows;
     QTimeZone m_zone = QTimeZone::systemTimeZone();
 

@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <numeric>
 
 namespace ReviewQueueRules {
 
@@ -48,13 +49,33 @@ bool matchesSearch(const DeliveryTask &task, const QString &query)
 QList<DeliveryTask> visibleTasks(const QList<DeliveryTask> &pendingReviewTasks, const QString &searchText,
                                  SortOrder order)
 {
-    const QString query = searchText.trimmed();
+    QList<qsizetype> all(pendingReviewTasks.size());
+    std::iota(all.begin(), all.end(), 0);
     QList<DeliveryTask> visible;
-    std::copy_if(pendingReviewTasks.cbegin(), pendingReviewTasks.cend(), std::back_inserter(visible),
-                 [&query](const DeliveryTask &task) { return matchesSearch(task, query); });
-    std::stable_sort(visible.begin(), visible.end(), [order](const DeliveryTask &left, const DeliveryTask &right) {
-        return order == SortOrder::newest ? left.receivedAt > right.receivedAt : left.receivedAt < right.receivedAt;
+    for (const qsizetype index : visibleTaskIndexes(pendingReviewTasks, all, searchText, order))
+        visible.append(pendingReviewTasks[index]);
+    return visible;
+}
+
+QList<qsizetype> visibleTaskIndexes(const QList<DeliveryTask> &tasks, const QList<qsizetype> &waitingIndexes,
+                                    const QString &searchText, SortOrder order)
+{
+    const QString query = searchText.trimmed();
+    // Receipt times compared as numbers: a date comparison for every pair would cost more than the rest
+    // of a refresh.
+    QList<std::pair<qint64, qsizetype>> keyed;
+    keyed.reserve(waitingIndexes.size());
+    for (const qsizetype index : waitingIndexes) {
+        if (matchesSearch(tasks[index], query))
+            keyed.append({tasks[index].receivedAt.toMSecsSinceEpoch(), index});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [order](const auto &left, const auto &right) {
+        return order == SortOrder::newest ? left.first > right.first : left.first < right.first;
     });
+    QList<qsizetype> visible;
+    visible.reserve(keyed.size());
+    for (const auto &[received, index] : std::as_const(keyed))
+        visible.append(index);
     return visible;
 }
 

@@ -27,6 +27,9 @@ bool matchesSearch(const DeliveryTask &task, const QString &query);
 // The waiting tasks (in the store's order) that match the search, sorted stably by receipt time.
 QList<DeliveryTask> visibleTasks(const QList<DeliveryTask> &pendingReviewTasks, const QString &searchText,
                                  SortOrder order);
+// The same choice and order as positions in `tasks`, taken from the waiting ones at `waitingIndexes`.
+QList<qsizetype> visibleTaskIndexes(const QList<DeliveryTask> &tasks, const QList<qsizetype> &waitingIndexes,
+                                    const QString &searchText, SortOrder order);
 
 // Header, toolbar and states.
 QString pageEyebrow();

@@ -29,6 +29,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace ReviewQueueRules;
 
 namespace {
@@ -290,7 +292,9 @@ void ReviewQueueView::scheduleRefresh()
 void ReviewQueueView::refresh()
 {
     m_refreshScheduled = false;
-    const qsizetype waiting = m_store.pendingReviewTasks().size();
+    // Counted in place: a copy of every waiting task would cost more than the rest of the refresh.
+    const qsizetype waiting =
+        std::count_if(m_store.tasks().cbegin(), m_store.tasks().cend(), DeliveryStore::isPendingReviewTask);
     m_title->setCount(int(waiting), AppPalette::negative);
 
     m_toolbarMessage->setText(m_actionMessage.value_or(toolbarIntro()));

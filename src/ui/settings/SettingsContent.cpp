@@ -22,7 +22,8 @@ ConnectionBadge connectionBadge(ServiceConnectionState::Kind kind)
 }
 
 QString connectionDetail(const ServiceConnectionState &state, const QString &fallbackDetail,
-                         const std::optional<ChosenLocation> &chosen)
+                         const std::optional<ChosenLocation> &chosen,
+                         const std::optional<CaseRootIndexingProgress> &progress)
 {
     QString detail;
     switch (state.kind) {
@@ -31,8 +32,11 @@ QString connectionDetail(const ServiceConnectionState &state, const QString &fal
     case ServiceConnectionState::Kind::failed:
         detail = state.detail;
         break;
-    case ServiceConnectionState::Kind::notChecked:
     case ServiceConnectionState::Kind::checking:
+        detail = progress ? QStringLiteral("已读 %1 / %2 份文书").arg(progress->readCount).arg(progress->totalCount)
+                          : fallbackDetail;
+        break;
+    case ServiceConnectionState::Kind::notChecked:
         detail = fallbackDetail;
         break;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "matching/CaseRootIndexingProgress.h"
 #include "model/ServiceConnectionState.h"
 #include "model/DeliverySyncState.h"
 #include "ui/design/AppPalette.h"
@@ -27,10 +28,11 @@ struct ChosenLocation {
     QString path {};
 };
 
-// The detail line: the state's own text when it has one, else the row's fixed text; then, on a line of its
-// own, the location chosen here that is in use.
+// The detail line: the state's own text when it has one, else, while documents are being read, how many
+// are read, else the row's fixed text; then, on a line of its own, the location chosen here that is in use.
 QString connectionDetail(const ServiceConnectionState &state, const QString &fallbackDetail,
-                         const std::optional<ChosenLocation> &chosen = std::nullopt);
+                         const std::optional<ChosenLocation> &chosen = std::nullopt,
+                         const std::optional<CaseRootIndexingProgress> &progress = std::nullopt);
 
 // The title of the Messages row's button, and of the calendar row's.
 QString messagesButtonTitle(ServiceConnectionState::Kind kind);

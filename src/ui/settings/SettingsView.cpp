@@ -153,14 +153,18 @@ void SettingsView::scheduleRefresh()
 }
 
 void SettingsView::refreshConnectionRow(const ConnectionRow &row, const ServiceConnectionState &state,
-                                        const std::optional<ChosenLocation> &chosen)
+                                        const std::optional<ChosenLocation> &chosen,
+                                        const std::optional<CaseRootIndexingProgress> &reading)
 {
     if (!row.badge)
         return;
     const ConnectionBadge badge = connectionBadge(state.kind);
     row.badge->setWord(badge.word, badge.tint.value_or(AppPalette::textSecondary));
-    row.detail->setText(connectionDetail(state, row.fallbackDetail, chosen));
+    row.detail->setText(connectionDetail(state, row.fallbackDetail, chosen, reading));
     const bool checking = state.kind == ServiceConnectionState::Kind::checking;
+    // Counts fill the bar while a chosen root's documents are read; otherwise it only shows activity.
+    row.progress->setRange(0, checking && reading ? reading->totalCount : 0);
+    row.progress->setValue(checking && reading ? reading->readCount : 0);
     row.progress->setVisible(checking);
     if (row.actions)
         row.actions->setVisible(!checking);
@@ -175,7 +179,8 @@ void SettingsView::refresh()
     refreshConnectionRow(m_rows.messages, messages,
                          ChosenLocation {QStringLiteral("数据库文件"), m_store.messagesDatabasePath()});
     refreshConnectionRow(m_rows.caseDirectory, m_store.caseDirectoryConnectionState(),
-                         ChosenLocation {QStringLiteral("案件根目录"), m_store.caseRootURL().value_or(QString())});
+                         ChosenLocation {QStringLiteral("案件根目录"), m_store.caseRootURL().value_or(QString())},
+                         m_store.caseRootIndexingProgress());
     refreshConnectionRow(m_rows.audit, m_store.auditConnectionState());
     refreshConnectionRow(m_rows.downloader, downloaderState(WebEngineAvailability::unavailableReason()));
     refreshConnectionRow(m_rows.calendar, calendar);

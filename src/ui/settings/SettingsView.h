@@ -16,6 +16,7 @@
 
 class AppButton;
 class AppLabel;
+class QProgressBar;
 class DeliveryStore;
 class LayoutMetricsSource;
 class SettingsBadge;
@@ -65,7 +66,7 @@ private:
         QPointer<AppLabel> detail;
         QPointer<SettingsBadge> badge;
         QPointer<QWidget> actions;
-        QPointer<QWidget> progress;
+        QPointer<QProgressBar> progress;
         QString fallbackDetail;
     };
     // Every control of the page that shows state; built with the page, updated in place by refresh().
@@ -94,7 +95,8 @@ private:
     void refresh();
     void fitPageHeight();
     void refreshConnectionRow(const ConnectionRow &row, const ServiceConnectionState &state,
-                              const std::optional<ChosenLocation> &chosen = std::nullopt);
+                              const std::optional<ChosenLocation> &chosen = std::nullopt,
+                              const std::optional<CaseRootIndexingProgress> &reading = std::nullopt);
     QWidget *buildPage();
     QWidget *privacyCard();
     QWidget *connectionsSection();

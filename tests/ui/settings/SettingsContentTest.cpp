@@ -43,6 +43,33 @@ TEST_P(ConnectionRowTest, BadgeDetailAndButtonTitles)
 INSTANTIATE_TEST_SUITE_P(Rows, ConnectionRowTest, testing::ValuesIn(connectionRows),
                          [](const testing::TestParamInfo<ConnectionRow> &info) { return info.param.name; });
 
+struct ReadingDetailRow {
+    const char *name;
+    ServiceConnectionState state;
+    std::optional<CaseRootIndexingProgress> progress;
+    const char *detail;
+};
+
+const ReadingDetailRow readingDetailRows[] = {
+    {"checkingWithoutCounts", ServiceConnectionState::checking(), std::nullopt, "固定说明"},
+    {"checkingNoneRead", ServiceConnectionState::checking(), CaseRootIndexingProgress{0, 68}, "已读 0 / 68 份文书"},
+    {"checkingSomeRead", ServiceConnectionState::checking(), CaseRootIndexingProgress{12, 68}, "已读 12 / 68 份文书"},
+    {"availableKeepsItsText", ServiceConnectionState::available(QStringLiteral("已索引 3 个案件目录")),
+     CaseRootIndexingProgress{68, 68}, "已索引 3 个案件目录"},
+    {"notCheckedKeepsFixedText", ServiceConnectionState::notChecked(), CaseRootIndexingProgress{1, 2}, "固定说明"},
+};
+
+class ReadingDetailTest : public testing::TestWithParam<ReadingDetailRow> {};
+
+TEST_P(ReadingDetailTest, ShowsReadCountsOnlyWhileChecking)
+{
+    const ReadingDetailRow &row = GetParam();
+    EXPECT_EQ(connectionDetail(row.state, QStringLiteral("固定说明"), std::nullopt, row.progress), QString::fromUtf8(row.detail));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ReadingDetailTest, testing::ValuesIn(readingDetailRows),
+                         [](const testing::TestParamInfo<ReadingDetailRow> &info) { return info.param.name; });
+
 struct CaseRootRow {
     const char *name;
     CaseRootInput input;
