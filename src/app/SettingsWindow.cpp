@@ -15,3 +15,9 @@ SettingsWindow::SettingsWindow(TessaruneApp &app, QWidget *parent) : QWidget(par
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(new SettingsView(app.store(), app.softwareUpdater(), m_metrics));
 }
+
+SettingsWindow::~SettingsWindow()
+{
+    // The settings screen holds the metrics, a member: it goes before it does.
+    delete findChild<SettingsView *>(QString(), Qt::FindDirectChildrenOnly);
+}

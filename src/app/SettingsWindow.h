@@ -14,6 +14,7 @@ class SettingsWindow final : public QWidget
 
 public:
     explicit SettingsWindow(TessaruneApp &app, QWidget *parent = nullptr);
+    ~SettingsWindow() override;
 
 private:
     LayoutMetricsSource m_metrics;

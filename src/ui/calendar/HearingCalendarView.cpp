@@ -312,7 +312,7 @@ void HearingCalendarView::toggleHistory()
 
 void HearingCalendarView::startArchivedSummonsScan()
 {
-    scanArchivedSummonsTask();
+    m_tasks.start(scanArchivedSummonsTask());
 }
 
 QCoro::Task<> HearingCalendarView::scanArchivedSummonsTask()

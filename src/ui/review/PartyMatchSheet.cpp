@@ -307,7 +307,7 @@ void PartyMatchSheet::startMatching()
     m_isWorking = true; // before the store is called: a second Return is ignored
     m_message.reset();
     refresh();
-    runMatching(m_partyField->text());
+    m_tasks.start(runMatching(m_partyField->text()));
 }
 
 void PartyMatchSheet::select(const CaseCandidate &candidate)
@@ -317,7 +317,7 @@ void PartyMatchSheet::select(const CaseCandidate &candidate)
     m_isWorking = true;
     m_message.reset();
     refresh();
-    runSelection(candidate);
+    m_tasks.start(runSelection(candidate));
 }
 
 QCoro::Task<> PartyMatchSheet::runMatching(QString partyInput)

@@ -5,6 +5,7 @@
 #include "ui/design/AppSection.h"
 #include "ui/review/FolderChoicePanel.h"
 #include "ui/review/ReviewQueueRules.h"
+#include "platform/core/TaskScope.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -139,4 +140,6 @@ private:
     ReviewQueueModel *m_model = nullptr;
     ReviewQueueRowDelegate *m_delegate = nullptr;
     QList<QWidget *> m_emptyStates;
+    // Owns the coroutines this view starts.
+    TaskScope m_tasks;
 };

@@ -477,7 +477,7 @@ void SettingsView::authorizeMessages()
         showGuidance(DataConnectionGuidance::messages);
         return;
     }
-    checkMessages();
+    m_tasks.start(checkMessages());
 }
 
 QCoro::Task<> SettingsView::checkMessages()
@@ -494,7 +494,7 @@ void SettingsView::authorizeCalendar()
         showGuidance(DataConnectionGuidance::calendar);
         return;
     }
-    requestCalendar();
+    m_tasks.start(requestCalendar());
 }
 
 QCoro::Task<> SettingsView::requestCalendar()
@@ -519,7 +519,7 @@ void SettingsView::presentCaseRootPanel()
         "案号优先，当事人名称仅作精确候选匹配，数据不会上传。只有您点击“归档到案件目录”时，才会把已校验 PDF 写入已确定的案件目录。"));
     connect(panel, &QFileDialog::fileSelected, this, [this](const QString &folder) {
         if (!folder.isEmpty())
-            m_store.chooseCaseRoot(folder, true);
+            m_store.own(m_store.chooseCaseRoot(folder, true));
     });
     panel->open();
 }
@@ -537,7 +537,7 @@ void SettingsView::presentMessagesDatabasePanel()
     panel->selectFile(m_store.messagesDatabasePath());
     connect(panel, &QFileDialog::fileSelected, this, [this](const QString &path) {
         if (!path.isEmpty())
-            m_store.chooseMessagesDatabase(path);
+            m_store.own(m_store.chooseMessagesDatabase(path));
     });
     panel->open();
 }

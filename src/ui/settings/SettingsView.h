@@ -4,6 +4,7 @@
 #include "ui/design/AppPalette.h"
 #include "ui/settings/InvitationBetaGuideSheet.h"
 #include "ui/settings/PermissionGuidanceSheet.h"
+#include "platform/core/TaskScope.h"
 
 #include <QCoroTask>
 #include <QMessageBox>
@@ -87,4 +88,6 @@ private:
     QPointer<InvitationBetaGuideSheet> m_invitationGuide;
     QPointer<QMessageBox> m_fullResetConfirmation;
     QPointer<QMessageBox> m_cleanupConfirmation;
+    // Owns the coroutines this view starts.
+    TaskScope m_tasks;
 };
