@@ -74,11 +74,11 @@ SystemSettingsNavigator::Counterpart SystemSettingsNavigator::storeCounterpart(D
             // The dialog's own loop lets the store run meanwhile; it may be gone afterwards.
             if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty() || !guardedStore)
                 return false;
-            guardedStore->chooseMessagesDatabase(dialog.selectedFiles().constFirst());
+            guardedStore->own(guardedStore->chooseMessagesDatabase(dialog.selectedFiles().constFirst()));
             return true;
         }
         case DataConnectionGuidance::calendar:
-            guardedStore->reconnectCalendarAccount(guardedParent.data());
+            guardedStore->own(guardedStore->reconnectCalendarAccount(guardedParent.data()));
             return true;
         }
         return false;

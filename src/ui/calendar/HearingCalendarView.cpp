@@ -346,7 +346,7 @@ void HearingCalendarView::connectionCardAction()
         return;
     case CalendarConnectionCardContent::Action::requestAccess:
     case CalendarConnectionCardContent::Action::recheckAccount:
-        requestCalendarAccessTask(content.action);
+        m_tasks.start(requestCalendarAccessTask(content.action));
         return;
     }
 }

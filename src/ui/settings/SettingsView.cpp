@@ -319,10 +319,10 @@ QWidget *SettingsView::connectionsSection()
         actionButton(QStringLiteral("calendarButton"), calendarButtonTitle(calendar.kind), [this] { authorizeCalendar(); })};
     if (account.showsRecheck)
         calendarWidgets.append(actionButton(QStringLiteral("calendarRecheckButton"), QStringLiteral("重新检查"),
-                                            [this] { m_store.recheckCalendarAccount(); }));
+                                            [this] { m_store.own(m_store.recheckCalendarAccount()); }));
     if (account.showsSignOut)
         calendarWidgets.append(actionButton(QStringLiteral("calendarSignOutButton"), QStringLiteral("退出账户"),
-                                            [this] { m_store.signOutCalendarAccount(); }));
+                                            [this] { m_store.own(m_store.signOutCalendarAccount()); }));
     QWidget *calendarActions = actionStack(calendarWidgets);
 
     QList<QWidget *> rows{
@@ -585,7 +585,7 @@ void SettingsView::confirmFullReset()
     m_fullResetConfirmation->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
     QPushButton *confirm = m_fullResetConfirmation->addButton(QStringLiteral("清除本机记录"), QMessageBox::DestructiveRole);
     confirm->setObjectName(QStringLiteral("confirmButton"));
-    connect(confirm, &QPushButton::clicked, this, [this] { clearLocalRecords(); });
+    connect(confirm, &QPushButton::clicked, this, [this] { m_tasks.start(clearLocalRecords()); });
     m_fullResetConfirmation->open();
 }
 
@@ -602,7 +602,7 @@ void SettingsView::confirmRecoveryCopyCleanup()
     m_cleanupConfirmation->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
     QPushButton *confirm = m_cleanupConfirmation->addButton(QStringLiteral("清理恢复副本"), QMessageBox::DestructiveRole);
     confirm->setObjectName(QStringLiteral("confirmButton"));
-    connect(confirm, &QPushButton::clicked, this, [this] { cleanUpRecoveryCopies(); });
+    connect(confirm, &QPushButton::clicked, this, [this] { m_tasks.start(cleanUpRecoveryCopies()); });
     m_cleanupConfirmation->open();
 }
 
