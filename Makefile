@@ -32,17 +32,20 @@ screenshots: build
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tools/screenshots/tessarune_screenshots $(BUILD_DIR)/screenshots
 	@echo "Screenshots in $(BUILD_DIR)/screenshots"
 
-# The core services' tests once more under AddressSanitizer and UndefinedBehaviorSanitizer, each suite in one
-# process. Text recognition runs uninstrumented inside Tesseract and takes minutes there, so those few tests are
-# left to the ordinary run.
-SANITIZE_SUITES = platform model intake matching
+# Every suite once more under AddressSanitizer and UndefinedBehaviorSanitizer, each in one process, so work
+# one test leaves behind meets the next. Text recognition runs uninstrumented inside Tesseract and takes
+# minutes there, so those few tests are left to the ordinary run. Qt WebEngine's own code allocates and frees
+# with mismatched sizes, which is not ours to act on.
+SANITIZE_SUITES = platform model intake matching documents archive hearing store \
+	ui_design ui_dashboard ui_inbox ui_review ui_calendar ui_settings app e2e
 SANITIZE_SKIP = TextRecognizerTest.*:CaseDirectoryIndexerTest.IndexesARealCaseRoot:CaseDirectoryIndexerTest.SpendsTheRecognitionBudgetOnFoldersInPathOrder:DocumentEvidenceReaderTest.RecognisesAScanOnlyWhenAllowed:DocumentEvidenceReaderTest.TreatsAShortTextLayerAsAScan:DocumentEvidenceReaderTest.CountsRecognitionThatFindsNoNumber:DocumentEvidenceReaderTest.ABlankScanProducesNoText
 
 test-sanitize: deps
 	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARUNE_SANITIZE=ON -DTESSARUNE_BENCHMARKS=OFF >/dev/null
-	@cmake --build $(SANITIZE_DIR) -j $(JOBS) --target $(addprefix tests_,$(SANITIZE_SUITES))
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS) --target tessarune $(addprefix tests_,$(SANITIZE_SUITES))
 	@set -e; for suite in $(SANITIZE_SUITES); do \
-		ASAN_OPTIONS=detect_leaks=0 $(SANITIZE_DIR)/tests/tests_$$suite --gtest_brief=1 --gtest_filter='-$(SANITIZE_SKIP)'; \
+		ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0 $(SANITIZE_DIR)/tests/tests_$$suite --gtest_brief=1 \
+			--gtest_filter='-$(SANITIZE_SKIP)'; \
 	done
 
 clean:

@@ -43,7 +43,12 @@ RootView::RootView(DeliveryStore &store, SoftwareUpdateController &softwareUpdat
     refresh();
 }
 
-RootView::~RootView() = default;
+RootView::~RootView()
+{
+    // The sidebar and the screens hold the metrics, a member: they go before it does.
+    delete m_detail;
+    delete m_sidebar;
+}
 
 void RootView::select(AppSection section)
 {

@@ -33,3 +33,9 @@ SettingsWindow::SettingsWindow(DeliveryStore &store, SoftwareUpdateController &u
     connect(close, &QAction::triggered, this, &QWidget::close);
     addAction(close);
 }
+
+SettingsWindow::~SettingsWindow()
+{
+    // The settings screen holds the metrics, a member: it goes before it does.
+    delete findChild<SettingsView *>(QString(), Qt::FindDirectChildrenOnly);
+}

@@ -17,6 +17,7 @@ class SettingsWindow final : public QWidget
 public:
     explicit SettingsWindow(TessaruneApp &app, QWidget *parent = nullptr);
     SettingsWindow(DeliveryStore &store, SoftwareUpdateController &updater, QWidget *parent = nullptr);
+    ~SettingsWindow() override;
 
 private:
     LayoutMetricsSource m_metrics;

@@ -77,9 +77,9 @@ QCoro::Task<> DeliveryStore::archiveTask(QUuid taskID, bool automatic)
 
     const DeliveryTask start = *found;
     if (!hasCompleteStagedDocuments(start)) {
-        co_await recordArchiveFailure(taskID, QStringLiteral("该任务没有完整、已校验的暂存 PDF，不能归档。"),
+        co_await whileAlive(recordArchiveFailure(taskID, QStringLiteral("该任务没有完整、已校验的暂存 PDF，不能归档。"),
                                       CaseArchiveFailureCategory::sourceSafety,
-                                      QStringLiteral("已下载任务缺少完整暂存路径或 SHA-256；自动归档已停止。"));
+                                      QStringLiteral("已下载任务缺少完整暂存路径或 SHA-256；自动归档已停止。")));
         co_return;
     }
     const bool ownFolder = start.matchBasis == CaseMatchBasis::manualArchiveDirectory;
@@ -87,21 +87,21 @@ QCoro::Task<> DeliveryStore::archiveTask(QUuid taskID, bool automatic)
     const QString unauthorisedRoot = QStringLiteral("案件根目录尚未授权，请先选择并授权后再归档。");
     const QString unauthorisedRootNote = QStringLiteral("案件根目录尚未授权；暂存文书未移动。");
     if (!ownFolder && !caseRootReady()) {
-        co_await recordArchiveFailure(taskID, unauthorisedRoot, CaseArchiveFailureCategory::transient,
-                                      unauthorisedRootNote);
+        co_await whileAlive(recordArchiveFailure(taskID, unauthorisedRoot, CaseArchiveFailureCategory::transient,
+                                      unauthorisedRootNote));
         co_return;
     }
     const std::optional<CaseCandidate> candidate = resolvedCaseCandidate(start);
     if (!candidate) {
         if (ownFolder)
-            co_await recordArchiveFailure(taskID, QStringLiteral("本案独立归档目录未能确认，已停止归档。"),
+            co_await whileAlive(recordArchiveFailure(taskID, QStringLiteral("本案独立归档目录未能确认，已停止归档。"),
                                           CaseArchiveFailureCategory::transient,
-                                          QStringLiteral("本案独立归档目录未能确认；暂存文书未移动。"));
+                                          QStringLiteral("本案独立归档目录未能确认；暂存文书未移动。")));
         else
-            co_await recordArchiveFailure(taskID,
+            co_await whileAlive(recordArchiveFailure(taskID,
                                           QStringLiteral("当前案件索引未形成与任务一致的唯一匹配，已停止归档。"),
                                           CaseArchiveFailureCategory::transient,
-                                          QStringLiteral("当前案件索引未形成唯一匹配；暂存文书未移动。"));
+                                          QStringLiteral("当前案件索引未形成唯一匹配；暂存文书未移动。")));
         co_return;
     }
 
@@ -116,21 +116,21 @@ QCoro::Task<> DeliveryStore::archiveTask(QUuid taskID, bool automatic)
             authorised = false; // the user is told to choose the folder again; the cause adds nothing
         }
         if (!authorised) {
-            co_await recordArchiveFailure(
+            co_await whileAlive(recordArchiveFailure(
                 taskID, QStringLiteral("本案独立归档目录授权已失效，请重新选择本案目录后再归档。"),
-                CaseArchiveFailureCategory::transient, QStringLiteral("本案独立归档目录授权已失效；暂存文书未移动。"));
+                CaseArchiveFailureCategory::transient, QStringLiteral("本案独立归档目录授权已失效；暂存文书未移动。")));
             co_return;
         }
     } else {
         if (!caseRootReady()) {
-            co_await recordArchiveFailure(taskID, unauthorisedRoot, CaseArchiveFailureCategory::transient,
-                                          unauthorisedRootNote);
+            co_await whileAlive(recordArchiveFailure(taskID, unauthorisedRoot, CaseArchiveFailureCategory::transient,
+                                          unauthorisedRootNote));
             co_return;
         }
         if (!isURL(target, *m_caseRootURL)) {
-            co_await recordArchiveFailure(taskID, QStringLiteral("匹配目录不在当前授权的案件根目录内，已停止归档。"),
+            co_await whileAlive(recordArchiveFailure(taskID, QStringLiteral("匹配目录不在当前授权的案件根目录内，已停止归档。"),
                                           CaseArchiveFailureCategory::targetSafety,
-                                          QStringLiteral("匹配目录越出当前授权根目录；自动归档已停止。"));
+                                          QStringLiteral("匹配目录越出当前授权根目录；自动归档已停止。")));
             co_return;
         }
         accessPath = *m_caseRootURL;
@@ -145,14 +145,14 @@ QCoro::Task<> DeliveryStore::archiveTask(QUuid taskID, bool automatic)
     AuditEvent planned = archiveEvent(AuditEventKind::archivePlanned, AuditOutcome::succeeded, start);
     planned.matchBasis = start.matchBasis;
     planned.archiveOperation = CaseArchiveOperation::initialArchive;
-    co_await appendAudit(planned);
+    co_await whileAlive(appendAudit(planned));
 
     std::optional<CaseArchiveRunResult> result;
     std::optional<ArchiveFailure> failure;
     try {
         QCoro::Task<CaseArchiveRunResult> archiving = m_services.caseDocumentArchiver->archive(
             taskID, start.documents, accessPath, target, start.receivedAt, shanghaiCalendar());
-        result = co_await std::move(archiving);
+        result = co_await whileAlive(std::move(archiving));
     } catch (const std::exception &error) {
         failure = failureOf(error);
     }
@@ -215,7 +215,7 @@ QCoro::Task<> DeliveryStore::archiveTask(QUuid taskID, bool automatic)
                 task.auditNote = note;
             });
             QCoro::Task<std::optional<QString>> saving = commitTasksAfterSave(completion);
-            const std::optional<QString> saveFailure = co_await std::move(saving);
+            const std::optional<QString> saveFailure = co_await whileAlive(std::move(saving));
             if (saveFailure)
                 failure = ArchiveFailure{.message = *saveFailure, .category = CaseArchiveFailureCategory::unknown};
         }
@@ -224,7 +224,7 @@ QCoro::Task<> DeliveryStore::archiveTask(QUuid taskID, bool automatic)
             // The completion cannot be kept: this run's new files leave the case folder first.
             try {
                 QCoro::Task<> rollingBack = m_services.caseDocumentArchiver->rollbackCreatedFiles(result->createdFiles);
-                co_await std::move(rollingBack);
+                co_await whileAlive(std::move(rollingBack));
             } catch (const std::exception &error) {
                 failure = failureOf(error);
             }
@@ -235,13 +235,13 @@ QCoro::Task<> DeliveryStore::archiveTask(QUuid taskID, bool automatic)
         const QString note = isRetryable(failure->category)
                                  ? QStringLiteral("归档未完成；正式目录中的本次新建文件已回滚，可重新校验后重试。")
                                  : QStringLiteral("归档安全校验失败；自动重试已停止，暂存文书仍保留。");
-        co_await recordArchiveFailure(taskID, failure->message, failure->category, note);
-        co_await appendAudit(archiveEvent(AuditEventKind::documentArchiveFailed, AuditOutcome::failed, start));
+        co_await whileAlive(recordArchiveFailure(taskID, failure->message, failure->category, note));
+        co_await whileAlive(appendAudit(archiveEvent(AuditEventKind::documentArchiveFailed, AuditOutcome::failed, start)));
         finishArchiveOperation(taskID, accessPath, didStartAccessing);
         co_return;
     }
 
-    if (!co_await backfillPendingArchiveAudit(taskID)) {
+    if (!co_await whileAlive(backfillPendingArchiveAudit(taskID))) {
         m_archiveStates.insert(
             taskID, CaseArchiveState::failed(
                         QStringLiteral("文书已归档，但本地审计写入未完成；可直接补写审计，不会再次复制文件。"), true));

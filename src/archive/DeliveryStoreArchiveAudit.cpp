@@ -54,7 +54,7 @@ QCoro::Task<bool> DeliveryStore::backfillPendingArchiveAudit(QUuid taskID)
 
     // Appending is keyed by event id, so events written by an earlier attempt are not written twice.
     for (const AuditEvent &event : events) {
-        if (!co_await appendAuditEventIfAbsent(event))
+        if (!co_await whileAlive(appendAuditEventIfAbsent(event)))
             co_return false;
     }
 
@@ -64,7 +64,7 @@ QCoro::Task<bool> DeliveryStore::backfillPendingArchiveAudit(QUuid taskID)
         task.auditNote.remove(pendingAuditNoteSuffix());
     });
     QCoro::Task<std::optional<QString>> saving = commitTasksAfterSave(completion);
-    if (const std::optional<QString> failure = co_await std::move(saving)) {
+    if (const std::optional<QString> failure = co_await whileAlive(std::move(saving))) {
         m_syncState = DeliverySyncState::failed(QStringLiteral("审计补写状态保存失败：") + *failure);
         const CaseArchiveState state = CaseArchiveState::failed(
             QStringLiteral("审计记录已补写，但完成状态未能保存；可安全重试，系统会按事件编号去重。"), true);
@@ -103,7 +103,7 @@ QCoro::Task<> DeliveryStore::retryArchiveAudit(QUuid taskID)
         m_rearchiveStates.insert(taskID, CaseArchiveState::working());
     publish();
 
-    if (!co_await backfillPendingArchiveAudit(taskID)) {
+    if (!co_await whileAlive(backfillPendingArchiveAudit(taskID))) {
         m_archiveStates.insert(
             taskID, CaseArchiveState::failed(
                         QStringLiteral("审计补写仍未完成；归档文件没有再次复制，可在修复审计存储后重试。"), true));

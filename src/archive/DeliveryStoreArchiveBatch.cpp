@@ -20,7 +20,7 @@ QCoro::Task<ArchiveBatchSummary> DeliveryStore::archiveAllArchivableTasks()
     const QList<QUuid> taskIDs = idsOf(archivableTasks());
     // Each call applies its own guards; a refusal shows only in that task's archive state.
     for (const QUuid &taskID : taskIDs)
-        co_await archiveTask(taskID, false);
+        co_await whileAlive(archiveTask(taskID, false));
     const auto archived = std::count_if(taskIDs.cbegin(), taskIDs.cend(),
                                         [this](const QUuid &taskID) { return isTaskCompleted(taskID); });
     co_return ArchiveBatchSummary{.attemptedCount = int(taskIDs.size()),
@@ -42,7 +42,7 @@ QCoro::Task<> DeliveryStore::refreshPendingArchives(std::stop_token stopToken)
     m_pendingArchiveRefreshMessage = QStringLiteral("正在重读现有归档目录…");
     publish();
 
-    co_await rematchWithCurrentIndex();
+    co_await whileAlive(rematchWithCurrentIndex());
     if (m_caseDirectoryConnectionState.kind != ServiceConnectionState::Kind::available) {
         m_pendingArchiveRefreshMessage =
             QStringLiteral("目录重读失败，请在设置中检查案件根目录授权后重试。暂存文书仍保留。");
@@ -61,7 +61,7 @@ QCoro::Task<> DeliveryStore::refreshPendingArchives(std::stop_token stopToken)
         m_pendingArchiveRefreshMessage =
             QStringLiteral("正在归档 %1/%2 项…").arg(position + 1).arg(taskIDs.size());
         publish();
-        co_await archiveTask(taskIDs.at(position), true);
+        co_await whileAlive(archiveTask(taskIDs.at(position), true));
     }
 
     const auto archived = std::count_if(taskIDs.cbegin(), taskIDs.cend(),

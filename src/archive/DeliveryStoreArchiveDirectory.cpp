@@ -66,7 +66,10 @@ QCoro::Task<QString> DeliveryStore::reauthorizeArchiveDirectory(QString folderPa
 
     m_activeArchiveTaskID = taskID;
     publish();
-    const auto release = qScopeGuard([this, taskID] { clearActiveTaskID(ActiveTaskFlag::archive, taskID); });
+    const auto release = qScopeGuard([this, taskID, lifetime = m_taskScope.lifetime()] {
+        if (lifetime->ownerAlive)
+            clearActiveTaskID(ActiveTaskFlag::archive, taskID);
+    });
 
     ArchiveDirectoryAccessServicing &access = folderAccess(m_services.archiveDirectoryAccess);
     const QByteArray bookmark =
@@ -78,7 +81,7 @@ QCoro::Task<QString> DeliveryStore::reauthorizeArchiveDirectory(QString folderPa
             task.archiveDirectoryBookmarkData = bookmark;
     });
     QCoro::Task<std::optional<QString>> saving = commitTasksAfterSave(storing);
-    if (co_await std::move(saving))
+    if (co_await whileAlive(std::move(saving)))
         throw ArchiveDirectoryAccessError(AccessCase::persistenceFailed);
     const std::optional<DeliveryTask> stored = task(taskID);
     if (!stored || stored->archiveDirectoryBookmarkData != bookmark)

@@ -36,7 +36,7 @@ QCoro::Task<> DeliveryStore::recordArchiveFailure(QUuid taskID, QString message,
     if (!failure) {
         const QList<DeliveryTask> snapshot = m_tasks;
         try {
-            co_await m_services.taskStore->save(snapshot);
+            co_await whileAlive(m_services.taskStore->save(snapshot));
         } catch (const std::exception &error) {
             failure = localizedDescription(error);
         }

@@ -116,7 +116,7 @@ QCoro::Task<> DeliveryStore::rearchiveTask(QUuid taskID, QString folderPath)
     }
 
     const AuditEvent planned = rearchiveEvent(AuditEventKind::archivePlanned, AuditOutcome::succeeded, start);
-    co_await appendAudit(planned);
+    co_await whileAlive(appendAudit(planned));
 
     // The copies come from the application's own staged files, re-validated now, never from the old folder.
     std::optional<QList<DeliveryDocument>> sources;
@@ -127,10 +127,10 @@ QCoro::Task<> DeliveryStore::rearchiveTask(QUuid taskID, QString folderPath)
         const std::shared_ptr<ArchiveSourceResolving> resolver = m_services.archiveSourceResolver;
         QCoro::Task<QList<DeliveryDocument>> resolving =
             runConcurrently([resolver, start] { return resolver->resolveSources(start); });
-        sources = co_await std::move(resolving);
+        sources = co_await whileAlive(std::move(resolving));
         QCoro::Task<CaseArchiveRunResult> archiving = m_services.caseDocumentArchiver->archive(
             taskID, *sources, newFolder, newFolder, archivedAt, shanghaiCalendar());
-        result = co_await std::move(archiving);
+        result = co_await whileAlive(std::move(archiving));
     } catch (const std::exception &error) {
         failure = failureOf(error);
     }
@@ -200,7 +200,7 @@ QCoro::Task<> DeliveryStore::rearchiveTask(QUuid taskID, QString folderPath)
                 task.auditNote = note;
             });
             QCoro::Task<std::optional<QString>> saving = commitTasksAfterSave(completion);
-            const std::optional<QString> saveFailure = co_await std::move(saving);
+            const std::optional<QString> saveFailure = co_await whileAlive(std::move(saving));
             if (saveFailure)
                 failure = ArchiveFailure{.message = *saveFailure, .category = CaseArchiveFailureCategory::unknown};
         }
@@ -209,7 +209,7 @@ QCoro::Task<> DeliveryStore::rearchiveTask(QUuid taskID, QString folderPath)
             // Nothing of this run is kept: its new files leave the new folder; the old folder was never touched.
             try {
                 QCoro::Task<> rollingBack = m_services.caseDocumentArchiver->rollbackCreatedFiles(result->createdFiles);
-                co_await std::move(rollingBack);
+                co_await whileAlive(std::move(rollingBack));
             } catch (const std::exception &error) {
                 failure = failureOf(error);
             }
@@ -219,12 +219,12 @@ QCoro::Task<> DeliveryStore::rearchiveTask(QUuid taskID, QString folderPath)
     if (failure) {
         m_rearchiveStates.insert(taskID, CaseArchiveState::failed(failure->message, isRetryable(failure->category)));
         publish();
-        co_await appendAudit(rearchiveEvent(AuditEventKind::documentArchiveFailed, AuditOutcome::failed, start));
+        co_await whileAlive(appendAudit(rearchiveEvent(AuditEventKind::documentArchiveFailed, AuditOutcome::failed, start)));
         finishArchiveOperation(taskID, newFolder, didStartAccessing);
         co_return;
     }
 
-    if (!co_await backfillPendingArchiveAudit(taskID)) {
+    if (!co_await whileAlive(backfillPendingArchiveAudit(taskID))) {
         m_rearchiveStates.insert(
             taskID, CaseArchiveState::failed(
                         QStringLiteral("文书已重新归档，但本地审计写入未完成；可直接补写审计，不会再次复制文件。"), true));

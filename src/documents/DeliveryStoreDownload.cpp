@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 #include <QSet>
 
 namespace {
@@ -161,12 +160,9 @@ QCoro::Task<> DeliveryStore::download(QUuid taskID, std::stop_token stopToken)
     m_downloadStates.insert(taskID, CourtDownloadState::working());
     publish();
 
-    const QPointer<DeliveryStore> self(this);
     AuditEvent planned = makeTaskAuditEvent(AuditEventKind::downloadPlanned, AuditOutcome::succeeded, start);
     planned.matchBasis = start.matchBasis;
-    co_await appendAudit(planned);
-    if (!self)
-        co_return;
+    co_await whileAlive(appendAudit(planned));
 
     // A blank link counts as none, as for the task's document source: a body-only notice is rendered.
     const bool bodyOnly = !isPresent(start.originalURL);
@@ -178,7 +174,7 @@ QCoro::Task<> DeliveryStore::download(QUuid taskID, std::stop_token stopToken)
         if (!bodyOnly) {
             QCoro::Task<CourtDocumentDownloadResult> downloading =
                 m_services.documentDownloader->downloadDocuments(*start.originalURL, taskID, stopToken);
-            result = co_await std::move(downloading);
+            result = co_await whileAlive(std::move(downloading));
         } else if (isPresent(start.messageBody) && isPresent(start.messageDocumentTitle)) {
             result = m_services.messagePDFRenderer->render(taskID, start.messageID, start.receivedAt, start.sender,
                                                           start.courtName, start.caseNumber,
@@ -196,8 +192,6 @@ QCoro::Task<> DeliveryStore::download(QUuid taskID, std::stop_token stopToken)
         failure = localizedDescription(error);
         failureRetryable = isRetryable(error);
     }
-    if (!self)
-        co_return;
 
     QList<RecordedDocument> recorded;
     bool archivesAutomatically = false;
@@ -237,9 +231,7 @@ QCoro::Task<> DeliveryStore::download(QUuid taskID, std::stop_token stopToken)
                 }
             };
             QCoro::Task<std::optional<QString>> commit = commitTasksAfterSave(recording);
-            failure = co_await std::move(commit);
-            if (!self)
-                co_return;
+            failure = co_await whileAlive(std::move(commit));
         }
     }
 
@@ -247,10 +239,8 @@ QCoro::Task<> DeliveryStore::download(QUuid taskID, std::stop_token stopToken)
         const bool retryable = wasCancelled || failureRetryable;
         m_downloadStates.insert(taskID, CourtDownloadState::failed(*failure, retryable));
         publish();
-        co_await appendAudit(makeTaskAuditEvent(AuditEventKind::documentDownloadFailed,
-                                                wasCancelled ? AuditOutcome::stopped : AuditOutcome::failed, start));
-        if (!self)
-            co_return;
+        co_await whileAlive(appendAudit(makeTaskAuditEvent(AuditEventKind::documentDownloadFailed,
+                                                wasCancelled ? AuditOutcome::stopped : AuditOutcome::failed, start)));
         // The task keeps a final failure, so that a restart does not offer again what failed for good; a
         // cancelled download keeps none and comes back as cut short. A save that fails here changes
         // nothing more: the state above already says what happened.
@@ -264,9 +254,7 @@ QCoro::Task<> DeliveryStore::download(QUuid taskID, std::stop_token stopToken)
                     task.downloadFailureDetail = finalDetail;
                     task.downloadFailureRetryable = finalRetryable;
                 }));
-            co_await std::move(noting);
-            if (!self)
-                co_return;
+            co_await whileAlive(std::move(noting));
         }
         clearActiveTaskID(ActiveTaskFlag::download, taskID);
         co_return;
@@ -281,9 +269,7 @@ QCoro::Task<> DeliveryStore::download(QUuid taskID, std::stop_token stopToken)
             ++duplicateCount;
         AuditEvent event = makeTaskAuditEvent(kind, AuditOutcome::succeeded, start);
         event.documentName = entry.document.name;
-        co_await appendAudit(event);
-        if (!self)
-            co_return;
+        co_await whileAlive(appendAudit(event));
     }
 
     m_downloadStates.insert(taskID, CourtDownloadState::succeeded(CourtDownloadSummary{
@@ -295,17 +281,13 @@ QCoro::Task<> DeliveryStore::download(QUuid taskID, std::stop_token stopToken)
     publish();
 
     QCoro::Task<QList<CourtSummonsInformation>> recognition = recognizeSummons(taskID);
-    co_await std::move(recognition);
-    if (!self)
-        co_return;
+    co_await whileAlive(std::move(recognition));
     // The archive refuses while a download holds the marker, so it is released first. A stop noticed
     // after the documents were recorded skips only the archive.
     clearActiveTaskID(ActiveTaskFlag::download, taskID);
     if (!archivesAutomatically || stopToken.stop_requested())
         co_return;
-    co_await archiveTask(taskID, true);
-    if (!self)
-        co_return;
+    co_await whileAlive(archiveTask(taskID, true));
     clearActiveTaskID(ActiveTaskFlag::download, taskID);
 }
 

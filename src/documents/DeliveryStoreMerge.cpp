@@ -5,7 +5,6 @@
 #include "store/ErrorDescription.h"
 
 #include <QDateTime>
-#include <QPointer>
 
 #include <algorithm>
 
@@ -52,19 +51,16 @@ QCoro::Task<> DeliveryStore::mergeStagedPDFs(QUuid taskID)
     m_stagedPDFMergeStates.insert(taskID, StagedPDFMergeState::working());
     publish();
 
-    const QPointer<DeliveryStore> self(this);
     const std::shared_ptr<StagedPDFMerging> merger = m_services.stagedPDFMerger;
     std::optional<StagedPDFMergeResult> result;
     QString failure;
     try {
         QCoro::Task<StagedPDFMergeResult> merging =
             merger->mergeStagedPDFs(taskID, found->documents, QDateTime::currentDateTimeUtc(), shanghaiCalendar());
-        result = co_await std::move(merging);
+        result = co_await whileAlive(std::move(merging));
     } catch (const std::exception &error) {
         failure = localizedDescription(error);
     }
-    if (!self)
-        co_return;
     m_stagedPDFMergeStates.insert(taskID, result ? StagedPDFMergeState::succeeded(*result)
                                                  : StagedPDFMergeState::failed(failure));
     publish();

@@ -2,8 +2,6 @@
 
 #include "intake/TextDeliveryClassifier.h"
 
-#include <QPointer>
-
 namespace {
 
 const QString noUniqueFolderRefusal = QStringLiteral("尚未形成已授权的唯一案件目录，未制作 PDF、未归档。");
@@ -42,10 +40,7 @@ QCoro::Task<> DeliveryStore::makeMessagePDFAndArchive(QUuid taskID)
         co_return;
     }
 
-    const QPointer<DeliveryStore> self(this);
-    co_await loadMessageBody(taskID, false);
-    if (!self)
-        co_return;
+    co_await whileAlive(loadMessageBody(taskID, false));
     const MessageBodyLoadState body = messageBodyState(taskID);
     if (body.kind == MessageBodyLoadState::Kind::unavailable) {
         refuse(body.text);
@@ -76,9 +71,7 @@ QCoro::Task<> DeliveryStore::makeMessagePDFAndArchive(QUuid taskID)
         }
     };
     QCoro::Task<std::optional<QString>> commit = commitTasksAfterSave(turningIntoNotice);
-    const std::optional<QString> failure = co_await std::move(commit);
-    if (!self)
-        co_return;
+    const std::optional<QString> failure = co_await whileAlive(std::move(commit));
     if (failure) {
         refuse(saveFailedRefusal);
         co_return;
@@ -88,5 +81,5 @@ QCoro::Task<> DeliveryStore::makeMessagePDFAndArchive(QUuid taskID)
     m_displayedMessageRowIDs.remove(taskID);
     publish();
 
-    co_await download(taskID);
+    co_await whileAlive(download(taskID));
 }

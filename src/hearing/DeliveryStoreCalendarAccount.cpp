@@ -5,8 +5,6 @@
 #include "platform/calendar/CalendarStoreError.h"
 #include "store/ErrorDescription.h"
 
-#include <QPointer>
-
 namespace {
 
 // How an account operation that threw reads as a connection state.
@@ -28,16 +26,13 @@ QCoro::Task<> DeliveryStore::reconnectCalendarAccount(QWidget *parent)
     m_calendarConnectionState = ServiceConnectionState::checking();
     publish();
 
-    const QPointer<DeliveryStore> self(this);
     std::optional<bool> granted;
     std::optional<CalendarConnectionReading> failure;
     try {
-        granted = co_await permission->reconnect(parent);
+        granted = co_await whileAlive(permission->reconnect(parent));
     } catch (const std::exception &error) {
         failure = failedReading(error);
     }
-    if (!self)
-        co_return;
     const CalendarConnectionReading reading = failure ? *failure : CalendarConnectionReading::afterRequest(*granted);
     applyCalendarConnectionReading(reading);
 }
@@ -50,16 +45,13 @@ QCoro::Task<> DeliveryStore::recheckCalendarAccount()
     m_calendarConnectionState = ServiceConnectionState::checking();
     publish();
 
-    const QPointer<DeliveryStore> self(this);
     std::optional<CalendarAuthorizationStatus> status;
     std::optional<CalendarConnectionReading> failure;
     try {
-        status = co_await permission->recheck();
+        status = co_await whileAlive(permission->recheck());
     } catch (const std::exception &error) {
         failure = failedReading(error);
     }
-    if (!self)
-        co_return;
     const CalendarConnectionReading reading = failure ? *failure : CalendarConnectionReading::forStatus(*status);
     applyCalendarConnectionReading(reading);
 }
@@ -72,15 +64,12 @@ QCoro::Task<> DeliveryStore::signOutCalendarAccount()
     m_calendarConnectionState = ServiceConnectionState::checking();
     publish();
 
-    const QPointer<DeliveryStore> self(this);
     std::optional<QString> failure;
     try {
-        co_await permission->signOut();
+        co_await whileAlive(permission->signOut());
     } catch (const std::exception &error) {
         failure = localizedDescription(error);
     }
-    if (!self)
-        co_return;
     refreshCalendarConnectionState();
     if (failure) {
         // The account stays as it was: its password could not be removed from the keyring.

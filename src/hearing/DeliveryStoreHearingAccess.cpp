@@ -5,8 +5,6 @@
 #include "platform/calendar/CalendarStoreError.h"
 #include "store/ErrorDescription.h"
 
-#include <QPointer>
-
 CalendarAuthorizationStatus DeliveryStore::calendarAuthorizationStatus() const
 {
     return m_services.calendarPermissionService ? m_services.calendarPermissionService->authorizationStatus()
@@ -24,21 +22,18 @@ QCoro::Task<> DeliveryStore::requestCalendarAccess()
     m_calendarConnectionState = ServiceConnectionState::checking();
     publish();
 
-    const QPointer<DeliveryStore> self(this);
     const std::shared_ptr<CalendarPermissionServicing> permission = m_services.calendarPermissionService;
     std::optional<bool> granted;
     bool passwordRejected = false;
     QString failure;
     try {
-        granted = co_await permission->requestAccess();
+        granted = co_await whileAlive(permission->requestAccess());
     } catch (const CalendarStoreError &error) {
         passwordRejected = error.errorCase() == CalendarStoreError::Case::credentialsRejected;
         failure = error.message();
     } catch (const std::exception &error) {
         failure = localizedDescription(error);
     }
-    if (!self)
-        co_return;
     const CalendarConnectionReading reading = passwordRejected ? CalendarConnectionReading::afterRejectedPassword()
                                               : granted        ? CalendarConnectionReading::afterRequest(*granted)
                                                                : CalendarConnectionReading::afterFailedRequest(failure);

@@ -6,7 +6,6 @@
 #include "store/ErrorDescription.h"
 
 #include <QCollator>
-#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
@@ -71,7 +70,7 @@ QCoro::Task<> DeliveryStore::retryHearingCalendar(QUuid taskID)
     const qsizetype index = indexOfTask(taskID);
     if (index < 0 || !canWriteHearingCalendar(m_tasks.at(index)))
         co_return;
-    co_await writeHearingCalendar(taskID);
+    co_await whileAlive(writeHearingCalendar(taskID));
 }
 
 DeliveryStore::HearingCalendarFailure DeliveryStore::hearingCalendarFailureRecord(const CourtSummonsInformation &summons,
@@ -114,12 +113,9 @@ QCoro::Task<> DeliveryStore::writeHearingCalendar(QUuid taskID)
                      [](const CourtSummonsInformation &summons) { return summons.isReadyForCalendar(); }))
         co_return;
 
-    const QPointer<DeliveryStore> self(this);
     // At most one request per write; the reading after it holds for the whole write.
     if (calendarAuthorizationStatus() != CalendarAuthorizationStatus::fullAccess) {
-        co_await requestCalendarAccess();
-        if (!self)
-            co_return;
+        co_await whileAlive(requestCalendarAccess());
     }
     const bool fullAccess = calendarAuthorizationStatus() == CalendarAuthorizationStatus::fullAccess;
 
@@ -149,12 +145,10 @@ QCoro::Task<> DeliveryStore::writeHearingCalendar(QUuid taskID)
             try {
                 QCoro::Task<HearingCalendarWriteResult> adding =
                     service->addHearingEvent(summons, copy.receivedAt, copy.originalURL);
-                written = co_await adding;
+                written = co_await whileAlive(adding);
             } catch (const std::exception &error) {
                 failure = hearingCalendarFailureRecord(summons, error);
             }
-            if (!self)
-                co_return;
             if (written) {
                 const bool created = written->outcome == HearingCalendarWriteResult::Outcome::created;
                 record = recordFor(summons,
@@ -184,9 +178,7 @@ QCoro::Task<> DeliveryStore::writeHearingCalendar(QUuid taskID)
         AuditEvent event = makeTaskAuditEvent(kind, outcome, copy);
         event.caseNumber = summons.caseNumber;
         event.documentName = summons.documentName;
-        co_await appendAudit(event);
-        if (!self)
-            co_return;
+        co_await whileAlive(appendAudit(event));
     }
 
     std::stable_sort(records.begin(), records.end(), [](const HearingCalendarRecord &first, const HearingCalendarRecord &second) {
@@ -199,8 +191,8 @@ QCoro::Task<> DeliveryStore::writeHearingCalendar(QUuid taskID)
     const TaskListChange storeRecords
         = changingTask(taskID, [records](DeliveryTask &task) { task.hearingCalendarRecords = records; });
     QCoro::Task<std::optional<QString>> commit = commitTasksAfterSave(storeRecords);
-    const std::optional<QString> failure = co_await commit;
-    if (!self || !failure)
+    const std::optional<QString> failure = co_await whileAlive(commit);
+    if (!failure)
         co_return;
     m_syncState = DeliverySyncState::failed(QStringLiteral("开庭日历状态保存失败：") + *failure);
     publish();

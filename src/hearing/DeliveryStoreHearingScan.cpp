@@ -2,7 +2,6 @@
 
 #include "platform/core/TextRules.h"
 
-#include <QPointer>
 #include <QSet>
 
 namespace {
@@ -107,11 +106,8 @@ QCoro::Task<> DeliveryStore::scanArchivedSummonses(std::stop_token stopToken)
     m_lastArchivedSummonsScanSummary.reset();
     publish();
 
-    const QPointer<DeliveryStore> self(this);
     if (calendarAuthorizationStatus() != CalendarAuthorizationStatus::fullAccess) {
-        co_await requestCalendarAccess();
-        if (!self)
-            co_return;
+        co_await whileAlive(requestCalendarAccess());
     }
     if (calendarAuthorizationStatus() != CalendarAuthorizationStatus::fullAccess) {
         m_archivedSummonsScanMessage =
@@ -160,9 +156,7 @@ QCoro::Task<> DeliveryStore::scanArchivedSummonses(std::stop_token stopToken)
         const QSet<QUuid> priorSuccesses = successfulSummonsIDs(snapshot);
 
         QCoro::Task<QList<CourtSummonsInformation>> recognition = recognizeSummons(snapshot.id);
-        const QList<CourtSummonsInformation> summonses = co_await recognition;
-        if (!self)
-            co_return;
+        const QList<CourtSummonsInformation> summonses = co_await whileAlive(recognition);
         summary.recognizedSummonsCount += int(summonses.size());
 
         const std::optional<DeliveryTask> current = task(snapshot.id);

@@ -2,7 +2,6 @@
 
 #include "hearing/CourtSummonsRecognizing.h"
 
-#include <QPointer>
 #include <QSet>
 
 namespace {
@@ -42,13 +41,12 @@ QCoro::Task<QList<CourtSummonsInformation>> DeliveryStore::recognizeSummons(QUui
         co_return {};
     const DeliveryTask found = m_tasks.at(index);
 
-    const QPointer<DeliveryStore> self(this);
     const std::shared_ptr<CourtSummonsRecognizing> recognizer = m_services.summonsRecognizer;
     QCoro::Task<QList<CourtSummonsInformation>> recognition =
         recognizer->recognize(found.documents, found.caseNumber, found.courtName);
-    const QList<CourtSummonsInformation> summonses = co_await recognition;
+    const QList<CourtSummonsInformation> summonses = co_await whileAlive(recognition);
     // A task that left the list while its documents were read has nothing to store into.
-    if (!self || summonses.isEmpty() || indexOfTask(taskID) < 0)
+    if (summonses.isEmpty() || indexOfTask(taskID) < 0)
         co_return {};
 
     const QDateTime processedAt = HearingCalendarRecord::wholeSecond(QDateTime::currentDateTimeUtc());
@@ -64,9 +62,7 @@ QCoro::Task<QList<CourtSummonsInformation>> DeliveryStore::recognizeSummons(QUui
         }
     };
     QCoro::Task<std::optional<QString>> commit = commitTasksAfterSave(storeSummonses);
-    const std::optional<QString> failure = co_await commit;
-    if (!self)
-        co_return {};
+    const std::optional<QString> failure = co_await whileAlive(commit);
     if (failure) {
         m_syncState = DeliverySyncState::failed(QStringLiteral("传票识别结果保存失败：") + *failure);
         publish();
@@ -81,11 +77,9 @@ QCoro::Task<QList<CourtSummonsInformation>> DeliveryStore::recognizeSummons(QUui
         if (summons.caseNumber)
             event.caseNumber = summons.caseNumber;
         event.documentName = summons.documentName;
-        co_await appendAudit(event);
-        if (!self)
-            co_return {};
+        co_await whileAlive(appendAudit(event));
     }
 
-    co_await writeHearingCalendar(taskID);
+    co_await whileAlive(writeHearingCalendar(taskID));
     co_return summonses;
 }

@@ -79,15 +79,15 @@ QCoro::Task<> DeliveryStore::loadMessageBody(QUuid taskID, bool forceReload)
     std::optional<MessagesDataSourceError> sourceError;
     std::optional<QString> otherError;
     try {
-        const MessagesAccess access = co_await m_services.messagesDataSource->checkAccess();
+        const MessagesAccess access = co_await whileAlive(m_services.messagesDataSource->checkAccess());
         m_settings.messagesAccessEnabled = access.readable;
         const QList<qint64> rowIDs = CourtMultipartMessageJoiner::multipartMessageIDs(*opened, m_tasks);
-        const QList<RawMessageRecord> records = co_await m_services.messagesDataSource->fetchMessages(rowIDs);
+        const QList<RawMessageRecord> records = co_await whileAlive(m_services.messagesDataSource->fetchMessages(rowIDs));
         if (const std::optional<CourtMultipartMessageAssembly> assembly =
                 CourtMultipartMessageJoiner::assemble(opened->messageID, records)) {
             QUuid target = taskID;
             if (opened->isPreliminarilyIgnored())
-                target = co_await joinMultipartSegments(*assembly, taskID);
+                target = co_await whileAlive(joinMultipartSegments(*assembly, taskID));
             m_messagesConnectionState =
                 ServiceConnectionState::available(QStringLiteral("已按精确行号只读加载并拼接同批长短信"));
             m_displayedMessageRowIDs.insert(target, assembly->messageIDs);
@@ -192,7 +192,7 @@ QCoro::Task<QUuid> DeliveryStore::joinMultipartSegments(CourtMultipartMessageAss
                 }
             }
         };
-        const std::optional<QString> failure = co_await commitTasksAfterSave(change);
+        const std::optional<QString> failure = co_await whileAlive(commitTasksAfterSave(change));
         if (failure)
             throw DeliveryTaskSaveError(*failure);
         AuditEvent event = makeAuditEvent(AuditEventKind::deliveryMultipartMessagesJoined, AuditOutcome::succeeded);
@@ -200,7 +200,7 @@ QCoro::Task<QUuid> DeliveryStore::joinMultipartSegments(CourtMultipartMessageAss
         event.messageRowID = primaryRow;
         event.caseNumber = assembly.caseNumber;
         event.matchCount = int(partTasks.size());
-        co_await appendAudit(event);
+        co_await whileAlive(appendAudit(event));
     }
     if (primaryID != openedTaskID) {
         m_selectedTaskID = primaryID;

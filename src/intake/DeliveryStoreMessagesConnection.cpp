@@ -12,7 +12,7 @@ QCoro::Task<> DeliveryStore::checkMessagesConnection()
     std::optional<MessagesAccess> access;
     ServiceConnectionState failure;
     try {
-        access = co_await m_services.messagesDataSource->checkAccess();
+        access = co_await whileAlive(m_services.messagesDataSource->checkAccess());
     } catch (const MessagesDataSourceError &error) {
         failure = error.errorCase() == MessagesDataSourceError::Case::permissionDenied
                       ? ServiceConnectionState::permissionRequired(error.message())
@@ -29,6 +29,6 @@ QCoro::Task<> DeliveryStore::checkMessagesConnection()
         m_messagesConnectionState = failure;
     }
     publish();
-    co_await appendAudit(makeAuditEvent(AuditEventKind::messagesConnectionChecked,
-                                        access ? AuditOutcome::succeeded : AuditOutcome::failed));
+    co_await whileAlive(appendAudit(makeAuditEvent(AuditEventKind::messagesConnectionChecked,
+                                        access ? AuditOutcome::succeeded : AuditOutcome::failed)));
 }

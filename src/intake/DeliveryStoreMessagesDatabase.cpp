@@ -27,7 +27,7 @@ QCoro::Task<std::optional<QString>> DeliveryStore::saveMessagesCursor(MessagesRe
         co_return std::nullopt;
     std::optional<QString> failure;
     try {
-        co_await m_services.messagesCursorStore->save(cursor);
+        co_await whileAlive(m_services.messagesCursorStore->save(cursor));
     } catch (const std::exception &error) {
         failure = localizedDescription(error);
     }
@@ -64,9 +64,9 @@ QCoro::Task<> DeliveryStore::chooseMessagesDatabase(QString path)
     std::optional<ServiceConnectionState> failure;
     QList<RawMessageRecord> records;
     try {
-        co_await candidate->checkAccess();
+        co_await whileAlive(candidate->checkAccess());
         if (!sameFile)
-            records = co_await candidate->fetchMessages(std::nullopt, std::nullopt);
+            records = co_await whileAlive(candidate->fetchMessages(std::nullopt, std::nullopt));
     } catch (const MessagesDataSourceError &error) {
         failure = connectionFailure(error);
     } catch (const std::exception &error) {
@@ -86,16 +86,16 @@ QCoro::Task<> DeliveryStore::chooseMessagesDatabase(QString path)
         // The cursor is saved first: a cursor of the old file left on disk would skip rows of the new one.
         const MessagesDatabaseSwitch::Plan plan = MessagesDatabaseSwitch::plan(m_tasks, records);
         const std::optional<MessagesReadCursor> previousCursor = m_messagesCursor;
-        std::optional<QString> saveFailure = co_await saveMessagesCursor(plan.cursor);
+        std::optional<QString> saveFailure = co_await whileAlive(saveMessagesCursor(plan.cursor));
         if (!saveFailure) {
             const TaskListChange change = [plan](QList<DeliveryTask> &tasks) {
                 for (DeliveryTask &task : tasks)
                     MessagesDatabaseSwitch::apply(task, plan);
             };
             QCoro::Task<std::optional<QString>> committing = commitTasksAfterSave(change);
-            saveFailure = co_await committing;
+            saveFailure = co_await whileAlive(committing);
             if (saveFailure && previousCursor)
-                co_await saveMessagesCursor(*previousCursor);
+                co_await whileAlive(saveMessagesCursor(*previousCursor));
         }
         if (saveFailure) {
             m_messagesConnectionState =
@@ -110,5 +110,5 @@ QCoro::Task<> DeliveryStore::chooseMessagesDatabase(QString path)
     MessagesDatabaseLocation::remember(settings, chosen);
     m_services.messagesDataSource = candidate;
     m_messagesConnectionState = ServiceConnectionState::notChecked();
-    co_await checkMessagesConnection();
+    co_await whileAlive(checkMessagesConnection());
 }

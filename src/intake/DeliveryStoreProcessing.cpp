@@ -1,7 +1,5 @@
 #include "store/DeliveryStore.h"
 
-#include <QPointer>
-
 namespace {
 
 // A download run started and the archive is judged by the task's states at the end.
@@ -20,16 +18,13 @@ void DeliveryStore::startProcessing(DeliveryProcessingScope scope)
     m_processingStop.emplace();
     const std::stop_token stopToken = m_processingStop->get_token();
     publish();
-    // The run outlives this call; its frame is released when it ends.
-    runProcessingTask(scope, stopToken);
+    // The run outlives this call; the store owns it.
+    m_taskScope.start(runProcessingTask(scope, stopToken));
 }
 
 QCoro::Task<> DeliveryStore::runProcessingTask(DeliveryProcessingScope scope, std::stop_token stopToken)
 {
-    const QPointer<DeliveryStore> self(this);
-    co_await runProcessing(scope, stopToken);
-    if (!self)
-        co_return;
+    co_await whileAlive(runProcessing(scope, stopToken));
     m_processingStop.reset();
     publish();
 }
@@ -55,7 +50,7 @@ QCoro::Task<> DeliveryStore::runProcessing(DeliveryProcessingScope scope, std::s
     for (const DeliveryTask &task : std::as_const(m_tasks))
         knownTaskIDs.insert(task.id);
 
-    co_await synchronizeMessages(scope);
+    co_await whileAlive(synchronizeMessages(scope));
 
     const auto end = [this] {
         m_isProcessingDeliveries = false;
@@ -95,7 +90,7 @@ QCoro::Task<> DeliveryStore::runProcessing(DeliveryProcessingScope scope, std::s
         }
         attempted.append(taskID);
         QCoro::Task<> step = m_processingDownloadStep(taskID);
-        co_await step;
+        co_await whileAlive(step);
         if (m_batchProgress) {
             ++m_batchProgress->completedCount;
             if (isTaskCompleted(taskID))

@@ -73,7 +73,7 @@ QCoro::Task<> DeliveryStore::synchronizeMessages(DeliveryProcessingScope scope)
     QList<QUuid> resolved;
     DeliverySyncSummary summary;
     try {
-        const MessagesAccess access = co_await m_services.messagesDataSource->checkAccess();
+        const MessagesAccess access = co_await whileAlive(m_services.messagesDataSource->checkAccess());
         m_settings.messagesAccessEnabled = access.readable;
         m_messagesConnectionState = ServiceConnectionState::available(QStringLiteral("只读同步连接正常"));
         publish();
@@ -81,8 +81,8 @@ QCoro::Task<> DeliveryStore::synchronizeMessages(DeliveryProcessingScope scope)
         std::optional<MessagesReadCursor> cursor;
         if (scope == DeliveryProcessingScope::newMessages)
             cursor = m_messagesCursor ? m_messagesCursor : fallbackMessagesCursor(m_tasks);
-        const QList<RawMessageRecord> fetched = co_await m_services.messagesDataSource->fetchMessages(std::nullopt,
-                                                                                                      cursor);
+        const QList<RawMessageRecord> fetched = co_await whileAlive(m_services.messagesDataSource->fetchMessages(std::nullopt,
+                                                                                                      cursor));
 
         const bool caseRootReady = m_settings.caseDirectoryAccessEnabled;
         const TaskReconciliation reconciliation =
@@ -111,9 +111,9 @@ QCoro::Task<> DeliveryStore::synchronizeMessages(DeliveryProcessingScope scope)
         change(updated);
         sortNewestFirst(updated);
         if (m_loadPersistedTasks) {
-            co_await m_services.taskStore->save(updated);
+            co_await whileAlive(m_services.taskStore->save(updated));
             if (const std::optional<MessagesReadCursor> newest = MessagesReadCursor::latest(fetched)) {
-                co_await m_services.messagesCursorStore->save(*newest);
+                co_await whileAlive(m_services.messagesCursorStore->save(*newest));
                 m_messagesCursor = newest;
             }
         }
@@ -123,7 +123,7 @@ QCoro::Task<> DeliveryStore::synchronizeMessages(DeliveryProcessingScope scope)
             m_selectedTaskID = batch.importedTasks.first().id;
         publish();
         if (m_loadPersistedTasks && m_tasks != updated)
-            co_await persistTasks();
+            co_await whileAlive(persistTasks());
     } catch (const MessagesDataSourceError &error) {
         sourceError = error;
     } catch (const std::exception &error) {
@@ -141,7 +141,7 @@ QCoro::Task<> DeliveryStore::synchronizeMessages(DeliveryProcessingScope scope)
             m_syncState = DeliverySyncState::failed(*otherError);
         }
         publish();
-        co_await appendAudit(makeAuditEvent(AuditEventKind::messagesSynchronized, AuditOutcome::failed));
+        co_await whileAlive(appendAudit(makeAuditEvent(AuditEventKind::messagesSynchronized, AuditOutcome::failed)));
         co_return;
     }
 
@@ -150,17 +150,17 @@ QCoro::Task<> DeliveryStore::synchronizeMessages(DeliveryProcessingScope scope)
         const DeliveryTask &recorded = current ? *current : task;
         switch (recorded.status) {
         case DeliveryTaskStatus::pendingReview:
-            co_await appendAudit(syncTaskEvent(recorded, AuditEventKind::manualReviewRequired, AuditOutcome::stopped));
+            co_await whileAlive(appendAudit(syncTaskEvent(recorded, AuditEventKind::manualReviewRequired, AuditOutcome::stopped)));
             break;
         case DeliveryTaskStatus::ignored:
-            co_await appendAudit(syncTaskEvent(recorded, AuditEventKind::deliveryIgnored, AuditOutcome::stopped));
+            co_await whileAlive(appendAudit(syncTaskEvent(recorded, AuditEventKind::deliveryIgnored, AuditOutcome::stopped)));
             break;
         case DeliveryTaskStatus::readyToDownload:
-            co_await appendAudit(syncTaskEvent(recorded, AuditEventKind::caseMatchEvaluated, AuditOutcome::succeeded));
+            co_await whileAlive(appendAudit(syncTaskEvent(recorded, AuditEventKind::caseMatchEvaluated, AuditOutcome::succeeded)));
             break;
         case DeliveryTaskStatus::downloaded:
         case DeliveryTaskStatus::completed:
-            co_await appendAudit(syncTaskEvent(recorded, AuditEventKind::caseMatchEvaluated, AuditOutcome::stopped));
+            co_await whileAlive(appendAudit(syncTaskEvent(recorded, AuditEventKind::caseMatchEvaluated, AuditOutcome::stopped)));
             break;
         }
     }
@@ -169,13 +169,13 @@ QCoro::Task<> DeliveryStore::synchronizeMessages(DeliveryProcessingScope scope)
         if (!current)
             continue;
         const bool ignored = current->status == DeliveryTaskStatus::ignored;
-        co_await appendAudit(syncTaskEvent(*current,
+        co_await whileAlive(appendAudit(syncTaskEvent(*current,
                                            ignored ? AuditEventKind::deliveryIgnored : AuditEventKind::caseMatchEvaluated,
-                                           ignored ? AuditOutcome::stopped : AuditOutcome::succeeded));
+                                           ignored ? AuditOutcome::stopped : AuditOutcome::succeeded)));
     }
     AuditEvent finished = makeAuditEvent(AuditEventKind::messagesSynchronized, AuditOutcome::succeeded);
     finished.matchCount = summary.importedCount;
-    co_await appendAudit(finished);
+    co_await whileAlive(appendAudit(finished));
 
     m_syncState = DeliverySyncState::succeeded(summary, QDateTime::currentDateTimeUtc());
     publish();

@@ -107,7 +107,7 @@ QCoro::Task<DeliveryTask> DeliveryStore::selectArchiveTaskDirectory(QString fold
     };
     const TaskListChange change = changingTask(taskID, choose);
     QCoro::Task<std::optional<QString>> committing = commitTasksAfterSave(change);
-    const std::optional<QString> failure = co_await committing;
+    const std::optional<QString> failure = co_await whileAlive(committing);
     if (failure)
         throw ArchiveTaskDirectorySelectionError(Case::persistenceFailed);
 
@@ -121,6 +121,6 @@ QCoro::Task<DeliveryTask> DeliveryStore::selectArchiveTaskDirectory(QString fold
     AuditEvent event = makeTaskAuditEvent(AuditEventKind::caseMatchEvaluated, AuditOutcome::succeeded, chosen);
     event.matchCount = 1;
     event.matchBasis = CaseMatchBasis::manualArchiveDirectory;
-    co_await appendAudit(event);
+    co_await whileAlive(appendAudit(event));
     co_return chosen;
 }

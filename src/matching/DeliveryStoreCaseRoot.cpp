@@ -138,7 +138,7 @@ QCoro::Task<> DeliveryStore::chooseCaseRoot(QString folderPath, bool savingBookm
         }
         QList<CaseDirectoryBinding> bindings;
         if (m_loadPersistedTasks)
-            bindings = co_await m_services.caseDirectoryBindingStore->loadBindings();
+            bindings = co_await whileAlive(m_services.caseDirectoryBindingStore->loadBindings());
         // A root the user chose shows how far its documents are read. The counts arrive on the reading
         // threads; the main thread looks at them while the run lasts.
         CaseDirectoryIndexer indexer = m_services.caseDirectoryIndexer;
@@ -160,7 +160,7 @@ QCoro::Task<> DeliveryStore::chooseCaseRoot(QString folderPath, bool savingBookm
         }
         QCoro::Task<CaseDirectoryIndex> indexing =
             indexer.indexConcurrently(folderPath, bindings, QDateTime::currentDateTimeUtc());
-        index = co_await indexing;
+        index = co_await whileAlive(indexing);
     } catch (const std::exception &error) {
         failure = localizedDescription(error);
     }
@@ -181,7 +181,7 @@ QCoro::Task<> DeliveryStore::chooseCaseRoot(QString folderPath, bool savingBookm
                     failure = refusal;
                 } else {
                     try {
-                        co_await m_services.taskStore->save(rematched);
+                        co_await whileAlive(m_services.taskStore->save(rematched));
                     } catch (const std::exception &error) {
                         failure = localizedDescription(error);
                     }
@@ -219,7 +219,7 @@ QCoro::Task<> DeliveryStore::chooseCaseRoot(QString folderPath, bool savingBookm
         m_settings.caseRootPath.clear();
         m_caseDirectoryConnectionState = ServiceConnectionState::failed(*failure);
         publish();
-        co_await appendAudit(makeAuditEvent(AuditEventKind::caseRootIndexed, AuditOutcome::failed));
+        co_await whileAlive(appendAudit(makeAuditEvent(AuditEventKind::caseRootIndexed, AuditOutcome::failed)));
         stopAccess();
         co_return;
     }
@@ -235,7 +235,7 @@ QCoro::Task<> DeliveryStore::chooseCaseRoot(QString folderPath, bool savingBookm
             clearedTaskIDs = again.clearedTaskIDs;
         });
         if (m_loadPersistedTasks && m_tasks != rematched)
-            co_await persistTasks();
+            co_await whileAlive(persistTasks());
     }
     for (const QUuid &taskID : std::as_const(clearedTaskIDs))
         m_archiveStates.remove(taskID);
@@ -249,7 +249,7 @@ QCoro::Task<> DeliveryStore::chooseCaseRoot(QString folderPath, bool savingBookm
 
     AuditEvent event = makeAuditEvent(AuditEventKind::caseRootIndexed, AuditOutcome::succeeded);
     event.matchCount = int(index.candidates.size());
-    co_await appendAudit(event);
+    co_await whileAlive(appendAudit(event));
     stopAccess();
 }
 
@@ -261,5 +261,5 @@ QCoro::Task<> DeliveryStore::rematchWithCurrentIndex()
         publish();
         co_return;
     }
-    co_await chooseCaseRoot(*m_caseRootURL, false);
+    co_await whileAlive(chooseCaseRoot(*m_caseRootURL, false));
 }

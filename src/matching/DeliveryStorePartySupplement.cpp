@@ -85,7 +85,7 @@ QCoro::Task<DeliveryTask> DeliveryStore::supplementPartyNames(QString text, QUui
     };
     const TaskListChange change = changingTask(taskID, supplement);
     QCoro::Task<std::optional<QString>> committing = commitTasksAfterSave(change);
-    const std::optional<QString> failure = co_await committing;
+    const std::optional<QString> failure = co_await whileAlive(committing);
     if (failure)
         throw ReviewTaskActionError(Case::persistenceFailed);
 
@@ -102,7 +102,7 @@ QCoro::Task<DeliveryTask> DeliveryStore::supplementPartyNames(QString text, QUui
                                           supplemented);
     event.matchCount = supplemented.matchedCasePath ? 1 : 0;
     event.matchBasis = supplemented.matchBasis;
-    co_await appendAudit(event);
+    co_await whileAlive(appendAudit(event));
     co_return supplemented;
 }
 
@@ -166,7 +166,7 @@ QCoro::Task<DeliveryTask> DeliveryStore::selectCaseCandidate(CaseCandidate candi
     if (m_loadPersistedTasks) {
         bool bindingStored = true;
         try {
-            co_await m_services.caseDirectoryBindingStore->upsertBinding(binding);
+            co_await whileAlive(m_services.caseDirectoryBindingStore->upsertBinding(binding));
         } catch (const std::exception &) {
             bindingStored = false;
         }
@@ -175,7 +175,7 @@ QCoro::Task<DeliveryTask> DeliveryStore::selectCaseCandidate(CaseCandidate candi
     }
     // A failed task save leaves the binding stored; the next indexing run uses it.
     QCoro::Task<std::optional<QString>> committing = commitTasksAfterSave(change);
-    const std::optional<QString> failure = co_await committing;
+    const std::optional<QString> failure = co_await whileAlive(committing);
     if (failure)
         throw ReviewTaskActionError(Case::persistenceFailed);
 
@@ -190,6 +190,6 @@ QCoro::Task<DeliveryTask> DeliveryStore::selectCaseCandidate(CaseCandidate candi
     AuditEvent event = makeTaskAuditEvent(AuditEventKind::caseMatchEvaluated, AuditOutcome::succeeded, selected);
     event.matchCount = 1;
     event.matchBasis = CaseMatchBasis::manualSelection;
-    co_await appendAudit(event);
+    co_await whileAlive(appendAudit(event));
     co_return selected;
 }

@@ -119,7 +119,7 @@ QCoro::Task<PastedMessageImportResult> DeliveryStore::importPastedMessage(QStrin
     if (duplicate) {
         m_selectedTaskID = duplicate->id;
         publish();
-        co_await appendAudit(pastedEvent(*duplicate, AuditOutcome::stopped));
+        co_await whileAlive(appendAudit(pastedEvent(*duplicate, AuditOutcome::stopped)));
         co_return PastedMessageImportResult{.taskID = duplicate->id, .status = duplicate->status, .wasDuplicate = true};
     }
 
@@ -131,7 +131,7 @@ QCoro::Task<PastedMessageImportResult> DeliveryStore::importPastedMessage(QStrin
             tasks.append(added);
     };
     QCoro::Task<std::optional<QString>> committing = commitTasksAfterSave(adding);
-    const std::optional<QString> failure = co_await committing;
+    const std::optional<QString> failure = co_await whileAlive(committing);
     if (failure)
         throw PastedMessageImportError(Case::persistenceFailed);
 
@@ -141,7 +141,7 @@ QCoro::Task<PastedMessageImportResult> DeliveryStore::importPastedMessage(QStrin
         added, added.status == DeliveryTaskStatus::readyToDownload ? AuditOutcome::succeeded : AuditOutcome::stopped);
     event.matchCount = added.matchedCasePath ? 1 : 0;
     event.matchBasis = added.matchBasis;
-    co_await appendAudit(event);
+    co_await whileAlive(appendAudit(event));
     co_return PastedMessageImportResult{.taskID = added.id, .status = added.status, .wasDuplicate = false};
 }
 
@@ -193,7 +193,7 @@ QCoro::Task<PastedMessageImportResult> DeliveryStore::supplementReviewTaskMessag
     };
     const TaskListChange change = changingTask(taskID, supplement);
     QCoro::Task<std::optional<QString>> committing = commitTasksAfterSave(change);
-    const std::optional<QString> failure = co_await committing;
+    const std::optional<QString> failure = co_await whileAlive(committing);
     if (failure)
         throw PastedMessageImportError(Case::persistenceFailed);
 
@@ -203,6 +203,6 @@ QCoro::Task<PastedMessageImportResult> DeliveryStore::supplementReviewTaskMessag
         supplemented = *published;
     m_selectedTaskID = taskID;
     publish();
-    co_await appendAudit(matchEvent(supplemented));
+    co_await whileAlive(appendAudit(matchEvent(supplemented)));
     co_return PastedMessageImportResult{.taskID = taskID, .status = supplemented.status, .wasDuplicate = false};
 }

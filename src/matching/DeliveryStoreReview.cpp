@@ -30,14 +30,14 @@ void DeliveryStore::moveToManualReview(const QUuid &taskID, const QString &reaso
         task.auditNote = QStringLiteral("由用户转入人工处理；未执行下载或归档。");
         task.manualReviewLocked = true;
     };
-    // Visible at once; the save and the audit follow on the main thread.
+    // Visible at once; the save and the audit follow on the main thread, owned by the store.
     QCoro::Task<bool> recording = updateTask(taskID, lock);
     const std::optional<DeliveryTask> changed = task(taskID);
-    [](DeliveryStore *store, QCoro::Task<bool> saving, DeliveryTask recorded) -> QCoro::Task<> {
-        co_await saving;
-        co_await store->appendAudit(
-            makeTaskAuditEvent(AuditEventKind::manualReviewRequired, AuditOutcome::stopped, recorded));
-    }(this, std::move(recording), *changed);
+    m_taskScope.start([](DeliveryStore *store, QCoro::Task<bool> saving, DeliveryTask recorded) -> QCoro::Task<> {
+        co_await store->whileAlive(std::move(saving));
+        co_await store->whileAlive(store->appendAudit(
+            makeTaskAuditEvent(AuditEventKind::manualReviewRequired, AuditOutcome::stopped, recorded)));
+    }(this, std::move(recording), *changed));
 }
 
 QCoro::Task<DeliveryTask> DeliveryStore::finalIgnore(QUuid taskID)
@@ -83,7 +83,7 @@ QCoro::Task<DeliveryTask> DeliveryStore::finalIgnore(QUuid taskID)
         }
     });
     QCoro::Task<std::optional<QString>> committing = commitTasksAfterSave(ignore);
-    const std::optional<QString> failure = co_await committing;
+    const std::optional<QString> failure = co_await whileAlive(committing);
     if (failure)
         throw ReviewTaskActionError(Case::persistenceFailed);
 
@@ -92,7 +92,7 @@ QCoro::Task<DeliveryTask> DeliveryStore::finalIgnore(QUuid taskID)
     m_archiveStates.insert(taskID, CaseArchiveState::idle());
     publish();
     const DeliveryTask ignored = task(taskID).value_or(*found);
-    co_await appendAudit(makeTaskAuditEvent(AuditEventKind::deliveryFinallyIgnored, AuditOutcome::stopped, ignored));
+    co_await whileAlive(appendAudit(makeTaskAuditEvent(AuditEventKind::deliveryFinallyIgnored, AuditOutcome::stopped, ignored)));
     co_return ignored;
 }
 
@@ -111,14 +111,14 @@ QCoro::Task<DeliveryTask> DeliveryStore::resumeFromManualReview(QUuid taskID)
         task.auditNote = QStringLiteral("用户继续处理此前转入人工处理的事项；尚未下载或归档。");
     });
     QCoro::Task<std::optional<QString>> committing = commitTasksAfterSave(resume);
-    const std::optional<QString> failure = co_await committing;
+    const std::optional<QString> failure = co_await whileAlive(committing);
     if (failure)
         throw ReviewTaskActionError(Case::persistenceFailed);
 
     m_selectedTaskID = taskID;
     publish();
     const DeliveryTask resumed = task(taskID).value_or(*found);
-    co_await appendAudit(matchEvent(resumed, AuditOutcome::stopped));
+    co_await whileAlive(appendAudit(matchEvent(resumed, AuditOutcome::stopped)));
     co_return resumed;
 }
 
@@ -136,7 +136,7 @@ QCoro::Task<DeliveryTask> DeliveryStore::rematchReviewTask(QUuid taskID)
         throw ReviewTaskActionError(Case::manualReviewLocked);
 
     if (m_caseRootURL)
-        co_await rematchWithCurrentIndex();
+        co_await whileAlive(rematchWithCurrentIndex());
 
     const std::optional<DeliveryTask> current = task(taskID);
     if (!current)
@@ -144,7 +144,7 @@ QCoro::Task<DeliveryTask> DeliveryStore::rematchReviewTask(QUuid taskID)
     if (current->status == DeliveryTaskStatus::readyToDownload) {
         m_selectedTaskID = taskID;
         publish();
-        co_await appendAudit(matchEvent(*current, AuditOutcome::succeeded));
+        co_await whileAlive(appendAudit(matchEvent(*current, AuditOutcome::succeeded)));
         co_return *current;
     }
     if (current->status != DeliveryTaskStatus::pendingReview)
@@ -161,16 +161,16 @@ QCoro::Task<DeliveryTask> DeliveryStore::rematchReviewTask(QUuid taskID)
                                    + QStringLiteral("。");
     });
     QCoro::Task<std::optional<QString>> committing = commitTasksAfterSave(decide);
-    const std::optional<QString> failure = co_await committing;
+    const std::optional<QString> failure = co_await whileAlive(committing);
     if (failure)
         throw ReviewTaskActionError(Case::persistenceFailed);
 
     m_selectedTaskID = taskID;
     publish();
     const DeliveryTask decided = task(taskID).value_or(*current);
-    co_await appendAudit(matchEvent(decided, decided.status == DeliveryTaskStatus::readyToDownload
+    co_await whileAlive(appendAudit(matchEvent(decided, decided.status == DeliveryTaskStatus::readyToDownload
                                                  ? AuditOutcome::succeeded
-                                                 : AuditOutcome::stopped));
+                                                 : AuditOutcome::stopped)));
     co_return decided;
 }
 

@@ -31,6 +31,7 @@
 #include "store/DeliveryStoreServices.h"
 #include "store/DeliverySyncBatch.h"
 #include "store/TaskReconciliation.h"
+#include "platform/core/TaskScope.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -358,12 +359,32 @@ public:
     // tasks refuse meanwhile: a save of their list would undo the clean-up, or land on a task now gone.
     bool isRewritingLocalTasks() const;
 
+    // Takes over an operation nobody awaits (a view that starts it may go first); it runs to its end.
+    template<typename T>
+    void own(QCoro::Task<T> operation)
+    {
+        m_taskScope.start(std::move(operation));
+    }
+    // Ends once none of the store's operations waits any more (at once when none does): a test waits for
+    // the work it started by this before its store goes.
+    QCoro::Task<> drained() const { return m_taskScope.drained(); }
+
 Q_SIGNALS:
     // Any published value changed; views read the state again.
     void changed();
 
 private:
     friend class DeliveryStoreTestAccess;
+
+    // Every co_await in the store's operations goes through this, and work the store starts without
+    // awaiting it goes to m_taskScope.start: an operation resumes only while the store lives, so a store
+    // destroyed while a save, an append, a download or an archive is under way is never written to
+    // afterwards; the operation ends there instead (see TaskScope.h).
+    template<typename Awaitable>
+    auto whileAlive(Awaitable &&awaitable)
+    {
+        return m_taskScope.bound(std::forward<Awaitable>(awaitable));
+    }
 
     // The one commit path (store/DeliveryStorePersistence.cpp). Each finds the task by id in the list
     // as it stands now, applies only the operation's own change and saves the current list.
@@ -440,4 +461,7 @@ private:
     std::optional<QString> m_taskFileLoadFailure;
     // The per-task step of a processing run; the download workflow unless a test replaces it.
     std::function<QCoro::Task<>(QUuid)> m_processingDownloadStep;
+
+    // The store's coroutines; last, so it ends before anything they could touch goes.
+    TaskScope m_taskScope;
 };

@@ -96,9 +96,9 @@ QCoro::Task<> DeliveryStore::clearLocalRecords()
     }
     if (!failure) {
         try {
-            co_await m_services.taskStore->save({});
-            co_await m_services.caseDirectoryBindingStore->saveBindings({});
-            co_await m_services.auditStore->prepareStorage();
+            co_await whileAlive(m_services.taskStore->save({}));
+            co_await whileAlive(m_services.caseDirectoryBindingStore->saveBindings({}));
+            co_await whileAlive(m_services.auditStore->prepareStorage());
         } catch (const std::exception &error) {
             failure = localizedDescription(error);
         }

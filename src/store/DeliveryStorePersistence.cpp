@@ -18,7 +18,7 @@ QCoro::Task<> DeliveryStore::persistTasks()
     const QList<DeliveryTask> snapshot = m_tasks;
     std::optional<QString> failure;
     try {
-        co_await m_services.taskStore->save(snapshot);
+        co_await whileAlive(m_services.taskStore->save(snapshot));
     } catch (const std::exception &error) {
         failure = localizedDescription(error);
     }
@@ -32,7 +32,7 @@ QCoro::Task<bool> DeliveryStore::appendAudit(AuditEvent event)
 {
     std::optional<QString> failure;
     try {
-        co_await m_services.auditStore->append(event);
+        co_await whileAlive(m_services.auditStore->append(event));
     } catch (const std::exception &error) {
         failure = localizedDescription(error);
     }
@@ -43,7 +43,7 @@ QCoro::Task<bool> DeliveryStore::appendAuditEventIfAbsent(AuditEvent event)
 {
     std::optional<QString> failure;
     try {
-        co_await m_services.auditStore->appendIfAbsent(event);
+        co_await whileAlive(m_services.auditStore->appendIfAbsent(event));
     } catch (const std::exception &error) {
         failure = localizedDescription(error);
     }
@@ -90,14 +90,14 @@ QCoro::Task<bool> DeliveryStore::updateTask(QUuid taskID, TaskChange change)
                 change(task);
         }
     });
-    co_await persistTasks();
+    co_await whileAlive(persistTasks());
     co_return true;
 }
 
 QCoro::Task<> DeliveryStore::updateTasks(TaskListChange change)
 {
     applyToCurrentTasks(change);
-    co_await persistTasks();
+    co_await whileAlive(persistTasks());
 }
 
 QCoro::Task<std::optional<QString>> DeliveryStore::commitTasksAfterSave(TaskListChange change)
@@ -110,7 +110,7 @@ QCoro::Task<std::optional<QString>> DeliveryStore::commitTasksAfterSave(TaskList
         sortNewestFirst(candidate);
         std::optional<QString> failure;
         try {
-            co_await m_services.taskStore->save(candidate);
+            co_await whileAlive(m_services.taskStore->save(candidate));
         } catch (const std::exception &error) {
             failure = localizedDescription(error);
         }
@@ -120,7 +120,7 @@ QCoro::Task<std::optional<QString>> DeliveryStore::commitTasksAfterSave(TaskList
         // list as it stands now, and save again when that differs from what was written.
         applyToCurrentTasks(change);
         if (m_tasks != candidate)
-            co_await persistTasks();
+            co_await whileAlive(persistTasks());
         co_return std::nullopt;
     }
     applyToCurrentTasks(change);

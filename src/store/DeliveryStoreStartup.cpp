@@ -52,7 +52,7 @@ QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
 
     std::optional<QString> auditFailure;
     try {
-        co_await m_services.auditStore->prepareStorage();
+        co_await whileAlive(m_services.auditStore->prepareStorage());
     } catch (const std::exception &error) {
         auditFailure = localizedDescription(error);
     }
@@ -71,7 +71,7 @@ QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
         std::optional<QString> loadFailure;
         bool fileSetAside = false;
         try {
-            loaded = co_await m_services.taskStore->loadTasks();
+            loaded = co_await whileAlive(m_services.taskStore->loadTasks());
         } catch (const DeliveryTaskStoreError &error) {
             loadFailure = error.message();
             fileSetAside = error.errorCase() == DeliveryTaskStoreError::Case::unreadableFileSetAside;
@@ -94,7 +94,7 @@ QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
             if (!migration.repairedTasks.isEmpty() || !migration.ignoredTasks.isEmpty()) {
                 std::optional<QString> saveFailure;
                 try {
-                    co_await m_services.taskStore->save(m_tasks);
+                    co_await whileAlive(m_services.taskStore->save(m_tasks));
                 } catch (const std::exception &error) {
                     saveFailure = localizedDescription(error);
                 }
@@ -119,7 +119,7 @@ QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
                     for (const AuditEvent &event : std::as_const(events)) {
                         migrationAuditFailure.reset();
                         try {
-                            co_await m_services.auditStore->append(event);
+                            co_await whileAlive(m_services.auditStore->append(event));
                         } catch (const std::exception &error) {
                             migrationAuditFailure = localizedDescription(error);
                         }
@@ -137,7 +137,7 @@ QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
             std::optional<MessagesReadCursor> cursor;
             std::optional<QString> cursorFailure;
             try {
-                cursor = co_await m_services.messagesCursorStore->load();
+                cursor = co_await whileAlive(m_services.messagesCursorStore->load());
             } catch (const std::exception &error) {
                 cursorFailure = localizedDescription(error);
             }
@@ -154,7 +154,7 @@ QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
             std::optional<AuditStoreError> damage;
             std::optional<QString> readFailure;
             try {
-                events = co_await m_services.auditStore->loadEvents();
+                events = co_await whileAlive(m_services.auditStore->loadEvents());
             } catch (const AuditStoreError &error) {
                 damage = error;
             } catch (const std::exception &error) {
@@ -195,5 +195,5 @@ QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
         publish();
         co_return;
     }
-    co_await chooseCaseRoot(resolved->path, false);
+    co_await whileAlive(chooseCaseRoot(resolved->path, false));
 }

@@ -92,6 +92,19 @@ TEST_F(MainWindowTest, ChangingTheSectionBuildsItsScreenAfresh)
     EXPECT_TRUE(downloaded.isNull());
 }
 
+// The sidebar and the screen hold their window's metrics by reference: both go before the metrics do.
+TEST_F(MainWindowTest, ClosingAWindowRemovesItsScreensBeforeTheirMetrics)
+{
+    MainWindow *window = app.openMainWindow();
+    RootView *root = window->rootView();
+    QStringList order;
+    QObject::connect(&root->layoutMetrics(), &QObject::destroyed, [&order] { order.append(QStringLiteral("metrics")); });
+    QObject::connect(root->screen(), &QObject::destroyed, [&order] { order.append(QStringLiteral("screen")); });
+    QObject::connect(root->sidebar(), &QObject::destroyed, [&order] { order.append(QStringLiteral("sidebar")); });
+    delete window;
+    EXPECT_EQ(order, (QStringList{QStringLiteral("screen"), QStringLiteral("sidebar"), QStringLiteral("metrics")}));
+}
+
 TEST_F(MainWindowTest, BadgesCountTheStoresLists)
 {
     MainWindow *window = app.openMainWindow();

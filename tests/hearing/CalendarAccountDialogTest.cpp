@@ -69,4 +69,19 @@ TEST(CalendarAccountDialogTest, AllowReturnsTheAccountAndRefusalReturnsNothing)
     EXPECT_EQ(awaitTask(prompt.promptForAccount(suggested)), std::nullopt);
 }
 
+// The window under the dialog closes while the dialog waits: the dialog goes with it, and the prompt ends
+// as a refusal instead of waiting for ever.
+TEST(CalendarAccountDialogTest, ParentWindowClosingWhileTheDialogIsOpenEndsThePromptWithNothing)
+{
+    auto *window = new QWidget;
+    window->show();
+    DialogCalendarAccountPrompt prompt(window);
+    QTimer::singleShot(0, [window] {
+        ASSERT_NE(openDialog(), nullptr);
+        delete window;
+    });
+    EXPECT_EQ(awaitTask(prompt.promptForAccount(CalDAVAccount{})), std::nullopt);
+    EXPECT_EQ(openDialog(), nullptr);
+}
+
 } // namespace

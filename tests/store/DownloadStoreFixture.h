@@ -17,12 +17,24 @@
 class TestGate
 {
 public:
-    TestGate() { m_promise.start(); }
-    QFuture<void> future() { return m_promise.future(); }
+    TestGate()
+    {
+        m_promise.start();
+        m_reached.start();
+    }
+    QFuture<void> future()
+    {
+        if (!m_reached.future().isFinished())
+            m_reached.finish();
+        return m_promise.future();
+    }
     void open() { m_promise.finish(); }
+    // Ends once a coroutine has come to the gate.
+    QFuture<void> reached() { return m_reached.future(); }
 
 private:
     QPromise<void> m_promise;
+    QPromise<void> m_reached;
 };
 
 // A downloader that stages what the test gives it, or throws what it is told. It may wait at a gate

@@ -1,10 +1,12 @@
 #include "DialogUpdateUserDriver.h"
 
 #include <QApplication>
-#include <QCoroSignal>
+#include <QCoroFuture>
 #include <QMessageBox>
-#include <QPointer>
+#include <QPromise>
 #include <QPushButton>
+
+#include <memory>
 
 namespace {
 
@@ -36,16 +38,29 @@ void DialogUpdateUserDriver::showFailure(QString message)
 
 QCoro::Task<bool> DialogUpdateUserDriver::askToInstall(UpdateRelease release)
 {
-    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Information, title,
-                                                QStringLiteral("发现新版本 v%1。").arg(release.version),
-                                                QMessageBox::NoButton, QApplication::activeWindow());
+    auto *box = new QMessageBox(QMessageBox::Information, title, QStringLiteral("发现新版本 v%1。").arg(release.version),
+                                QMessageBox::NoButton, QApplication::activeWindow());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setInformativeText(release.notes.isEmpty() ? QStringLiteral("此版本没有版本说明。") : release.notes);
     QPushButton *install = box->addButton(QStringLiteral("下载并安装"), QMessageBox::AcceptRole);
     box->addButton(QStringLiteral("以后再说"), QMessageBox::RejectRole);
+    // The box deletes itself when it closes, clicked or not: its end answers, and only the install button
+    // says yes.
+    auto answer = std::make_shared<QPromise<bool>>();
+    answer->start();
+    const auto settle = [answer](bool installing) {
+        if (answer->future().isFinished())
+            return;
+        answer->addResult(installing);
+        answer->finish();
+    };
+    QObject::connect(box, &QMessageBox::buttonClicked, box,
+                     [install, settle](QAbstractButton *clicked) { settle(clicked == install); });
+    QObject::connect(box, &QDialog::finished, box, [settle] { settle(false); });
+    QObject::connect(box, &QObject::destroyed, [settle] { settle(false); });
+    QFuture<bool> answered = answer->future();
     box->open();
-    QAbstractButton *clicked = co_await qCoro(box.data(), &QMessageBox::buttonClicked);
-    co_return clicked == install;
+    co_return co_await answered;
 }
 
 void DialogUpdateUserDriver::showInstallerOpened(QString packagePath)

@@ -34,7 +34,7 @@ void SoftwareUpdateController::setAutomaticallyChecksForUpdates(bool enabled)
 void SoftwareUpdateController::checkForUpdates()
 {
     // The check runs on by itself; its outcome is the updater's to show.
-    m_updater->checkForUpdates();
+    m_tasks.start(m_updater->checkForUpdates());
 }
 
 std::unique_ptr<SoftwareUpdateController> SoftwareUpdateController::live(bool startUpdater)

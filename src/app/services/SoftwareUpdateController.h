@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/TaskScope.h"
+
 #include <QObject>
 
 #include <memory>
@@ -34,4 +36,6 @@ Q_SIGNALS:
 
 private:
     std::unique_ptr<SoftwareUpdater> m_updater;
+    // Owns the checks asked for now.
+    TaskScope m_tasks;
 };

@@ -79,11 +79,11 @@ SystemSettingsNavigator::Counterpart SystemSettingsNavigator::storeCounterpart(D
             // The desktop's chooser may let a name through that does not exist.
             if (!QFileInfo(dialog.selectedFiles().constFirst()).isFile())
                 return Outcome::failed;
-            guardedStore->chooseMessagesDatabase(dialog.selectedFiles().constFirst());
+            guardedStore->own(guardedStore->chooseMessagesDatabase(dialog.selectedFiles().constFirst()));
             return Outcome::opened;
         }
         case DataConnectionGuidance::calendar:
-            guardedStore->reconnectCalendarAccount(guardedParent.data());
+            guardedStore->own(guardedStore->reconnectCalendarAccount(guardedParent.data()));
             return Outcome::opened;
         }
         return Outcome::failed;

@@ -38,7 +38,7 @@ SoftwareUpdater::SoftwareUpdater(UpdateFeedConfiguration configuration, QString 
     if (m_configuration.proxy)
         m_network->setProxy(*m_configuration.proxy);
     m_timer.setInterval(dueCheckIntervalMilliseconds);
-    connect(&m_timer, &QTimer::timeout, this, [this] { checkInBackgroundIfDue(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] { m_tasks.start(checkInBackgroundIfDue()); });
 }
 
 SoftwareUpdater::~SoftwareUpdater() = default;
@@ -49,7 +49,7 @@ void SoftwareUpdater::start()
         return;
     m_started = true;
     m_timer.start();
-    QTimer::singleShot(0, this, [this] { checkInBackgroundIfDue(); });
+    QTimer::singleShot(0, this, [this] { m_tasks.start(checkInBackgroundIfDue()); });
 }
 
 bool SoftwareUpdater::automaticallyChecksForUpdates() const

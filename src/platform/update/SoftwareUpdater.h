@@ -2,6 +2,7 @@
 
 #include "platform/update/UpdateCheckResult.h"
 #include "platform/update/UpdateFeedConfiguration.h"
+#include "platform/core/TaskScope.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -69,4 +70,6 @@ private:
     QTimer m_timer;
     bool m_started = false;
     bool m_isChecking = false;
+    // Owns the checks the timer starts.
+    TaskScope m_tasks;
 };

@@ -322,7 +322,7 @@ void HearingCalendarView::toggleHistory()
 
 void HearingCalendarView::startArchivedSummonsScan()
 {
-    scanArchivedSummonsTask();
+    m_tasks.start(scanArchivedSummonsTask());
 }
 
 QCoro::Task<> HearingCalendarView::scanArchivedSummonsTask()
@@ -341,7 +341,7 @@ QCoro::Task<> HearingCalendarView::scanArchivedSummonsTask()
 
 void HearingCalendarView::openSystemCalendar()
 {
-    openSystemCalendarTask();
+    m_tasks.start(openSystemCalendarTask());
 }
 
 QCoro::Task<> HearingCalendarView::openSystemCalendarTask()
@@ -367,7 +367,7 @@ void HearingCalendarView::connectionCardAction()
         return;
     case CalendarConnectionCardContent::Action::requestAccess:
     case CalendarConnectionCardContent::Action::recheckAccount:
-        requestCalendarAccessTask(content.action);
+        m_tasks.start(requestCalendarAccessTask(content.action));
         return;
     }
 }

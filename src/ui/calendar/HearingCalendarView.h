@@ -5,6 +5,7 @@
 
 #include "platform/workspace/CalendarApplicationOpener.h"
 #include "ui/settings/PermissionGuidanceSheet.h"
+#include "platform/core/TaskScope.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -111,4 +112,6 @@ private:
     HearingScheduleList *m_scheduleList;
     QStackedWidget *m_detailColumn;
     HearingDetailPane *m_detailPane;
+    // Owns the coroutines this view starts.
+    TaskScope m_tasks;
 };

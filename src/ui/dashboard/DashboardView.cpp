@@ -382,7 +382,7 @@ void DashboardView::handlePastedMessageImported(const PastedMessageImportResult 
     const std::optional<DeliveryTask> current = store->task(result.taskID);
     if (current && store->canDownload(*current)) {
         // The download runs to its end on its own; the store publishes its progress and outcome.
-        store->download(current->id);
+        store->own(store->download(current->id));
     }
 }
 

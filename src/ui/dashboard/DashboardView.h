@@ -5,6 +5,7 @@
 #include "ui/dashboard/DashboardBusyRules.h"
 #include "ui/dashboard/DashboardPageGeometry.h"
 #include "ui/design/AppSection.h"
+#include "platform/core/TaskScope.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -121,4 +122,6 @@ private:
     RecentDeliveriesSection *m_recent;
     QPointer<PastedMessageImportView> m_importer;
     QPointer<PermissionGuidanceSheet> m_guidanceSheet;
+    // Owns the coroutines this view starts.
+    TaskScope m_tasks;
 };

@@ -189,12 +189,12 @@ void DeliveryDetailView::resetTransientState()
 void DeliveryDetailView::loadMessageBody()
 {
     // Never cancelled: a cancelled load would leave the body's state loading for good.
-    m_store.loadMessageBody(m_task.id, false);
+    m_store.own(m_store.loadMessageBody(m_task.id, false));
 }
 
 void DeliveryDetailView::reloadMessageBody()
 {
-    m_store.loadMessageBody(m_task.id, true);
+    m_store.own(m_store.loadMessageBody(m_task.id, true));
 }
 
 void DeliveryDetailView::requestRearchiveConfirmation(const QString &folderPath)
@@ -221,7 +221,7 @@ void DeliveryDetailView::confirmRearchive()
     const QString folder = *m_pendingRearchiveDirectory;
     m_pendingRearchiveDirectory.reset();
     setArchiveActionMessage(m_task.id, std::nullopt);
-    runRearchive(m_task.id, folder);
+    m_tasks.start(runRearchive(m_task.id, folder));
 }
 
 QCoro::Task<> DeliveryDetailView::runRearchive(QUuid taskID, QString folderPath)
@@ -261,10 +261,10 @@ void DeliveryDetailView::partyMatchResolved(const DeliveryTask &resolved)
     setArchiveActionMessage(resolved.id, outcome.message);
     switch (outcome.followUp) {
     case PartyMatchFollowUp::archive:
-        m_store.archiveTask(resolved.id, false);
+        m_store.own(m_store.archiveTask(resolved.id, false));
         break;
     case PartyMatchFollowUp::download:
-        m_store.download(resolved.id);
+        m_store.own(m_store.download(resolved.id));
         break;
     case PartyMatchFollowUp::none:
         break;
@@ -293,7 +293,7 @@ void DeliveryDetailView::openArchiveDirectory()
 
 void DeliveryDetailView::mergeStagedPDFs()
 {
-    m_store.mergeStagedPDFs(m_task.id);
+    m_store.own(m_store.mergeStagedPDFs(m_task.id));
 }
 
 void DeliveryDetailView::openStagingFolder()
@@ -323,7 +323,7 @@ void DeliveryDetailView::openOriginalDeliveryURL()
 
 void DeliveryDetailView::openCalendarApplication()
 {
-    runOpenCalendarApplication(m_task.id);
+    m_tasks.start(runOpenCalendarApplication(m_task.id));
 }
 
 QCoro::Task<> DeliveryDetailView::runOpenCalendarApplication(QUuid taskID)
@@ -339,7 +339,7 @@ QCoro::Task<> DeliveryDetailView::runOpenCalendarApplication(QUuid taskID)
 
 void DeliveryDetailView::retryHearingCalendar()
 {
-    runHearingCalendarRetry(m_task.id);
+    m_tasks.start(runHearingCalendarRetry(m_task.id));
 }
 
 QCoro::Task<> DeliveryDetailView::runHearingCalendarRetry(QUuid taskID)

@@ -3,6 +3,7 @@
 #include "model/DeliveryTask.h"
 #include "ui/design/DestructiveAlert.h"
 #include "ui/inbox/InboxScope.h"
+#include "platform/core/TaskScope.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -145,4 +146,6 @@ private:
     QWidget *m_actionBarRow = nullptr;
     QHBoxLayout *m_actionBarLayout = nullptr;
     QWidget *m_actionBar = nullptr;
+    // Owns the coroutines this view starts.
+    TaskScope m_tasks;
 };

@@ -113,7 +113,7 @@ void DetailActions::finalIgnore(bool manual)
         return;
     const QUuid taskID = m_view->task().id;
     report(taskID, std::nullopt);
-    runFinalIgnore(taskID, manual ? manualFinalIgnoreSuccess() : finalIgnoreSuccess());
+    m_tasks.start(runFinalIgnore(taskID, manual ? manualFinalIgnoreSuccess() : finalIgnoreSuccess()));
 }
 
 QCoro::Task<> DetailActions::runFinalIgnore(QUuid taskID, QString success)
@@ -138,12 +138,12 @@ void DetailActions::moveTaskToManualReview()
 
 void DetailActions::download()
 {
-    m_store->download(m_view->task().id);
+    m_store->own(m_store->download(m_view->task().id));
 }
 
 void DetailActions::retryArchiveAudit()
 {
-    m_store->retryArchiveAudit(m_view->task().id);
+    m_store->own(m_store->retryArchiveAudit(m_view->task().id));
 }
 
 void DetailActions::showCaseCandidates()
@@ -165,7 +165,7 @@ void DetailActions::archiveAction()
         chooseCaseRoot();
         return;
     case ArchiveStep::Kind::archive:
-        m_store->archiveTask(m_view->task().id, false);
+        m_store->own(m_store->archiveTask(m_view->task().id, false));
         return;
     }
 }
@@ -191,7 +191,7 @@ void DetailActions::chooseCaseRoot()
         return;
     const QPointer<DeliveryStore> store = m_store;
     askForFolder(FolderPanel::caseRoot, m_view->task(), [store](QString folder) {
-        store->chooseCaseRoot(folder, true);
+        store->own(store->chooseCaseRoot(folder, true));
     });
 }
 
@@ -203,7 +203,7 @@ void DetailActions::choosePerCaseDirectory(bool forMessagePDF)
     const QPointer<DetailActions> self(this);
     askForFolder(FolderPanel::perCaseDirectory, snapshot, [self, snapshot, forMessagePDF](QString folder) {
         self->report(snapshot.id, std::nullopt);
-        self->runPerCaseDirectory(snapshot, folder, forMessagePDF);
+        self->m_tasks.start(self->runPerCaseDirectory(snapshot, folder, forMessagePDF));
     });
 }
 
@@ -225,7 +225,7 @@ QCoro::Task<> DetailActions::runPerCaseDirectory(DeliveryTask snapshot, QString 
         co_return;
     }
     if (!snapshot.isPreliminarilyIgnored()) {
-        store->archiveTask(snapshot.id, false);
+        store->own(store->archiveTask(snapshot.id, false));
         co_return;
     }
     if (!forMessagePDF) {
@@ -243,7 +243,7 @@ void DetailActions::makeArchivePDF()
         choosePerCaseDirectory(true);
         return;
     }
-    runMessagePDF(task.id, false);
+    m_tasks.start(runMessagePDF(task.id, false));
 }
 
 QCoro::Task<> DetailActions::runMessagePDF(QUuid taskID, bool afterFolderChoice)
@@ -287,7 +287,7 @@ void DetailActions::reauthorizeArchiveDirectory(const DeliveryTask &task)
     const QPointer<DetailActions> self(this);
     const QUuid taskID = task.id;
     askForFolder(FolderPanel::reauthorization, task, [self, taskID](QString folder) {
-        self->runReauthorization(taskID, folder);
+        self->m_tasks.start(self->runReauthorization(taskID, folder));
     });
 }
 

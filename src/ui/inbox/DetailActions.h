@@ -3,6 +3,7 @@
 #include "ui/inbox/DetailActionBarRules.h"
 #include "ui/inbox/DetailActionRules.h"
 #include "ui/review/FolderChoicePanel.h"
+#include "platform/core/TaskScope.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -59,4 +60,6 @@ private:
     QPointer<DeliveryDetailView> m_view;
     QPointer<DeliveryStore> m_store;
     FolderChooser m_chooseFolder;
+    // Owns the coroutines this view starts.
+    TaskScope m_tasks;
 };

@@ -77,14 +77,14 @@ InboxView::InboxView(DeliveryStore &store, LayoutMetricsSource &layout, InboxSco
     if (scope == InboxScope::downloaded) {
         m_archiveMatched = new QPushButton(QStringLiteral("归档已匹配"));
         m_archiveMatched->setObjectName(QStringLiteral("archiveMatched"));
-        connect(m_archiveMatched, &QPushButton::clicked, this, [this] { archiveAllArchivable(); });
+        connect(m_archiveMatched, &QPushButton::clicked, this, [this] { m_tasks.start(archiveAllArchivable()); });
         m_header->addWidget(m_archiveMatched, 0, Qt::AlignVCenter);
         m_refreshButton = new AppButton(layout, AppButton::Style::primary, QStringLiteral("重读目录并归档"),
                                         QStringLiteral("archivebox.fill"));
         m_refreshButton->setObjectName(QStringLiteral("refreshPendingArchives"));
         m_refreshButton->setToolTip(QStringLiteral("为案件文件夹补上案号后，重读现有案件根目录，并归档形成唯一匹配的待归档"
                                                    "文书；无需重新下载"));
-        connect(m_refreshButton, &AppButton::clicked, this, [this] { refreshPendingArchives(); });
+        connect(m_refreshButton, &AppButton::clicked, this, [this] { m_tasks.start(refreshPendingArchives()); });
         m_header->addWidget(m_refreshButton, 0, Qt::AlignVCenter);
     }
     page->addLayout(m_header);

@@ -2,6 +2,7 @@
 
 #include "ui/inbox/InboxScope.h"
 #include "ui/inbox/InboxStatusFilter.h"
+#include "platform/core/TaskScope.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -86,4 +87,6 @@ private:
     QStackedWidget *m_detailPart;
     DeliveryDetailView *m_detail;
     SurfaceCard *m_placeholder;
+    // Owns the coroutines this view starts.
+    TaskScope m_tasks;
 };

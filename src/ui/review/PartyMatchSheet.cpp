@@ -309,7 +309,7 @@ void PartyMatchSheet::startMatching()
     m_isWorking = true; // before the store is called: a second Return is ignored
     m_message.reset();
     refresh();
-    runMatching(m_partyField->text());
+    m_tasks.start(runMatching(m_partyField->text()));
 }
 
 void PartyMatchSheet::select(const CaseCandidate &candidate)
@@ -319,7 +319,7 @@ void PartyMatchSheet::select(const CaseCandidate &candidate)
     m_isWorking = true;
     m_message.reset();
     refresh();
-    runSelection(candidate);
+    m_tasks.start(runSelection(candidate));
 }
 
 QCoro::Task<> PartyMatchSheet::runMatching(QString partyInput)

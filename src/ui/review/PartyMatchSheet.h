@@ -2,6 +2,7 @@
 
 #include "model/CaseCandidate.h"
 #include "model/DeliveryTask.h"
+#include "platform/core/TaskScope.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -89,4 +90,6 @@ private:
     QList<AppButton *> m_selectButtons;
     QWidget *m_messageBanner = nullptr;
     AppLabel *m_messageText = nullptr;
+    // Owns the coroutines this view starts.
+    TaskScope m_tasks;
 };

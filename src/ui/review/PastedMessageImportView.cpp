@@ -372,7 +372,7 @@ void PastedMessageImportView::startImport()
     m_errorMessage.reset();
     m_isImporting = true; // raised before the store call's first suspension
     refresh();
-    runImport(text, m_receivedAtPicker ? m_receivedAtPicker->dateTime() : QDateTime::currentDateTime());
+    m_tasks.start(runImport(text, m_receivedAtPicker ? m_receivedAtPicker->dateTime() : QDateTime::currentDateTime()));
 }
 
 QCoro::Task<> PastedMessageImportView::runImport(QString text, QDateTime receivedAt)

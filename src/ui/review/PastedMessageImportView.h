@@ -2,6 +2,7 @@
 
 #include "model/PastedMessageImportResult.h"
 #include "ui/review/PastedMessageImportRules.h"
+#include "platform/core/TaskScope.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -84,4 +85,6 @@ private:
     QPushButton *m_cancelButton = nullptr;
     QPushButton *m_primaryButton = nullptr;
     QWidget *m_primaryBusy = nullptr;
+    // Owns the coroutines this view starts.
+    TaskScope m_tasks;
 };

@@ -343,7 +343,7 @@ void ReviewQueueView::rescanDirectory()
     m_actionMessage.reset();
     m_isReindexing = true;
     refresh();
-    runRescan(m_store.pendingReviewTasks().size());
+    m_tasks.start(runRescan(m_store.pendingReviewTasks().size()));
 }
 
 QCoro::Task<> ReviewQueueView::runRescan(qsizetype countBefore)
@@ -371,7 +371,7 @@ void ReviewQueueView::pickCaseRoot()
         self->m_actionMessage.reset();
         self->m_isReindexing = true;
         self->refresh();
-        self->runChooseRoot(*folder);
+        self->m_tasks.start(self->runChooseRoot(*folder));
     });
 }
 
@@ -393,7 +393,7 @@ void ReviewQueueView::archiveAll()
         return;
     m_isArchivingAll = true;
     refresh();
-    runArchiveAll();
+    m_tasks.start(runArchiveAll());
 }
 
 QCoro::Task<> ReviewQueueView::runArchiveAll()
@@ -428,7 +428,7 @@ void ReviewQueueView::performPrimaryAction(const QUuid &taskID)
     case NextStep::rematch:
         m_workingTaskID = taskID;
         refresh();
-        advanceReviewTask(*task);
+        m_tasks.start(advanceReviewTask(*task));
         return;
     }
 }
@@ -520,7 +520,7 @@ void ReviewQueueView::finallyIgnore(const QUuid &taskID)
     m_actionMessage.reset();
     m_workingTaskID = taskID;
     refresh();
-    runFinalIgnore(taskID);
+    m_tasks.start(runFinalIgnore(taskID));
 }
 
 QCoro::Task<> ReviewQueueView::runFinalIgnore(QUuid taskID)
@@ -558,7 +558,7 @@ void ReviewQueueView::openInbox(const QUuid &taskID)
 
 void ReviewQueueView::startDownload(const QUuid &taskID)
 {
-    m_store.download(taskID);
+    m_store.own(m_store.download(taskID));
 }
 
 // Sheets.
@@ -608,5 +608,5 @@ void ReviewQueueView::routeSheetResult(const QUuid &taskID, const SheetResultRou
     DeliveryStore *store = &m_store;
     openInbox(taskID);
     if (routing.startsDownload)
-        store->download(taskID);
+        store->own(store->download(taskID));
 }

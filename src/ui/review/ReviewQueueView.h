@@ -5,6 +5,7 @@
 #include "ui/design/AppSection.h"
 #include "ui/review/FolderChoicePanel.h"
 #include "ui/review/ReviewQueueRules.h"
+#include "platform/core/TaskScope.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -142,4 +143,6 @@ private:
     ReviewQueueRowDelegate *m_delegate = nullptr;
     ReviewRowInteraction *m_rowInteraction = nullptr;
     QList<QWidget *> m_emptyStates;
+    // Owns the coroutines this view starts.
+    TaskScope m_tasks;
 };

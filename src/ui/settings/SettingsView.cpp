@@ -400,9 +400,9 @@ QWidget *SettingsView::connectionsSection()
     m_rows.calendarButton = qobject_cast<AppButton *>(
         actionButton(QStringLiteral("calendarButton"), QString(), [this] { authorizeCalendar(); }));
     m_rows.calendarRecheckButton = qobject_cast<AppButton *>(actionButton(
-        QStringLiteral("calendarRecheckButton"), QStringLiteral("重新检查"), [this] { m_store.recheckCalendarAccount(); }));
+        QStringLiteral("calendarRecheckButton"), QStringLiteral("重新检查"), [this] { m_store.own(m_store.recheckCalendarAccount()); }));
     m_rows.calendarSignOutButton = qobject_cast<AppButton *>(actionButton(
-        QStringLiteral("calendarSignOutButton"), QStringLiteral("退出账户"), [this] { m_store.signOutCalendarAccount(); }));
+        QStringLiteral("calendarSignOutButton"), QStringLiteral("退出账户"), [this] { m_store.own(m_store.signOutCalendarAccount()); }));
     QWidget *calendarActions = actionStack(
         {calendarHelp, m_rows.calendarButton, m_rows.calendarRecheckButton, m_rows.calendarSignOutButton});
 
@@ -559,7 +559,7 @@ void SettingsView::authorizeMessages()
         showGuidance(DataConnectionGuidance::messages);
         return;
     }
-    checkMessages();
+    m_tasks.start(checkMessages());
 }
 
 QCoro::Task<> SettingsView::checkMessages()
@@ -576,7 +576,7 @@ void SettingsView::authorizeCalendar()
         showGuidance(DataConnectionGuidance::calendar);
         return;
     }
-    requestCalendar();
+    m_tasks.start(requestCalendar());
 }
 
 QCoro::Task<> SettingsView::requestCalendar()
@@ -600,7 +600,7 @@ void SettingsView::presentCaseRootPanel()
     const QPointer<DeliveryStore> store(&m_store);
     chooseFolderWithPanel(this, request, [store](std::optional<QString> folder) {
         if (folder && store)
-            store->chooseCaseRoot(*folder, true);
+            store->own(store->chooseCaseRoot(*folder, true));
     });
 }
 
@@ -617,7 +617,7 @@ void SettingsView::presentMessagesDatabasePanel()
     connect(panel, &QFileDialog::fileSelected, this, [store](const QString &path) {
         // The desktop's chooser may let a name through that does not exist.
         if (store && QFileInfo(path).isFile())
-            store->chooseMessagesDatabase(path);
+            store->own(store->chooseMessagesDatabase(path));
     });
     openChoicePanel(panel, {});
 }
@@ -662,7 +662,7 @@ void SettingsView::confirmFullReset()
         QStringLiteral("清除本机记录"), this);
     m_fullResetConfirmation->setObjectName(QStringLiteral("fullResetConfirmation"));
     m_fullResetConfirmation->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_fullResetConfirmation, &DestructiveAlert::confirmed, this, [this] { clearLocalRecords(); });
+    connect(m_fullResetConfirmation, &DestructiveAlert::confirmed, this, [this] { m_tasks.start(clearLocalRecords()); });
     m_fullResetConfirmation->open();
 }
 
@@ -676,7 +676,7 @@ void SettingsView::confirmRecoveryCopyCleanup()
         QStringLiteral("清理恢复副本"), this);
     m_cleanupConfirmation->setObjectName(QStringLiteral("recoveryCopyCleanupConfirmation"));
     m_cleanupConfirmation->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_cleanupConfirmation, &DestructiveAlert::confirmed, this, [this] { cleanUpRecoveryCopies(); });
+    connect(m_cleanupConfirmation, &DestructiveAlert::confirmed, this, [this] { m_tasks.start(cleanUpRecoveryCopies()); });
     m_cleanupConfirmation->open();
 }
 

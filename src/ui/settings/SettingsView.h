@@ -6,6 +6,7 @@
 #include "ui/settings/InvitationBetaGuideSheet.h"
 #include "ui/settings/PermissionGuidanceSheet.h"
 #include "ui/settings/SettingsContent.h"
+#include "platform/core/TaskScope.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -131,4 +132,6 @@ private:
     QPointer<InvitationBetaGuideSheet> m_invitationGuide;
     QPointer<DestructiveAlert> m_fullResetConfirmation;
     QPointer<DestructiveAlert> m_cleanupConfirmation;
+    // Owns the coroutines this view starts.
+    TaskScope m_tasks;
 };

@@ -1,6 +1,5 @@
 #include "UiStoreFixture.h"
 
-#include "StoreQuiet.h"
 #include "common/AwaitTask.h"
 #include "documents/CourtDocumentDownloadServicing.h"
 #include "documents/SecurePDFStager.h"
@@ -245,7 +244,8 @@ UiStoreFixture::UiStoreFixture()
 
 UiStoreFixture::~UiStoreFixture()
 {
-    waitForStoreToGoQuiet(*m_store);
+    // Work a view started (a download, the archive after it) ends before the store goes.
+    awaitTask(m_store->drained());
 }
 
 QString UiStoreFixture::caseRoot() const

@@ -15,13 +15,13 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QCoroSignal>
+#include <QCoroFuture>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPromise>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -76,12 +76,13 @@ TEST_F(DashboardViewTest, RunStartedFromTheButtonShowsProgressAndStops)
                              QDateTime(QDate(2024, 6, 1), QTime(9, 0), QTimeZone::utc()))),
                          .text = QStringLiteral("【北京市朝阳区人民法院】（2024）京0105民初900号张三：请查收送达文书 "
                                                 "https://zxfw.court.gov.cn/zxfw/#/pagesAjkj/app/wssd/index?qdbh=9")});
-    QTimer gate;
-    gate.setSingleShot(true);
+    QPromise<void> gate;
+    gate.start();
     QList<QUuid> stepped;
     DeliveryStoreTestAccess::setDownloadStep(fixture.store(), [&](QUuid taskID) -> QCoro::Task<> {
         stepped.append(taskID);
-        co_await qCoro(&gate, &QTimer::timeout);
+        QFuture<void> opened = gate.future();
+        co_await opened;
     });
 
     QTest::mouseClick(child("processNewMessagesButton"), Qt::LeftButton);
@@ -102,8 +103,9 @@ TEST_F(DashboardViewTest, RunStartedFromTheButtonShowsProgressAndStops)
     EXPECT_EQ(card->content().stopTitle, QStringLiteral("正在停止"));
     EXPECT_FALSE(child("stopProcessingButton")->isEnabled());
 
-    gate.start(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.store().isProcessingDeliveries(); }, 10000));
+    gate.finish();
+    awaitTask(fixture.store().drained());
+    EXPECT_FALSE(fixture.store().isProcessingDeliveries());
     settle();
     EXPECT_EQ(card->content().title, QStringLiteral("处理新收已停止"));
     EXPECT_EQ(card->content().controls, Controls::none);
@@ -196,7 +198,8 @@ TEST_F(DashboardViewTest, FailedImportKeepsTheTextAndShowsTheStoreSentence)
     auto *editor = sheet->findChild<QPlainTextEdit *>(QStringLiteral("messageEditor"));
     editor->setPlainText(QStringLiteral("【北京市朝阳区人民法院】（2024）京0105民初302号案件已受理。"));
     QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("importMessageButton")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isImporting(); }, 10000));
+    awaitTask(fixture.store().drained());
+    ASSERT_FALSE(sheet->isImporting());
     EXPECT_EQ(sheet->errorMessage(), QStringLiteral("当前正在同步、下载或归档，请完成后再导入短信。"));
     EXPECT_TRUE(editor->isEnabled());
     EXPECT_FALSE(editor->toPlainText().isEmpty());
@@ -231,7 +234,8 @@ TEST_F(DashboardViewTest, SupplementOfATaskThatIsGoneShowsTheStoreRefusal)
         ->setPlainText(QStringLiteral("【北京市朝阳区人民法院】（2024）京0105民初305号案件已受理。"));
     EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("resultColumn1"))->text(), QStringLiteral("北京市朝阳区人民法院"));
     QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("importMessageButton")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isImporting(); }, 10000));
+    awaitTask(fixture.store().drained());
+    ASSERT_FALSE(sheet->isImporting());
     EXPECT_EQ(sheet->errorMessage(), QStringLiteral("该异常事项已变化或不可补充，请刷新后重试。"));
     EXPECT_EQ(imported, 0);
     EXPECT_TRUE(sheet->isVisible());

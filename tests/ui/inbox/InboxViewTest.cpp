@@ -269,8 +269,8 @@ TEST(DeliveryDetailView, MergingTwoStagedPDFsFromTheButtonGivesOnePDF)
     ASSERT_NE(merge, nullptr);
     ASSERT_TRUE(merge->isEnabled());
     QTest::mouseClick(merge, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.mergeState(taskID).kind == StagedPDFMergeState::Kind::succeeded; },
-                                10000));
+    awaitTask(store.drained());
+    ASSERT_EQ(store.mergeState(taskID).kind, StagedPDFMergeState::Kind::succeeded);
     const StagedPDFMergeResult result = store.mergeState(taskID).result;
     const std::unique_ptr<PdfDocument> merged = PdfDocument::open(result.outputPath);
     ASSERT_NE(merged, nullptr);

@@ -1,7 +1,6 @@
 #include "ReviewStoreFolders.h"
 #include "common/AwaitTask.h"
 #include "common/TestSupport.h"
-#include "ui/common/StoreQuiet.h"
 #include "ui/design/AppAppearance.h"
 #include "ui/design/AppButton.h"
 #include "ui/design/LayoutMetricsSource.h"
@@ -57,7 +56,7 @@ protected:
     void TearDown() override
     {
         delete view;
-        waitForStoreToGoQuiet(*store);
+        awaitTask(store->drained());
     }
 
     AppButton *button(const char *name) const { return view->findChild<AppButton *>(QString::fromLatin1(name)); }
@@ -106,7 +105,8 @@ TEST_F(ReviewQueueViewTest, RematchThatReadiesTheTaskWhileDownloadsAreRefusedSti
     EXPECT_EQ(view->model().row(*view->model().indexOf(waiting.id)).primary.title, QStringLiteral("重新匹配"));
     clickRow(waiting.id, ReviewQueueRowDelegate::Control::primary);
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->workingTaskID().has_value(); }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->workingTaskID(); }));
+    awaitTask(store->drained());
+    EXPECT_FALSE(view->workingTaskID());
     EXPECT_EQ(store->task(waiting.id)->status, DeliveryTaskStatus::readyToDownload);
     EXPECT_EQ(view->actionMessage(), QStringLiteral("已形成唯一匹配，正在进入安全下载。"));
     EXPECT_EQ(navigations, QList<AppSection> {AppSection::inbox});
@@ -230,7 +230,8 @@ TEST_F(ReviewQueueViewTest, CancelledRootPanelChangesNothingAndAChosenRootIsScan
     panelAnswer = folders.caseRoot();
     QTest::mouseClick(button("chooseCaseRoot"), Qt::LeftButton);
     EXPECT_TRUE(view->isReindexing());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isReindexing(); }));
+    awaitTask(store->drained());
+    EXPECT_FALSE(view->isReindexing());
     ASSERT_TRUE(view->actionMessage());
     EXPECT_TRUE(view->actionMessage()->endsWith(QStringLiteral("；请继续处理列表中的异常事项。")));
     // The linked task is ready once a root is indexed, so it leaves the queue.
@@ -260,7 +261,8 @@ TEST_F(ReviewQueueViewTest, ArchiveAllWithNothingArchivableSaysSo)
     EXPECT_FALSE(button("archiveAll")->isEnabled());
     EXPECT_EQ(button("archiveAll")->text(), QStringLiteral("一键归档（0）"));
     view->archiveAll();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isArchivingAll(); }));
+    awaitTask(store->drained());
+    EXPECT_FALSE(view->isArchivingAll());
     EXPECT_EQ(view->actionMessage(), QStringLiteral("当前没有可直接归档的事项。"));
 }
 

@@ -92,7 +92,8 @@ TEST_F(SettingsViewTest, ClearingLocalRecordsAsksThenEmptiesTheTasksAndTheDataFi
     auto *confirm = view.fullResetConfirmation()->findChild<QPushButton *>(QStringLiteral("confirmButton"));
     ASSERT_NE(confirm, nullptr);
     confirm->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return store->tasks().isEmpty() && !store->isManagingLocalData(); }, 10000))
+    awaitTask(store->drained());
+    EXPECT_TRUE(store->tasks().isEmpty() && !store->isManagingLocalData())
         << store->localDataMaintenanceMessage().value_or(QString()).toStdString();
     const QString taskFile = LocalDataMaintenanceService::defaultApplicationSupportRoot()
                              + QStringLiteral("/delivery-tasks-v1.json");
