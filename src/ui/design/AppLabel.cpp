@@ -85,7 +85,10 @@ void AppLabel::paintEvent(QPaintEvent *event)
     const QRect area = contentsRect();
     const QFontMetrics metrics(font());
     QStringList lines;
-    QTextLayout layout(text(), font());
+    // A line break in the text starts a new line here too.
+    QString shown = text();
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(shown, font());
     QTextOption option(alignment());
     option.setWrapMode(wordWrap() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     layout.setTextOption(option);
@@ -94,10 +97,10 @@ void AppLabel::paintEvent(QPaintEvent *event)
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(area.width());
         if (lines.size() == fitting - 1) {
-            lines << metrics.elidedText(text().mid(line.textStart()).simplified(), Qt::ElideRight, area.width());
+            lines << metrics.elidedText(shown.mid(line.textStart()).simplified(), Qt::ElideRight, area.width());
             break;
         }
-        lines << text().mid(line.textStart(), line.textLength()).trimmed();
+        lines << shown.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
 

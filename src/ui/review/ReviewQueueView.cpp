@@ -92,7 +92,12 @@ ReviewQueueView::ReviewQueueView(DeliveryStore &store, LayoutMetricsSource &metr
     refresh();
 }
 
-ReviewQueueView::~ReviewQueueView() = default;
+ReviewQueueView::~ReviewQueueView()
+{
+    // The row interaction filters the list's events: it goes first, so no event of a list being torn down
+    // reaches it.
+    delete m_rowInteraction;
+}
 
 QWidget *ReviewQueueView::makeHeader()
 {
