@@ -361,6 +361,20 @@ void CaseFolderFileOperations::checkDestinationParent(const QString &destination
         throw Error(Error::Case::unsafeTarget);
 }
 
+// The bytes copied are the bytes hashed: a source changed since it was validated is caught here. The copy is
+// on disk before anything goes on.
+void CaseFolderFileOperations::copySynchronized(const QString &source, int destination, const QString &filename,
+                                                const QString &sha256) const
+{
+    if (copyBytes(source, destination, filename) != sha256)
+        throw Error(Error::Case::sourceHashMismatch, ArchivePaths::lastComponent(source));
+    try {
+        PosixFiles::synchronize(destination);
+    } catch (const FileSystemError &) {
+        throw Error(Error::Case::copyVerificationFailed, filename);
+    }
+}
+
 QString CaseFolderFileOperations::sha256OfDescriptor(int descriptor)
 {
     return Sha256::hex(Sha256::ofDescriptor(descriptor));
@@ -556,14 +570,7 @@ CaseArchiveCreatedFile CaseFolderFileOperations::copyIntoDestination(const QStri
     };
 
     try {
-        // The bytes copied are the bytes hashed: a source changed since it was validated is caught here.
-        if (copyBytes(source, file.get(), name) != sha256)
-            throw Error(Error::Case::sourceHashMismatch, ArchivePaths::lastComponent(source));
-        try {
-            PosixFiles::synchronize(file.get());
-        } catch (const FileSystemError &) {
-            throw Error(Error::Case::copyVerificationFailed, name);
-        }
+        copySynchronized(source, file.get(), name, sha256);
         checkpoint(CaseDocumentArchiveCheckpoint::temporaryCopyCompleted(index, QUrl::fromLocalFile(destinationPath)));
         reverifyAuthorization(authorization);
         verifyDirectoryDescriptor(folder.get(), authorization.targetIdentity);
@@ -622,13 +629,7 @@ CaseArchiveCreatedFile CaseFolderFileOperations::placeDirectly(const QString &so
         identityIsStable ? std::optional<ArchiveFileIdentity>(fileIdentity) : std::nullopt;
 
     try {
-        if (copyBytes(source, file.get(), name) != sha256)
-            throw Error(Error::Case::sourceHashMismatch, ArchivePaths::lastComponent(source));
-        try {
-            PosixFiles::synchronize(file.get());
-        } catch (const FileSystemError &) {
-            throw Error(Error::Case::copyVerificationFailed, name);
-        }
+        copySynchronized(source, file.get(), name, sha256);
         if (sha256OfDescriptor(file.get()) != sha256)
             throw Error(Error::Case::copyVerificationFailed, name);
         checkpoint(CaseDocumentArchiveCheckpoint::temporaryCopyCompleted(index, QUrl::fromLocalFile(destinationPath)));

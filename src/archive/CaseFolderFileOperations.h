@@ -63,6 +63,9 @@ public:
                                       const ArchiveTargetAuthorization &authorization) const;
     // Copies the source into `destination` and returns the digest of the bytes copied.
     QString copyBytes(const QString &source, int destination, const QString &filename) const;
+    // Copies as copyBytes does, refuses a digest other than `sha256` and synchronises the copy.
+    void copySynchronized(const QString &source, int destination, const QString &filename,
+                          const QString &sha256) const;
     // Copies through a fresh ".tessarune-<uuid>.tmp" while hashing the source bytes it copies (a source
     // that no longer has `sha256` is refused), synchronises it, moves it to `destination` without
     // replacing anything, and reads it back there once to check its digest. Where the file system

@@ -44,6 +44,21 @@ QString fuseProgram()
 constexpr int pollMilliseconds = 20;
 constexpr int daemonWaitMilliseconds = 20000;
 
+// A command line as execv takes it; the pointers stay valid while this lives.
+struct ExecArguments {
+    explicit ExecArguments(const QStringList &arguments)
+    {
+        for (const QString &argument : arguments)
+            encoded.push_back(QFile::encodeName(argument));
+        for (QByteArray &argument : encoded)
+            pointers.push_back(argument.data());
+        pointers.push_back(nullptr);
+    }
+
+    std::vector<QByteArray> encoded;
+    std::vector<char *> pointers;
+};
+
 bool runQuietly(const QStringList &arguments)
 {
     const pid_t child = ::fork();
@@ -53,14 +68,8 @@ bool runQuietly(const QStringList &arguments)
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, STDOUT_FILENO);
         ::dup2(null, STDERR_FILENO);
-        std::vector<QByteArray> encoded;
-        for (const QString &argument : arguments)
-            encoded.push_back(QFile::encodeName(argument));
-        std::vector<char *> pointers;
-        for (QByteArray &argument : encoded)
-            pointers.push_back(argument.data());
-        pointers.push_back(nullptr);
-        ::execv(pointers.front(), pointers.data());
+        ExecArguments exec(arguments);
+        ::execv(exec.pointers.front(), exec.pointers.data());
         ::_exit(127);
     }
     int status = 0;
@@ -182,13 +191,7 @@ bool TestMount::mountUnstableIdentity()
 
 bool TestMount::startDaemon(const QStringList &arguments)
 {
-    std::vector<QByteArray> encoded;
-    for (const QString &argument : arguments)
-        encoded.push_back(QFile::encodeName(argument));
-    std::vector<char *> pointers;
-    for (QByteArray &argument : encoded)
-        pointers.push_back(argument.data());
-    pointers.push_back(nullptr);
+    ExecArguments exec(arguments);
 
     const pid_t parent = ::getpid();
     const pid_t child = ::fork();
@@ -205,7 +208,7 @@ bool TestMount::startDaemon(const QStringList &arguments)
         ::dup2(null, STDIN_FILENO);
         ::dup2(null, STDOUT_FILENO);
         ::dup2(null, STDERR_FILENO);
-        ::execv(pointers.front(), pointers.data());
+        ::execv(exec.pointers.front(), exec.pointers.data());
         ::_exit(127);
     }
     m_process = child;
