@@ -1,14 +1,13 @@
 #pragma once
 
+#include "platform/core/EventLoopWaiters.h"
+
 #include <QCoroTask>
-#include <QObject>
 
 // Lets asynchronous calls on the main thread take turns: a call holds its turn across every
 // suspension until it releases it, so two calls never interleave.
-class MainThreadCallQueue final : public QObject
+class MainThreadCallQueue final
 {
-    Q_OBJECT
-
 public:
     // Releases the turn when it goes out of scope, also when the call throws.
     class Turn
@@ -32,12 +31,10 @@ public:
     // Waits until no other call holds a turn; turns are handed out in the order they were asked for.
     QCoro::Task<Turn> take();
 
-Q_SIGNALS:
-    void released();
-
 private:
     void release();
 
+    EventLoopWaiters m_waiters;
     quint64 m_nextTicket = 0;
     quint64 m_serving = 0;
 };

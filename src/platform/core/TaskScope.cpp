@@ -1,19 +1,9 @@
 #include "TaskScope.h"
 
-#include <QCoroSignal>
-
 void TaskScopeState::leave()
 {
-    if (--pending > 0)
-        return;
-    // The work that ended may still return into its caller, which can start more: decide on a later turn.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (pending == 0)
-                Q_EMIT drainedOnce();
-        },
-        Qt::QueuedConnection);
+    if (--pending == 0)
+        drainWaiters.wakeAll();
 }
 
 TaskScope::TaskScope() : m_state(std::make_shared<State>()) {}
@@ -33,7 +23,7 @@ QCoro::Task<> TaskScope::drained() const
 {
     const std::shared_ptr<State> state = m_state;
     while (state->pending > 0)
-        co_await qCoro(state.get(), &TaskScopeState::drainedOnce);
+        co_await state->drainWaiters.wait();
 }
 
 QCoro::Task<> TaskScope::own(std::shared_ptr<State> state, QCoro::Task<> task)

@@ -1,27 +1,25 @@
 #pragma once
 
+#include "platform/core/EventLoopWaiters.h"
+
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QFuture>
-#include <QObject>
 
 #include <memory>
 #include <type_traits>
 #include <utility>
 
 // Shared by a scope and every coroutine of its owner: whether the owner lives and how much of its work runs.
-class TaskScopeState final : public QObject
+class TaskScopeState final
 {
-    Q_OBJECT
-
 public:
     bool ownerAlive = true;
     int pending = 0;
-    // Once nothing is pending, announces it on a later turn, after the work that ended has returned.
+    // Once nothing is pending, wakes those waiting for it on a later turn, after the work that ended has
+    // returned (and may have started more).
     void leave();
-
-Q_SIGNALS:
-    void drainedOnce();
+    EventLoopWaiters drainWaiters;
 };
 
 // Every coroutine has an owner, and it runs only while that owner lives.
