@@ -9,6 +9,8 @@
 #include "ui/review/PartyMatchSheet.h"
 #include "ui/review/ReviewQueueView.h"
 
+#include <QCoroTask>
+#include <QDir>
 #include <QVBoxLayout>
 
 namespace {
@@ -119,6 +121,16 @@ const bool actionBarShots = [] {
     registerActionBarShot("detail-actions-downloaded", [](const DeliveryTask &task) {
         return task.status == DeliveryTaskStatus::downloaded;
     });
+    // The longest main button: a case root is chosen but holds no folder of the case.
+    ScreenshotRegistry::add({QStringLiteral("detail-actions-no-case-folder"), ScreenshotFrame::detailArea,
+                             [](DeliveryStore &store, LayoutMetricsSource &metrics) {
+                                 const QString root = QDir::home().filePath(QStringLiteral("空的案件根目录"));
+                                 QDir().mkpath(root);
+                                 QCoro::waitFor(store.chooseCaseRoot(root, false));
+                                 return detailWithActionBar(store, metrics, [](const DeliveryTask &task) {
+                                     return task.status == DeliveryTaskStatus::downloaded;
+                                 });
+                             }});
     registerActionBarShot("detail-actions-archived", [](const DeliveryTask &task) {
         return task.status == DeliveryTaskStatus::completed;
     });

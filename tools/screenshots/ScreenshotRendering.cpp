@@ -34,18 +34,18 @@ QSize frameSize(ScreenshotFrame frame, const ShotWindow &window, const Responsiv
 // Lets queued refreshes and layouts settle.
 void settle()
 {
-    for (int round = 0; round < 5; ++round)
+    for (int round = 0; round < 20; ++round)
         QApplication::processEvents();
 }
 
 } // namespace
 
 void renderShot(const ScreenshotEntry &entry, const ShotWindow &window, Appearance appearance,
-                const std::function<void(QWidget &)> &use)
+                const std::function<void(QWidget &)> &use, UiStoreFixture::CaseNumbers caseNumbers)
 {
     AppAppearance::shared().setAppearance(appearance);
     // A fresh store per shot: a screen may change it while it settles.
-    UiStoreFixture fixture;
+    UiStoreFixture fixture(caseNumbers);
     LayoutMetricsSource metrics;
     metrics.setWindowWidth(window.size.width());
     std::unique_ptr<QWidget> widget(entry.make(fixture.store(), metrics));

@@ -2,6 +2,7 @@
 
 #include "ScreenshotRegistry.h"
 
+#include "ui/common/UiStoreFixture.h"
 #include "ui/design/Appearance.h"
 #include "ui/design/ResponsiveLayoutMetrics.h"
 
@@ -28,4 +29,5 @@ inline constexpr ShotWindow shotWindows[] = {
 // Builds the entry's widget from a fresh fixture store for the window and appearance, lets it settle at
 // its frame's size, hands it to `use`, and deletes it again.
 void renderShot(const ScreenshotEntry &entry, const ShotWindow &window, Appearance appearance,
-                const std::function<void(QWidget &)> &use);
+                const std::function<void(QWidget &)> &use,
+                UiStoreFixture::CaseNumbers caseNumbers = UiStoreFixture::CaseNumbers::usual);

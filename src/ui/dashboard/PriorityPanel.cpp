@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -120,11 +121,10 @@ void PriorityPanel::applyStyle()
     m_header->parentWidget()->setMinimumHeight(metrics.s(62));
     m_count->setFixedWidth(metrics.s(60));
     static_cast<QVBoxLayout *>(m_titles->layout())->setSpacing(metrics.s(3));
-    m_summaryArea->layout()->setContentsMargins(metrics.s(16), 0, metrics.s(16), 0);
-    m_summaryArea->setMinimumHeight(metrics.s(46));
+    // The summary keeps the card's inner margin below its last line, as the header does above its own.
+    m_summaryArea->layout()->setContentsMargins(metrics.s(16), metrics.s(10), metrics.s(16), metrics.s(12));
     static_cast<QHBoxLayout *>(m_emptyState->layout())->setSpacing(metrics.s(10));
     static_cast<QVBoxLayout *>(m_caseBlock->layout())->setSpacing(metrics.s(4));
-    setMinimumHeight(metrics.s(108));
     arrangeSummary();
     resizeEvent(nullptr);
 }
@@ -138,7 +138,7 @@ void PriorityPanel::arrangeSummary()
     m_documents->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     // The case number is never cut: where the one row leaves it too little room, the summary takes the
     // two rows of the widest windows.
-    m_twoRows = metrics.breakpoint == Breakpoint::expansive || !summaryFitsOneRow();
+    m_twoRows = wantsTwoRows();
     if (m_twoRows) {
         auto *column = new QVBoxLayout(m_taskSummary);
         column->setContentsMargins(0, 0, 0, 0);
@@ -171,6 +171,8 @@ void PriorityPanel::arrangeSummary()
         row->addWidget(m_badge, 0, Qt::AlignTop);
         row->addWidget(m_receivedTime, 0, Qt::AlignTop);
     }
+    // One row or two need different heights: the dashboard's rows follow.
+    updateGeometry();
 }
 
 bool PriorityPanel::summaryFitsOneRow() const
@@ -183,7 +185,28 @@ bool PriorityPanel::summaryFitsOneRow() const
                                    courtMetrics.horizontalAdvance(QStringLiteral("法院待确认")));
     const int needed = 2 * metrics.s(16) + metrics.s(29) + caseBlock + metrics.s(12) + metrics.s(40)
                        + m_badge->sizeHint().width() + m_receivedTime->sizeHint().width() + 5 * metrics.s(10);
-    return needed <= width();
+    // Going back to one row leaves room for the page's scroll bar: the taller two rows may have brought
+    // it, and one row must not bring the two rows back by the width it takes.
+    const int scrollBar = m_twoRows ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    return needed + scrollBar <= width();
+}
+
+bool PriorityPanel::wantsTwoRows() const
+{
+    return m_metrics.metrics().breakpoint == Breakpoint::expansive || !summaryFitsOneRow();
+}
+
+// At least the panel's floor height, and never less than its content needs (a two-row summary).
+QSize PriorityPanel::minimumSizeHint() const
+{
+    const QSize content = QWidget::minimumSizeHint();
+    return {content.width(), std::max(content.height(), m_metrics.metrics().s(108))};
+}
+
+QSize PriorityPanel::sizeHint() const
+{
+    const QSize content = QWidget::sizeHint();
+    return {content.width(), std::max(content.height(), minimumSizeHint().height())};
 }
 
 void PriorityPanel::setContent(const PriorityPanelContent &content)
@@ -211,14 +234,14 @@ void PriorityPanel::setContent(const PriorityPanelContent &content)
         m_documents->setText(task.documentSummary);
         m_receivedTime->setText(task.receivedTime);
     }
-    if (m_twoRows != (m_metrics.metrics().breakpoint == Breakpoint::expansive || !summaryFitsOneRow()))
+    if (m_twoRows != wantsTwoRows())
         arrangeSummary();
 }
 
 void PriorityPanel::resizeEvent(QResizeEvent *)
 {
     const ResponsiveLayoutMetrics &metrics = m_metrics.metrics();
-    if (m_twoRows != (metrics.breakpoint == Breakpoint::expansive || !summaryFitsOneRow()))
+    if (m_twoRows != wantsTwoRows())
         arrangeSummary();
     const int inset = metrics.s(10);
     m_accentBar->setGeometry(1, inset, 3, std::max(0, height() - 2 * inset));

@@ -25,6 +25,8 @@ public:
     void setContent(const PriorityPanelContent &content);
     const PriorityPanelContent &content() const { return m_content; }
     DashboardPlainButton *headerButton() const { return m_button; }
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
 Q_SIGNALS:
     void navigationRequested(AppSection section);
@@ -37,6 +39,7 @@ private:
     void arrangeSummary();
     // The one-row summary when the case number, badge and time fit beside each other, else two rows.
     bool summaryFitsOneRow() const;
+    bool wantsTwoRows() const;
 
     const LayoutMetricsSource &m_metrics;
     PriorityPanelContent m_content;

@@ -63,6 +63,12 @@ void AppLabel::applyStyle()
         setMaximumHeight(QWIDGETSIZE_MAX);
 }
 
+void AppLabel::setElideMode(Qt::TextElideMode mode)
+{
+    m_elideMode = mode;
+    update();
+}
+
 QSize AppLabel::minimumSizeHint() const
 {
     // One elided line may shrink to its ellipsis.
@@ -97,7 +103,7 @@ void AppLabel::paintEvent(QPaintEvent *event)
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(area.width());
         if (lines.size() == fitting - 1) {
-            lines << metrics.elidedText(shown.mid(line.textStart()).simplified(), Qt::ElideRight, area.width());
+            lines << metrics.elidedText(shown.mid(line.textStart()).simplified(), m_elideMode, area.width());
             break;
         }
         lines << shown.mid(line.textStart(), line.textLength()).trimmed();

@@ -25,6 +25,9 @@ public:
     // default wraps freely when word wrap is on).
     void setMaximumLineCount(int lines);
     int maximumLineCount() const { return m_maximumLineCount; }
+    // Where the last allowed line drops what does not fit: at its end, or in its middle (a path keeps
+    // its file name).
+    void setElideMode(Qt::TextElideMode mode);
     // The user can select and copy the text with the mouse.
     void setSelectable(bool selectable);
 
@@ -42,4 +45,5 @@ private:
     qreal m_opacity = 1.0;
     std::optional<QColor> m_plainColor;
     int m_maximumLineCount = 0;
+    Qt::TextElideMode m_elideMode = Qt::ElideRight;
 };

@@ -7,6 +7,7 @@
 #include "ui/design/StatusBadgeContent.h"
 #include "ui/inbox/DeliveryDetailContent.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -35,6 +36,28 @@ void DeliveryDetailHeader::present(const DeliveryTask &task, const CourtDownload
     m_caseNumber->setText(DeliveryTaskLabels::caseNumber(task));
     m_court->setText(DeliveryTaskLabels::courtName(task));
     m_badge->setContent(taskBadgeContent(task, download));
+    placeBadge();
+}
+
+void DeliveryDetailHeader::resizeEvent(QResizeEvent *)
+{
+    placeBadge();
+}
+
+// The badge stands beside the case number while both fit; in a narrow pane it goes under the court, so the
+// number is never cut.
+void DeliveryDetailHeader::placeBadge()
+{
+    const QMargins margins = m_row->contentsMargins();
+    const int beside = QFontMetrics(m_caseNumber->font()).horizontalAdvance(m_caseNumber->text()) + m_row->spacing()
+                       + m_badge->sizeHint().width() + margins.left() + margins.right();
+    const bool below = beside > width();
+    if (below == (m_titles->indexOf(m_badge) >= 0))
+        return;
+    if (below)
+        m_titles->addWidget(m_badge, 0, Qt::AlignLeft);
+    else
+        m_row->addWidget(m_badge, 0, Qt::AlignTop);
 }
 
 void DeliveryDetailHeader::applyStyle()

@@ -21,8 +21,12 @@ public:
 
     void present(const DeliveryTask &task, const CourtDownloadState &download);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void applyStyle();
+    void placeBadge();
 
     const LayoutMetricsSource &m_metrics;
     QHBoxLayout *m_row;

@@ -236,8 +236,8 @@ QWidget *ReviewQueueView::makeSearchEmptyState()
 
 bool ReviewQueueView::eventFilter(QObject *watched, QEvent *event)
 {
-    // The header band's columns follow the width the rows are laid out in.
-    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+    // The header band's columns follow the width the rows are laid out in, while there are rows.
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize && m_listPages->currentWidget() == m_list)
         m_headerBand->setRowWidth(m_list->viewport()->width());
     return QWidget::eventFilter(watched, event);
 }
@@ -324,6 +324,11 @@ void ReviewQueueView::refresh()
     m_rowInteraction->rowsChanged();
     m_cardPages->setCurrentIndex(waiting == 0 ? 0 : 1);
     m_listPages->setCurrentIndex(m_model->rowCount() == 0 ? 1 : 0);
+    // Without rows the band spans the whole card; the hidden list's width is stale.
+    if (m_model->rowCount() == 0)
+        m_headerBand->setRowWidth(0);
+    else
+        m_headerBand->setRowWidth(m_list->viewport()->width());
 }
 
 void ReviewQueueView::setActionMessage(std::optional<QString> message)

@@ -31,6 +31,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QProgressBar>
@@ -161,6 +162,7 @@ void SettingsView::refreshConnectionRow(const ConnectionRow &row, const ServiceC
     const ConnectionBadge badge = connectionBadge(state.kind);
     row.badge->setWord(badge.word, badge.tint.value_or(AppPalette::textSecondary));
     row.detail->setText(connectionDetail(state, row.fallbackDetail, chosen, reading));
+    row.detail->setToolTip(chosen ? QDir::toNativeSeparators(chosen->path) : QString());
     const bool checking = state.kind == ServiceConnectionState::Kind::checking;
     // Counts fill the bar while a chosen root's documents are read; otherwise it only shows activity.
     row.progress->setRange(0, checking && reading ? reading->totalCount : 0);
@@ -366,7 +368,11 @@ QWidget *SettingsView::connectionsSection()
         QWidget *row = settingsRow(spec.symbol, AppPalette::informational, spec.title, spec.fallbackDetail,
                                    spec.showsChosenLocation ? 3 : 2, trailing);
         row->setObjectName(spec.name + QStringLiteral("Row"));
-        widgets = {.detail = row->findChild<AppLabel *>(QStringLiteral("rowDetail")), .badge = badge, .actions = actions,
+        auto *detail = row->findChild<AppLabel *>(QStringLiteral("rowDetail"));
+        // The chosen file or folder comes last: a long path loses its middle, not its name.
+        if (spec.showsChosenLocation)
+            detail->setElideMode(Qt::ElideMiddle);
+        widgets = {.detail = detail, .badge = badge, .actions = actions,
                    .progress = progress, .fallbackDetail = spec.fallbackDetail};
         return row;
     };

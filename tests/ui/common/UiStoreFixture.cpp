@@ -36,9 +36,8 @@ QString deliveryLink()
                           "&sdbh=fedcba9876543210FEDCBA9876543210&sdsin=00112233445566778899aabbccddeeff");
 }
 
-DeliveryTask makeTask(int minute, DeliveryTaskStatus status, int caseSerial)
+DeliveryTask makeTask(int minute, DeliveryTaskStatus status, const QString &caseNumber)
 {
-    const QString caseNumber = QStringLiteral("（2024）京0105民初%1号").arg(caseSerial);
     return DeliveryTask{
         .id = QUuid::createUuid(),
         .messageID = 1000 + minute,
@@ -115,64 +114,68 @@ void file(DeliveryTask &task, const QString &caseFolder, const QStringList &name
 
 } // namespace
 
-UiStoreFixture::UiStoreFixture()
+UiStoreFixture::UiStoreFixture(CaseNumbers caseNumbers)
 {
     const QString root = caseRoot();
+    // The longest form a court writes: a four-digit court code and a five-digit serial.
+    const auto number = [caseNumbers](int serial) {
+        return QStringLiteral("（2024）京0105民初%1号").arg(caseNumbers == CaseNumbers::longest ? 12000 + serial : serial);
+    };
     QList<DeliveryTask> tasks;
     const auto add = [&tasks](QUuid &id, DeliveryTask task) {
         id = task.id;
         tasks.append(std::move(task));
     };
 
-    add(m_tasks.pendingReviewNoMatch, [] {
-        DeliveryTask task = makeTask(1, DeliveryTaskStatus::pendingReview, 101);
+    add(m_tasks.pendingReviewNoMatch, [&number] {
+        DeliveryTask task = makeTask(1, DeliveryTaskStatus::pendingReview, number(101));
         task.reviewReason = QStringLiteral("未找到匹配的案件目录，请选择案件或补充当事人。");
         return task;
     }());
-    add(m_tasks.pendingReviewParties, [] {
-        DeliveryTask task = makeTask(2, DeliveryTaskStatus::pendingReview, 102);
+    add(m_tasks.pendingReviewParties, [&number] {
+        DeliveryTask task = makeTask(2, DeliveryTaskStatus::pendingReview, number(102));
         task.partyNames.reset();
         task.reviewReason = QStringLiteral("短信未列出当事人，无法按当事人核对案件目录。");
         return task;
     }());
-    add(m_tasks.pendingReviewPasted, [] {
-        DeliveryTask task = makeTask(3, DeliveryTaskStatus::pendingReview, 103);
+    add(m_tasks.pendingReviewPasted, [&number] {
+        DeliveryTask task = makeTask(3, DeliveryTaskStatus::pendingReview, number(103));
         task.messageID = -3;
         task.source = DeliveryTaskSource::pastedText;
         task.reviewReason = QStringLiteral("粘贴的短信需要确认案件目录。");
         return task;
     }());
-    add(m_tasks.readyToDownload, [&root] {
-        DeliveryTask task = makeTask(4, DeliveryTaskStatus::readyToDownload, 104);
-        matchToFolder(task, root + QStringLiteral("/（2024）京0105民初104号 张三诉某某科技"));
+    add(m_tasks.readyToDownload, [&root, &number] {
+        DeliveryTask task = makeTask(4, DeliveryTaskStatus::readyToDownload, number(104));
+        matchToFolder(task, root + QLatin1Char('/') + number(104) + QStringLiteral(" 张三诉某某科技"));
         return task;
     }());
-    add(m_tasks.downloadFailed, [&root] {
-        DeliveryTask task = makeTask(5, DeliveryTaskStatus::readyToDownload, 105);
-        matchToFolder(task, root + QStringLiteral("/（2024）京0105民初105号 李四诉王五"));
+    add(m_tasks.downloadFailed, [&root, &number] {
+        DeliveryTask task = makeTask(5, DeliveryTaskStatus::readyToDownload, number(105));
+        matchToFolder(task, root + QLatin1Char('/') + number(105) + QStringLiteral(" 李四诉王五"));
         return task;
     }());
-    add(m_tasks.downloaded, [&root] {
-        DeliveryTask task = makeTask(6, DeliveryTaskStatus::downloaded, 106);
-        matchToFolder(task, root + QStringLiteral("/（2024）京0105民初106号 赵六诉某某公司"));
+    add(m_tasks.downloaded, [&root, &number] {
+        DeliveryTask task = makeTask(6, DeliveryTaskStatus::downloaded, number(106));
+        matchToFolder(task, root + QLatin1Char('/') + number(106) + QStringLiteral(" 赵六诉某某公司"));
         stage(task, {QStringLiteral("起诉状副本.pdf"), QStringLiteral("应诉通知书.pdf")});
         return task;
     }());
-    add(m_tasks.archiveFailed, [&root] {
-        DeliveryTask task = makeTask(7, DeliveryTaskStatus::downloaded, 107);
-        matchToFolder(task, root + QStringLiteral("/（2024）京0105民初107号 孙七诉周八"));
+    add(m_tasks.archiveFailed, [&root, &number] {
+        DeliveryTask task = makeTask(7, DeliveryTaskStatus::downloaded, number(107));
+        matchToFolder(task, root + QLatin1Char('/') + number(107) + QStringLiteral(" 孙七诉周八"));
         stage(task, {QStringLiteral("举证通知书.pdf")});
         return task;
     }());
-    add(m_tasks.completed, [&root] {
-        DeliveryTask task = makeTask(8, DeliveryTaskStatus::completed, 108);
-        file(task, root + QStringLiteral("/（2024）京0105民初108号 吴九诉郑十"),
+    add(m_tasks.completed, [&root, &number] {
+        DeliveryTask task = makeTask(8, DeliveryTaskStatus::completed, number(108));
+        file(task, root + QLatin1Char('/') + number(108) + QStringLiteral(" 吴九诉郑十"),
              {QStringLiteral("民事判决书.pdf")});
         return task;
     }());
-    add(m_tasks.completedWithHearing, [&root] {
-        DeliveryTask task = makeTask(9, DeliveryTaskStatus::completed, 109);
-        const QString folder = root + QStringLiteral("/（2024）京0105民初109号 张三诉某某科技");
+    add(m_tasks.completedWithHearing, [&root, &number] {
+        DeliveryTask task = makeTask(9, DeliveryTaskStatus::completed, number(109));
+        const QString folder = root + QLatin1Char('/') + number(109) + QStringLiteral(" 张三诉某某科技");
         file(task, folder, {QStringLiteral("传票.pdf"), QStringLiteral("起诉状副本.pdf")});
         const DeliveryDocument summonsDocument = task.filedDocuments->constFirst();
         const CourtSummonsInformation summons{
@@ -205,14 +208,14 @@ UiStoreFixture::UiStoreFixture()
         }};
         return task;
     }());
-    add(m_tasks.preliminarilyIgnored, [] {
-        DeliveryTask task = makeTask(10, DeliveryTaskStatus::ignored, 110);
+    add(m_tasks.preliminarilyIgnored, [&number] {
+        DeliveryTask task = makeTask(10, DeliveryTaskStatus::ignored, number(110));
         task.originalURL.reset();
         task.sourceMessageBody = QStringLiteral("【北京市朝阳区人民法院】您好，您的案件已立案，请关注后续通知。");
         return task;
     }());
-    add(m_tasks.finallyIgnored, [] {
-        DeliveryTask task = makeTask(11, DeliveryTaskStatus::ignored, 111);
+    add(m_tasks.finallyIgnored, [&number] {
+        DeliveryTask task = makeTask(11, DeliveryTaskStatus::ignored, number(111));
         task.originalURL.reset();
         task.finalIgnoredAt = QDateTime(QDate(2024, 5, 7), QTime(10, 0), QTimeZone::utc());
         return task;

@@ -29,7 +29,11 @@ public:
         QUuid finallyIgnored {};           // ignored for good
     };
 
-    UiStoreFixture();
+    // The case numbers of the tasks and their folders: the usual "（2024）京0105民初101号", or the longest
+    // a court writes, for checks that every number shows whole.
+    enum class CaseNumbers { usual, longest };
+
+    explicit UiStoreFixture(CaseNumbers caseNumbers = CaseNumbers::usual);
     ~UiStoreFixture();
 
     DeliveryStore &store() const { return *m_store; }

@@ -39,14 +39,19 @@ TEST_P(LayoutCheckTest, EveryTextShowsWholeAndNothingOverlaps)
     QStringList faults;
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
         for (const ShotWindow &window : shotWindows) {
-            renderShot(entry, window, appearance, [&](QWidget &widget) {
-                for (const QString &fault : layoutFaults(widget))
-                    faults << QStringLiteral("%1 at %2 px %3: %4")
-                                  .arg(entry.name)
-                                  .arg(window.size.width())
-                                  .arg(appearance == Appearance::dark ? QStringLiteral("dark") : QStringLiteral("light"),
-                                       fault);
-            });
+            // The longest case numbers a court writes, so a number that fits only when short is caught.
+            renderShot(
+                entry, window, appearance,
+                [&](QWidget &widget) {
+                    for (const QString &fault : layoutFaults(widget))
+                        faults << QStringLiteral("%1 at %2 px %3: %4")
+                                      .arg(entry.name)
+                                      .arg(window.size.width())
+                                      .arg(appearance == Appearance::dark ? QStringLiteral("dark")
+                                                                          : QStringLiteral("light"),
+                                           fault);
+                },
+                UiStoreFixture::CaseNumbers::longest);
         }
     }
     faults.removeDuplicates();
