@@ -37,7 +37,7 @@ screenshots: build
 # minutes there, so those few tests are left to the ordinary run. Qt WebEngine's own code allocates and frees
 # with mismatched sizes, which is not ours to act on.
 SANITIZE_SUITES = platform model intake matching documents archive hearing store \
-	ui_design ui_dashboard ui_inbox ui_review ui_calendar ui_settings app e2e
+	ui_design ui_services ui_dashboard ui_inbox ui_review ui_calendar ui_settings app e2e
 SANITIZE_SKIP = TextRecognizerTest.*:CaseDirectoryIndexerTest.IndexesARealCaseRoot:CaseDirectoryIndexerTest.SpendsTheRecognitionBudgetOnFoldersInPathOrder:DocumentEvidenceReaderTest.RecognisesAScanOnlyWhenAllowed:DocumentEvidenceReaderTest.TreatsAShortTextLayerAsAScan:DocumentEvidenceReaderTest.CountsRecognitionThatFindsNoNumber:DocumentEvidenceReaderTest.ABlankScanProducesNoText
 
 test-sanitize: deps

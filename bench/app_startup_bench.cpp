@@ -5,7 +5,6 @@
 #include "app/MainWindow.h"
 #include "app/RootView.h"
 #include "app/TessaruneApp.h"
-#include "app/services/SoftwareUpdateController.h"
 #include "intake/CourtMessageParser.h"
 #include "model/AuditEvent.h"
 #include "model/DeliveryTask.h"
@@ -13,6 +12,7 @@
 #include "model/JSONLAuditStore.h"
 #include "store/DeliveryStore.h"
 #include "ui/design/AppFonts.h"
+#include "ui/services/SoftwareUpdateController.h"
 
 #include <QApplication>
 #include <QDir>

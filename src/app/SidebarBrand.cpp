@@ -1,10 +1,10 @@
 #include "app/SidebarBrand.h"
 
 #include "app/ApplicationIcon.h"
-#include "app/services/AppVersionInfo.h"
 #include "ui/design/AppLabel.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/RoundedPanel.h"
+#include "ui/services/AppVersionInfo.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

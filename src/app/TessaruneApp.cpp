@@ -3,10 +3,10 @@
 #include "app/MainWindow.h"
 #include "app/QuitWarning.h"
 #include "app/SettingsWindow.h"
-#include "app/services/AppVersionInfo.h"
-#include "app/services/SoftwareUpdateController.h"
 #include "store/DeliveryStore.h"
 #include "ui/design/DestructiveAlert.h"
+#include "ui/services/AppVersionInfo.h"
+#include "ui/services/SoftwareUpdateController.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,5 @@
 #include "app/ApplicationIcon.h"
 #include "app/TessaruneApp.h"
-#include "app/services/SoftwareUpdateController.h"
 #include "platform/appearance/PortalDesktopAppearance.h"
 #include "platform/lifecycle/TerminationSignals.h"
 #include "store/DeliveryStore.h"
@@ -8,6 +7,7 @@
 #include "ui/design/AppFonts.h"
 #include "ui/design/AppStyle.h"
 #include "ui/design/AppTranslations.h"
+#include "ui/services/SoftwareUpdateController.h"
 
 #include <QApplication>
 #include <QLocale>

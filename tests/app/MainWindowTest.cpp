@@ -4,10 +4,10 @@
 #include "app/SidebarBrand.h"
 #include "app/SidebarItem.h"
 #include "app/TessaruneApp.h"
-#include "app/services/SoftwareUpdateController.h"
 #include "ui/common/UiStoreFixture.h"
 #include "ui/design/AppSearchField.h"
 #include "ui/design/DestructiveAlert.h"
+#include "ui/services/SoftwareUpdateController.h"
 #include "ui/settings/SettingsView.h"
 
 #include "store/StoreTestSupport.h"

@@ -2,8 +2,8 @@
 
 #include "app/RootView.h"
 #include "app/TessaruneApp.h"
-#include "app/services/SoftwareUpdateController.h"
 #include "store/DeliveryStore.h"
+#include "ui/services/SoftwareUpdateController.h"
 
 #include <QElapsedTimer>
 

@@ -1,9 +1,9 @@
 #include "ScreenshotRegistry.h"
 
 #include "app/SettingsWindow.h"
-#include "app/services/SoftwareUpdateController.h"
 #include "platform/update/SoftwareUpdater.h"
 #include "ui/design/LayoutMetricsSource.h"
+#include "ui/services/SoftwareUpdateController.h"
 #include "ui/settings/InvitationBetaGuideSheet.h"
 #include "ui/settings/PermissionGuidanceSheet.h"
 #include "ui/settings/SettingsView.h"

@@ -1,7 +1,7 @@
 #include "ScreenshotRegistry.h"
 
 #include "app/RootView.h"
-#include "app/services/SoftwareUpdateController.h"
+#include "ui/services/SoftwareUpdateController.h"
 
 #include <memory>
 

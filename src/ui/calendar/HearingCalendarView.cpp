@@ -10,7 +10,6 @@
 #include "HearingScheduleList.h"
 #include "HearingSearchEmptyState.h"
 
-#include "app/services/SystemSettingsNavigator.h"
 #include "platform/calendar/CalendarAccountName.h"
 #include "store/DeliveryStore.h"
 #include "ui/design/AppButton.h"
@@ -19,6 +18,7 @@
 #include "ui/design/AppSearchField.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/SurfaceCard.h"
+#include "ui/services/SystemSettingsNavigator.h"
 #include "ui/settings/PermissionGuidanceSheet.h"
 
 #include <QEvent>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/services/SystemSettingsNavigator.h"
 #include "model/PastedMessageImportResult.h"
 #include "ui/dashboard/DashboardBusyRules.h"
 #include "ui/dashboard/DashboardPageGeometry.h"
 #include "ui/design/AppSection.h"
 #include "platform/core/TaskScope.h"
+#include "ui/services/SystemSettingsNavigator.h"
 
 #include <QDateTime>
 #include <QPointer>

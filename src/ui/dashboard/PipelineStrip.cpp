@@ -46,7 +46,7 @@ void PipelineStageButton::applyStyle()
     setMinimumHeight(metrics.s(44));
 }
 
-void PipelineStageButton::setStage(const PipelineStage &stage)
+void PipelineStageButton::setStage(const DeliveryPipelineStage &stage)
 {
     m_stage = stage;
     setObjectName(QStringLiteral("pipelineStage_") + stage.id);
@@ -114,7 +114,7 @@ void PipelineStrip::applyStyle()
     row->invalidate();
 }
 
-void PipelineStrip::setStages(const QList<PipelineStage> &stages)
+void PipelineStrip::setStages(const QList<DeliveryPipelineStage> &stages)
 {
     for (qsizetype position = 0; position < stages.size() && position < m_buttons.size(); ++position)
         m_buttons.at(position)->setStage(stages.at(position));

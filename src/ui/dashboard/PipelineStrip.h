@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/dashboard/PipelineStages.h"
+#include "ui/dashboard/DeliveryPipelineStage.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -18,8 +18,8 @@ class PipelineStageButton final : public QAbstractButton
 public:
     PipelineStageButton(const LayoutMetricsSource &metrics, QWidget *parent = nullptr);
 
-    void setStage(const PipelineStage &stage);
-    const PipelineStage &stage() const { return m_stage; }
+    void setStage(const DeliveryPipelineStage &stage);
+    const DeliveryPipelineStage &stage() const { return m_stage; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -28,7 +28,7 @@ private:
     void applyStyle();
 
     const LayoutMetricsSource &m_metrics;
-    PipelineStage m_stage;
+    DeliveryPipelineStage m_stage;
     DashboardSymbolTile *m_tile;
     AppLabel *m_count;
     AppLabel *m_title;
@@ -42,7 +42,7 @@ class PipelineStrip final : public QWidget
 public:
     explicit PipelineStrip(const LayoutMetricsSource &metrics, QWidget *parent = nullptr);
 
-    void setStages(const QList<PipelineStage> &stages);
+    void setStages(const QList<DeliveryPipelineStage> &stages);
     QList<PipelineStageButton *> stageButtons() const { return m_buttons; }
 
 Q_SIGNALS:

@@ -5,7 +5,7 @@
 #include "ui/dashboard/DashboardPlainButton.h"
 #include "ui/dashboard/RecentDeliveries.h"
 #include "ui/dashboard/RecentDeliveriesModel.h"
-#include "ui/dashboard/RecentDeliveryDelegate.h"
+#include "ui/dashboard/RecentDeliveryRowDelegate.h"
 #include "ui/design/AppAppearance.h"
 #include "ui/design/AppFonts.h"
 #include "ui/design/AppLabel.h"
@@ -47,9 +47,9 @@ protected:
         painter.setPen(AppPalette::color(AppPalette::textSecondary));
         // The titles stand over the rows, which lose the width of the table's scroll bar.
         const int rowWidth = m_table->isVisible() ? m_table->viewport()->width() : width();
-        const RecentDeliveryDelegate::Columns columns = RecentDeliveryDelegate::columns(m_metrics, rowWidth);
+        const RecentDeliveryRowDelegate::Columns columns = RecentDeliveryRowDelegate::columns(m_metrics, rowWidth);
         const QList<int> widths {columns.time, columns.caseNumber, columns.court, columns.documents, columns.status};
-        const QStringList titles = RecentDeliveryDelegate::columnTitles();
+        const QStringList titles = RecentDeliveryRowDelegate::columnTitles();
         int x = metrics.s(16);
         for (qsizetype column = 0; column < titles.size(); ++column) {
             painter.drawText(QRect(x, 0, widths.at(column), height() - 1), Qt::AlignLeft | Qt::AlignVCenter,
@@ -81,7 +81,7 @@ RecentDeliveriesSection::RecentDeliveriesSection(const DeliveryStore &store, con
     m_showAll->setObjectName(QStringLiteral("showAllDeliveriesButton"));
     m_table->setObjectName(QStringLiteral("recentDeliveriesTable"));
     m_table->setModel(m_model);
-    m_table->setItemDelegate(new RecentDeliveryDelegate(metrics, m_table));
+    m_table->setItemDelegate(new RecentDeliveryRowDelegate(metrics, m_table));
     m_table->setUniformItemSizes(true);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setFrameShape(QFrame::NoFrame);

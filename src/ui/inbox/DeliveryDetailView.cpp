@@ -6,7 +6,6 @@
 #include "platform/core/TextRules.h"
 #include "platform/workspace/CalendarApplicationOpener.h"
 #include "platform/workspace/WorkspaceOpener.h"
-#include "app/services/SystemSettingsNavigator.h"
 #include "documents/CourtLinkPolicy.h"
 #include "store/DeliveryStore.h"
 #include "ui/design/AppPalette.h"
@@ -21,6 +20,7 @@
 #include "ui/inbox/DownloadStatusContent.h"
 #include "ui/inbox/MessageSectionContent.h"
 #include "ui/inbox/SummonsSectionContent.h"
+#include "ui/services/SystemSettingsNavigator.h"
 
 #include <QDialog>
 #include <QFrame>

@@ -7,6 +7,9 @@
 class InboxTaskListModel;
 class LayoutMetricsSource;
 
+// The inbox lists' InboxTaskRow, drawn by the list's item delegate instead of one button per row; what a row
+// shows is its InboxTaskRowContent.
+//
 // Paints one inbox row: the status tile, the case number over the court, the status badge over the
 // received time; the selected row with a soft accent fill and an accent bar at its leading edge, a
 // played-down row at reduced opacity unless selected, and a hairline under every row but the last.

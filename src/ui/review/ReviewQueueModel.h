@@ -39,7 +39,7 @@ public:
 
     struct Filter {
         QString searchText {};
-        ReviewQueueRules::SortOrder sortOrder = ReviewQueueRules::SortOrder::newest;
+        ReviewSortOrder sortOrder = ReviewSortOrder::newest;
         std::optional<QUuid> workingTaskID {};
         bool isReindexing = false;
     };

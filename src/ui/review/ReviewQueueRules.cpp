@@ -10,28 +10,6 @@
 
 namespace ReviewQueueRules {
 
-QString rawValue(SortOrder order)
-{
-    switch (order) {
-    case SortOrder::newest:
-        return QStringLiteral("newest");
-    case SortOrder::oldest:
-        return QStringLiteral("oldest");
-    }
-    Q_UNREACHABLE();
-}
-
-QString label(SortOrder order)
-{
-    switch (order) {
-    case SortOrder::newest:
-        return QStringLiteral("最新优先");
-    case SortOrder::oldest:
-        return QStringLiteral("最早优先");
-    }
-    Q_UNREACHABLE();
-}
-
 bool matchesSearch(const DeliveryTask &task, const QString &query)
 {
     if (query.isEmpty())
@@ -47,7 +25,7 @@ bool matchesSearch(const DeliveryTask &task, const QString &query)
 }
 
 QList<DeliveryTask> visibleTasks(const QList<DeliveryTask> &pendingReviewTasks, const QString &searchText,
-                                 SortOrder order)
+                                 ReviewSortOrder order)
 {
     QList<qsizetype> all(pendingReviewTasks.size());
     std::iota(all.begin(), all.end(), 0);
@@ -58,7 +36,7 @@ QList<DeliveryTask> visibleTasks(const QList<DeliveryTask> &pendingReviewTasks, 
 }
 
 QList<qsizetype> visibleTaskIndexes(const QList<DeliveryTask> &tasks, const QList<qsizetype> &waitingIndexes,
-                                    const QString &searchText, SortOrder order)
+                                    const QString &searchText, ReviewSortOrder order)
 {
     const QString query = searchText.trimmed();
     // Receipt times compared as numbers: a date comparison for every pair would cost more than the rest
@@ -70,7 +48,7 @@ QList<qsizetype> visibleTaskIndexes(const QList<DeliveryTask> &tasks, const QLis
             keyed.append({tasks[index].receivedAt.toMSecsSinceEpoch(), index});
     }
     std::stable_sort(keyed.begin(), keyed.end(), [order](const auto &left, const auto &right) {
-        return order == SortOrder::newest ? left.first > right.first : left.first < right.first;
+        return order == ReviewSortOrder::newest ? left.first > right.first : left.first < right.first;
     });
     QList<qsizetype> visible;
     visible.reserve(keyed.size());

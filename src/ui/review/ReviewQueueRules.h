@@ -4,32 +4,26 @@
 #include "model/CaseMatchBasis.h"
 #include "model/DeliveryTask.h"
 #include "model/ServiceConnectionState.h"
+#include "ui/review/ReviewSortOrder.h"
 
 #include <QList>
 #include <QString>
 #include <QTimeZone>
 
-#include <array>
 #include <optional>
 
 // The review queue's decisions, without widgets: which tasks the table shows and in which order,
 // each row's texts and its one next step, the toolbar's buttons and the result line of every action.
 namespace ReviewQueueRules {
 
-enum class SortOrder { newest, oldest };
-
-QString rawValue(SortOrder order);
-QString label(SortOrder order);
-constexpr std::array<SortOrder, 2> allSortOrders {SortOrder::newest, SortOrder::oldest};
-
 // `query` is already trimmed; an empty query matches every task.
 bool matchesSearch(const DeliveryTask &task, const QString &query);
 // The waiting tasks (in the store's order) that match the search, sorted stably by receipt time.
 QList<DeliveryTask> visibleTasks(const QList<DeliveryTask> &pendingReviewTasks, const QString &searchText,
-                                 SortOrder order);
+                                 ReviewSortOrder order);
 // The same choice and order as positions in `tasks`, taken from the waiting ones at `waitingIndexes`.
 QList<qsizetype> visibleTaskIndexes(const QList<DeliveryTask> &tasks, const QList<qsizetype> &waitingIndexes,
-                                    const QString &searchText, SortOrder order);
+                                    const QString &searchText, ReviewSortOrder order);
 
 // Header, toolbar and states.
 QString pageEyebrow();

@@ -113,10 +113,10 @@ QWidget *ReviewQueueView::makeHeader()
     m_sort = new QComboBox(header);
     m_sort->setObjectName(QStringLiteral("reviewSort"));
     m_sort->setAccessibleName(QStringLiteral("排序"));
-    for (SortOrder order : allSortOrders)
-        m_sort->addItem(label(order), rawValue(order));
+    for (ReviewSortOrder order : allCasesOf(ReviewSortOrder {}))
+        m_sort->addItem(sortOrderLabel(order), rawValue(order));
     connect(m_sort, &QComboBox::currentIndexChanged, this,
-            [this](int index) { setSortOrder(allSortOrders[std::size_t(qBound(0, index, 1))]); });
+            [this](int index) { setSortOrder(allCasesOf(ReviewSortOrder {})[std::size_t(qBound(0, index, 1))]); });
     m_headerRow->addWidget(m_sort);
     return header;
 }
@@ -277,12 +277,12 @@ void ReviewQueueView::setSearchText(const QString &text)
     refresh();
 }
 
-void ReviewQueueView::setSortOrder(SortOrder order)
+void ReviewQueueView::setSortOrder(ReviewSortOrder order)
 {
     if (m_sortOrder == order)
         return;
     m_sortOrder = order;
-    m_sort->setCurrentIndex(order == SortOrder::newest ? 0 : 1);
+    m_sort->setCurrentIndex(order == ReviewSortOrder::newest ? 0 : 1);
     refresh();
 }
 

@@ -61,7 +61,7 @@ public:
     bool isArchivingAll() const { return m_isArchivingAll; }
     QString searchText() const { return m_searchText; }
     void setSearchText(const QString &text);
-    void setSortOrder(ReviewQueueRules::SortOrder order);
+    void setSortOrder(ReviewSortOrder order);
     ReviewQueueModel &model() const { return *m_model; }
     QListView *listView() const { return m_list; }
     ReviewQueueRowDelegate &rowDelegate() const { return *m_delegate; }
@@ -111,7 +111,7 @@ private:
     FolderChooser m_chooseFolder;
 
     QString m_searchText;
-    ReviewQueueRules::SortOrder m_sortOrder = ReviewQueueRules::SortOrder::newest;
+    ReviewSortOrder m_sortOrder = ReviewSortOrder::newest;
     std::optional<QUuid> m_workingTaskID;
     bool m_isReindexing = false;
     bool m_isArchivingAll = false;

@@ -1,6 +1,5 @@
 #include "InvitationBetaGuideSheet.h"
 
-#include "app/services/AppVersionInfo.h"
 #include "model/LocalDataMaintenanceService.h"
 #include "platform/update/UpdateFeedConfiguration.h"
 #include "ui/design/AppAppearance.h"
@@ -9,6 +8,7 @@
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/RoundedPanel.h"
 #include "ui/design/SymbolIcon.h"
+#include "ui/services/AppVersionInfo.h"
 #include "ui/settings/SettingsContent.h"
 #include "ui/settings/SettingsSeparator.h"
 #include "ui/settings/SettingsSymbolTile.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/services/DataConnectionGuidance.h"
 #include "model/ServiceConnectionState.h"
+#include "ui/services/DataConnectionGuidance.h"
 
 #include <QString>
 #include <QStringList>

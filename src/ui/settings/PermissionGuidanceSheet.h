@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/services/DataConnectionGuidance.h"
-#include "app/services/SystemSettingsNavigator.h"
+#include "ui/services/DataConnectionGuidance.h"
+#include "ui/services/SystemSettingsNavigator.h"
 
 #include <QDialog>
 #include <QPointer>

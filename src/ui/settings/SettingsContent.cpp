@@ -1,6 +1,6 @@
 #include "SettingsContent.h"
 
-#include "app/services/AppVersionInfo.h"
+#include "ui/services/AppVersionInfo.h"
 
 #include <QDir>
 

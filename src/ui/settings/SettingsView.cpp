@@ -1,8 +1,5 @@
 #include "SettingsView.h"
 
-#include "app/services/AppVersionInfo.h"
-#include "app/services/SoftwareUpdateController.h"
-#include "app/services/SystemSettingsNavigator.h"
 #include "model/LocalDataMaintenanceService.h"
 #include "platform/workspace/WebEngineAvailability.h"
 #include "platform/workspace/WorkspaceOpener.h"
@@ -19,6 +16,9 @@
 #include "ui/design/SurfaceCard.h"
 #include "ui/design/SymbolIcon.h"
 #include "ui/review/FolderChoicePanel.h"
+#include "ui/services/AppVersionInfo.h"
+#include "ui/services/SoftwareUpdateController.h"
+#include "ui/services/SystemSettingsNavigator.h"
 #include "ui/settings/InvitationBetaGuideSheet.h"
 #include "ui/settings/PermissionGuidanceSheet.h"
 #include "ui/settings/SettingsBadge.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/services/DataConnectionGuidance.h"
 #include "ui/design/AppPalette.h"
 #include "ui/design/DestructiveAlert.h"
+#include "ui/services/DataConnectionGuidance.h"
 #include "ui/settings/InvitationBetaGuideSheet.h"
 #include "ui/settings/PermissionGuidanceSheet.h"
 #include "ui/settings/SettingsContent.h"

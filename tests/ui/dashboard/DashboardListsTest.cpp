@@ -1,8 +1,8 @@
 #include "common/TestSupport.h"
 #include "ui/dashboard/DashboardCounts.h"
+#include "ui/dashboard/DeliveryPipelineStage.h"
 #include "ui/dashboard/DeliveryTaskTexts.h"
 #include "ui/dashboard/OverviewMetricValues.h"
-#include "ui/dashboard/PipelineStages.h"
 #include "ui/dashboard/PriorityPanelContent.h"
 #include "ui/design/DeliveryTaskLabels.h"
 
@@ -74,10 +74,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, TodayCountTest, testing::ValuesIn(todayRows),
 
 TEST(PipelineStagesTest, FiveStagesInOrderWithTheirDestinations)
 {
-    const QList<PipelineStage> stages =
+    const QList<DeliveryPipelineStage> stages =
         pipelineStages({.active = 6, .downloadable = 2, .pendingReview = 1, .pendingArchive = 2, .completed = 3});
     ASSERT_EQ(stages.size(), 5);
-    const QList<PipelineStage> expected {
+    const QList<DeliveryPipelineStage> expected {
         {QStringLiteral("inbox"), QStringLiteral("在途送达"), 6, QStringLiteral("tray.full"), AppPalette::info,
          AppSection::inbox},
         {QStringLiteral("download"), QStringLiteral("可下载"), 2, QStringLiteral("arrow.down.doc"), AppPalette::accent,

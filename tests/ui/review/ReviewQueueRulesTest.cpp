@@ -76,19 +76,20 @@ TEST(ReviewQueueRulesTest, VisibleTasksFilterThenSortStably)
     early.courtName = QStringLiteral("杭州互联网法院");
     const QList<DeliveryTask> storeOrder {late, tiedFirst, tiedSecond, early};
 
-    EXPECT_EQ(idsOf(visibleTasks(storeOrder, QString(), SortOrder::newest)),
+    EXPECT_EQ(idsOf(visibleTasks(storeOrder, QString(), ReviewSortOrder::newest)),
               (QList<QUuid> {late.id, tiedFirst.id, tiedSecond.id, early.id}));
-    EXPECT_EQ(idsOf(visibleTasks(storeOrder, QString(), SortOrder::oldest)),
+    EXPECT_EQ(idsOf(visibleTasks(storeOrder, QString(), ReviewSortOrder::oldest)),
               (QList<QUuid> {early.id, tiedFirst.id, tiedSecond.id, late.id}));
-    EXPECT_EQ(idsOf(visibleTasks(storeOrder, QStringLiteral(" \n杭州\t"), SortOrder::newest)), (QList<QUuid> {early.id}));
-    EXPECT_EQ(visibleTasks(storeOrder, QStringLiteral("  \n "), SortOrder::oldest).size(), 4);
+    EXPECT_EQ(idsOf(visibleTasks(storeOrder, QStringLiteral(" \n杭州\t"), ReviewSortOrder::newest)),
+              (QList<QUuid> {early.id}));
+    EXPECT_EQ(visibleTasks(storeOrder, QStringLiteral("  \n "), ReviewSortOrder::oldest).size(), 4);
 }
 
 TEST(ReviewQueueRulesTest, SortOrdersHaveTheirLabels)
 {
-    EXPECT_EQ(label(SortOrder::newest), QStringLiteral("最新优先"));
-    EXPECT_EQ(label(SortOrder::oldest), QStringLiteral("最早优先"));
-    EXPECT_EQ(rawValue(SortOrder::oldest), QStringLiteral("oldest"));
+    EXPECT_EQ(sortOrderLabel(ReviewSortOrder::newest), QStringLiteral("最新优先"));
+    EXPECT_EQ(sortOrderLabel(ReviewSortOrder::oldest), QStringLiteral("最早优先"));
+    EXPECT_EQ(rawValue(ReviewSortOrder::oldest), QStringLiteral("oldest"));
 }
 
 struct PrimaryRow {

@@ -251,7 +251,7 @@ TEST_F(ReviewQueueViewTest, SearchKeepsTheCountAndShowsItsEmptyState)
     view->setSearchText(QStringLiteral("2002"));
     EXPECT_EQ(view->model().rowCount(), 1);
     view->setSearchText(QString());
-    view->setSortOrder(ReviewQueueRules::SortOrder::oldest);
+    view->setSortOrder(ReviewSortOrder::oldest);
     ASSERT_EQ(view->model().rowCount(), 2);
     EXPECT_EQ(view->model().row(0).taskID, waiting.id);
 }

@@ -1,4 +1,3 @@
-#include "app/services/SoftwareUpdateController.h"
 #include "intake/SQLiteMessagesDataSource.h"
 #include "model/JSONDeliveryTaskStore.h"
 #include "model/JSONLAuditStore.h"
@@ -6,6 +5,7 @@
 #include "model/LocalDataMaintenanceService.h"
 #include "platform/update/SoftwareUpdater.h"
 #include "ui/design/LayoutMetricsSource.h"
+#include "ui/services/SoftwareUpdateController.h"
 #include "ui/settings/SettingsView.h"
 
 #include "common/AwaitTask.h"

@@ -1,6 +1,6 @@
-#include "ui/dashboard/PipelineStages.h"
+#include "ui/dashboard/DeliveryPipelineStage.h"
 
-QList<PipelineStage> pipelineStages(const DashboardCounts &counts)
+QList<DeliveryPipelineStage> pipelineStages(const DashboardCounts &counts)
 {
     return {
         {QStringLiteral("inbox"), QStringLiteral("在途送达"), counts.active, QStringLiteral("tray.full"),

@@ -4,14 +4,15 @@
 
 class LayoutMetricsSource;
 
-// Paints one recent delivery: received time, case number, court, documents and the status badge, in the
+// The recent deliveries table's RecentDeliveryRow, drawn by the table's item delegate instead of one button per
+// row. Paints one recent delivery: received time, case number, court, documents and the status badge, in the
 // table's five columns, with a divider under every row but the last.
-class RecentDeliveryDelegate final : public QStyledItemDelegate
+class RecentDeliveryRowDelegate final : public QStyledItemDelegate
 {
     Q_OBJECT
 
 public:
-    explicit RecentDeliveryDelegate(const LayoutMetricsSource &metrics, QObject *parent = nullptr);
+    explicit RecentDeliveryRowDelegate(const LayoutMetricsSource &metrics, QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

@@ -1,9 +1,9 @@
 #include "SoftwareUpdateController.h"
 
-#include "app/services/AppVersionInfo.h"
-#include "app/services/DialogUpdateUserDriver.h"
 #include "platform/update/SoftwareUpdater.h"
 #include "platform/workspace/WorkspaceOpener.h"
+#include "ui/services/AppVersionInfo.h"
+#include "ui/services/DialogUpdateUserDriver.h"
 
 #include <QStandardPaths>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "app/services/DialogUpdateUserDriver.h"
+#include "ui/services/DialogUpdateUserDriver.h"
 #include "common/AwaitTask.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "ui/dashboard/RecentDeliveryDelegate.h"
+#include "ui/dashboard/RecentDeliveryRowDelegate.h"
 
 #include "ui/dashboard/DeliveryTaskTexts.h"
 #include "ui/dashboard/RecentDeliveriesModel.h"
@@ -47,18 +47,18 @@ void drawBadge(QPainter &painter, const QRect &cell, const StatusBadgeContent &b
 
 } // namespace
 
-RecentDeliveryDelegate::RecentDeliveryDelegate(const LayoutMetricsSource &metrics, QObject *parent)
+RecentDeliveryRowDelegate::RecentDeliveryRowDelegate(const LayoutMetricsSource &metrics, QObject *parent)
     : QStyledItemDelegate(parent), m_metrics(metrics)
 {
 }
 
-QStringList RecentDeliveryDelegate::columnTitles()
+QStringList RecentDeliveryRowDelegate::columnTitles()
 {
     return {QStringLiteral("收到时间"), QStringLiteral("案号"), QStringLiteral("法院"), QStringLiteral("文书"),
             QStringLiteral("状态")};
 }
 
-RecentDeliveryDelegate::Columns RecentDeliveryDelegate::columns(const LayoutMetricsSource &source, int rowWidth)
+RecentDeliveryRowDelegate::Columns RecentDeliveryRowDelegate::columns(const LayoutMetricsSource &source, int rowWidth)
 {
     const ResponsiveLayoutMetrics &metrics = source.metrics();
     Columns columns {.time = metrics.s(128), .caseNumber = metrics.s(230), .court = metrics.s(190),
@@ -69,7 +69,7 @@ RecentDeliveryDelegate::Columns RecentDeliveryDelegate::columns(const LayoutMetr
     return columns;
 }
 
-QSize RecentDeliveryDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+QSize RecentDeliveryRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
     const ResponsiveLayoutMetrics &metrics = m_metrics.metrics();
     const int textHeight =
@@ -77,7 +77,7 @@ QSize RecentDeliveryDelegate::sizeHint(const QStyleOptionViewItem &, const QMode
     return {0, std::max(metrics.s(50), textHeight + metrics.s(10) * 2)};
 }
 
-void RecentDeliveryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+void RecentDeliveryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                    const QModelIndex &index) const
 {
     const auto *model = qobject_cast<const RecentDeliveriesModel *>(index.model());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/DataConnectionGuidance.h"
+#include "ui/services/DataConnectionGuidance.h"
 
 #include <QList>
 #include <QUrl>

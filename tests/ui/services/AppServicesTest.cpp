@@ -1,8 +1,8 @@
-#include "app/services/AppVersionInfo.h"
-#include "app/services/DataConnectionGuidance.h"
-#include "app/services/SoftwareUpdateController.h"
-#include "app/services/SystemSettingsNavigator.h"
 #include "platform/update/SoftwareUpdater.h"
+#include "ui/services/AppVersionInfo.h"
+#include "ui/services/DataConnectionGuidance.h"
+#include "ui/services/SoftwareUpdateController.h"
+#include "ui/services/SystemSettingsNavigator.h"
 
 #include "common/TestSupport.h"
 

@@ -8,7 +8,7 @@
 #include <QString>
 
 // One stage of the pipeline strip: a count of deliveries and the section where they are worked through.
-struct PipelineStage {
+struct DeliveryPipelineStage {
     QString id {};
     QString title {};
     int count = 0;
@@ -16,11 +16,11 @@ struct PipelineStage {
     AppPalette::Token tint = AppPalette::info;
     AppSection destination = AppSection::inbox;
 
-    bool operator==(const PipelineStage &) const = default;
+    bool operator==(const DeliveryPipelineStage &) const = default;
 
     QString toolTip() const { return QStringLiteral("查看") + title; }
     QString accessibleName() const { return title + QStringLiteral("，") + QString::number(count) + QStringLiteral(" 项"); }
 };
 
 // The five stages, always in the same order, from the message that arrived to the closed delivery.
-QList<PipelineStage> pipelineStages(const DashboardCounts &counts);
+QList<DeliveryPipelineStage> pipelineStages(const DashboardCounts &counts);
