@@ -1,13 +1,13 @@
 #include "CalendarConnectionCard.h"
 
 #include "CalendarProgressSpinner.h"
-#include "CalendarSymbolTile.h"
 #include "CalendarTagLabel.h"
 
 #include "ui/design/AppButton.h"
 #include "ui/design/AppLabel.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/RoundedPanel.h"
+#include "ui/design/SymbolTile.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -16,7 +16,7 @@
 CalendarConnectionCard::CalendarConnectionCard(const LayoutMetricsSource &metrics, QWidget *parent)
     : QWidget(parent)
     , m_metrics(metrics)
-    , m_tile(new CalendarSymbolTile(metrics, {.frame = 30, .symbolSize = 15, .cornerRadius = 6, .fillOpacity = 0.09}))
+    , m_tile(new SymbolTile(metrics, 30, 15, {}, AppPalette::positive, {.radius = 6, .fillOpacity = 0.09}))
     , m_title(new AppLabel(metrics, {}, AppFontStyle::scaled(13, AppFontWeight::semibold)))
     , m_detail(new AppLabel(metrics, {}, AppFontStyle::scaled(11), AppPalette::textSecondary))
     , m_stateWord(new CalendarTagLabel(metrics, AppFontStyle::scaled(10, AppFontWeight::semibold), AppPalette::informational,

@@ -7,7 +7,7 @@
 class AppButton;
 class AppLabel;
 class CalendarProgressSpinner;
-class CalendarSymbolTile;
+class SymbolTile;
 class CalendarTagLabel;
 class LayoutMetricsSource;
 
@@ -31,7 +31,7 @@ private:
     void applyStyle();
 
     const LayoutMetricsSource &m_metrics;
-    CalendarSymbolTile *m_tile;
+    SymbolTile *m_tile;
     AppLabel *m_title;
     AppLabel *m_detail;
     CalendarTagLabel *m_stateWord;

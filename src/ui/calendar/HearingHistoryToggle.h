@@ -5,7 +5,7 @@
 #include <QAbstractButton>
 
 class AppLabel;
-class CalendarSymbolTile;
+class SymbolTile;
 class CalendarTagLabel;
 class LayoutMetricsSource;
 class SymbolIcon;
@@ -31,7 +31,7 @@ private:
 
     const LayoutMetricsSource &m_metrics;
     HearingHistoryToggleContent m_content;
-    CalendarSymbolTile *m_tile;
+    SymbolTile *m_tile;
     AppLabel *m_title;
     AppLabel *m_subtitle;
     CalendarTagLabel *m_count;

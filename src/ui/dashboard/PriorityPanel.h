@@ -11,7 +11,7 @@ class DashboardPlainButton;
 class QHBoxLayout;
 class StatusBadge;
 class SurfaceCard;
-class DashboardSymbolTile;
+class SymbolTile;
 
 // One priority panel: the count of its list, its title, and the newest delivery of the list or its
 // empty state; the header button opens the section where the list is worked through.
@@ -50,10 +50,10 @@ private:
     DashboardPlainButton *m_button;
     QWidget *m_summaryArea;
     QWidget *m_emptyState;
-    DashboardSymbolTile *m_checkTile;
+    SymbolTile *m_checkTile;
     AppLabel *m_emptyText;
     QWidget *m_taskSummary;
-    DashboardSymbolTile *m_symbolTile;
+    SymbolTile *m_symbolTile;
     QWidget *m_caseBlock;
     AppLabel *m_caseNumber;
     DashboardElidedText *m_courtName;

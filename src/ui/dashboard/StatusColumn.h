@@ -7,7 +7,7 @@
 #include <QWidget>
 
 class AppLabel;
-class DashboardRule;
+class Divider;
 class DashboardElidedText;
 class LayoutMetricsSource;
 class QGridLayout;
@@ -90,6 +90,6 @@ private:
     SurfaceCard *m_safetyCard;
     QWidget *m_safetyGroup;
     QList<SafetyRow *> m_safetyRows;
-    QList<DashboardRule *> m_safetySeparators;
+    QList<Divider *> m_safetySeparators;
     QWidget *m_privacyNote;
 };

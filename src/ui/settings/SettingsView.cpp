@@ -15,17 +15,17 @@
 #include "ui/design/AppSectionHeading.h"
 #include "ui/design/ChoicePanel.h"
 #include "ui/design/DestructiveAlert.h"
+#include "ui/design/Divider.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/SurfaceCard.h"
 #include "ui/design/SymbolIcon.h"
+#include "ui/design/SymbolTile.h"
 #include "ui/review/FolderChoicePanel.h"
 #include "ui/settings/InvitationBetaGuideSheet.h"
 #include "ui/settings/PermissionGuidanceSheet.h"
 #include "ui/settings/SettingsBadge.h"
 #include "ui/settings/SettingsContent.h"
-#include "ui/settings/SettingsSeparator.h"
 #include "ui/settings/SettingsSwitch.h"
-#include "ui/settings/SettingsSymbolTile.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -244,8 +244,8 @@ QWidget *SettingsView::privacyCard()
     card->setObjectName(QStringLiteral("privacyCard"));
     auto *row = new QHBoxLayout;
     row->setSpacing(metrics.s(14));
-    auto *tile = new SettingsSymbolTile(QStringLiteral("person.2.badge.gearshape.fill"), AppPalette::brand,
-                                        AppPalette::brandSoft, 0.75, 7, card);
+    auto *tile = new SymbolTile(QStringLiteral("person.2.badge.gearshape.fill"), AppPalette::brand,
+                                {.radius = 7, .fillOpacity = 0.75, .fill = AppPalette::brandSoft}, card);
     tile->setSizes(metrics.s(34), metrics.t(18));
     row->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
@@ -288,7 +288,7 @@ QWidget *SettingsView::settingsRow(const QString &symbol, AppPalette::Token tint
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(metrics.s(16), metrics.s(13), metrics.s(16), metrics.s(13));
     layout->setSpacing(metrics.s(14));
-    auto *tile = new SettingsSymbolTile(symbol, tint, tint, 0.08, 6, row);
+    auto *tile = new SymbolTile(symbol, tint, {.radius = 6, .fillOpacity = 0.08}, row);
     tile->setSizes(metrics.s(28), metrics.t(14));
     layout->addWidget(tile);
     auto *texts = new QVBoxLayout;
@@ -314,8 +314,11 @@ QWidget *SettingsView::card(const QList<QWidget *> &rows)
 {
     auto *card = new SurfaceCard(m_metrics, 0);
     for (qsizetype index = 0; index < rows.size(); ++index) {
-        if (index > 0)
-            card->contentLayout()->addWidget(new SettingsSeparator(m_metrics.metrics().s(58), 0.78, card));
+        if (index > 0) {
+            auto *separator = new Divider(Qt::Horizontal, 0.78, card);
+            separator->setIndent(m_metrics.metrics().s(58));
+            card->contentLayout()->addWidget(separator);
+        }
         rows[index]->setParent(card);
         card->contentLayout()->addWidget(rows[index]);
     }
