@@ -1,13 +1,12 @@
 #include "HearingCalendarEmptyPage.h"
 
-#include "CalendarTagLabel.h"
-
 #include "ui/design/AppButton.h"
 #include "ui/design/AppLabel.h"
 #include "ui/design/AppSectionHeading.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/SurfaceCard.h"
 #include "ui/design/SymbolTile.h"
+#include "ui/design/TagLabel.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -122,7 +121,7 @@ QWidget *HearingCalendarEmptyPage::makeLegendCard()
         {"checkmark.seal.fill", "查重确认", "相同标题和开庭时间已存在，不重复创建"},
     };
     for (const auto &row : rows) {
-        auto *symbol = new CalendarTagLabel(m_metrics, AppFontStyle::scaled(13, AppFontWeight::semibold), AppPalette::positive);
+        auto *symbol = new TagLabel(m_metrics, AppFontStyle::scaled(13, AppFontWeight::semibold), AppPalette::positive);
         symbol->setSymbolName(QString::fromUtf8(row.symbol));
         auto *frame = new QWidget;
         auto *frameLayout = new QHBoxLayout(frame);

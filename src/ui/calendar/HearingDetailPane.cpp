@@ -1,12 +1,11 @@
 #include "HearingDetailPane.h"
 
-#include "CalendarTagLabel.h"
-
 #include "ui/design/AppButton.h"
 #include "ui/design/AppLabel.h"
 #include "ui/design/Divider.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/RoundedBox.h"
+#include "ui/design/TagLabel.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -17,8 +16,8 @@ HearingDetailPane::HearingDetailPane(const LayoutMetricsSource &metrics, QWidget
     , m_metrics(metrics)
     , m_caseNumber(new AppLabel(metrics, {}, AppFontStyle::scaled(22, AppFontWeight::bold)))
     , m_court(new AppLabel(metrics, {}, AppFontStyle::scaled(13), AppPalette::textSecondary))
-    , m_badge(new CalendarTagLabel(metrics, AppFontStyle::scaled(11, AppFontWeight::semibold), AppPalette::positive,
-                                   CalendarTagLabel::Chip{.fillOpacity = 0.09, .cornerRadius = 6,
+    , m_badge(new TagLabel(metrics, AppFontStyle::scaled(11, AppFontWeight::semibold), AppPalette::positive,
+                                   TagLabel::Chip{.fillOpacity = 0.09, .cornerRadius = 6,
                                                           .horizontalPadding = 9, .verticalPadding = 6}))
     , m_month(new AppLabel(metrics, {}, AppFontStyle::scaled(11, AppFontWeight::semibold), AppPalette::positive))
     , m_day(new AppLabel(metrics, {}, AppFontStyle::scaled(27, AppFontWeight::bold)))
@@ -142,7 +141,7 @@ QWidget *HearingDetailPane::makeFactsBlock(const QString &title, const QString &
     auto *block = new QWidget;
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *heading = new CalendarTagLabel(m_metrics, AppFontStyle::scaled(14, AppFontWeight::semibold), AppPalette::textPrimary);
+    auto *heading = new TagLabel(m_metrics, AppFontStyle::scaled(14, AppFontWeight::semibold), AppPalette::textPrimary);
     heading->setText(title);
     heading->setSymbolName(symbol);
     column->addWidget(heading);

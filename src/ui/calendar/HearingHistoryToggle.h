@@ -6,7 +6,7 @@
 
 class AppLabel;
 class SymbolTile;
-class CalendarTagLabel;
+class TagLabel;
 class LayoutMetricsSource;
 class SymbolIcon;
 
@@ -34,6 +34,6 @@ private:
     SymbolTile *m_tile;
     AppLabel *m_title;
     AppLabel *m_subtitle;
-    CalendarTagLabel *m_count;
+    TagLabel *m_count;
     SymbolIcon *m_chevron;
 };

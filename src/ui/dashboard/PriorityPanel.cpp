@@ -1,11 +1,11 @@
 #include "ui/dashboard/PriorityPanel.h"
 
-#include "ui/dashboard/DashboardElidedText.h"
-#include "ui/dashboard/DashboardPlainButton.h"
 #include "ui/design/AppAppearance.h"
 #include "ui/design/AppLabel.h"
 #include "ui/design/Divider.h"
+#include "ui/design/ElidedText.h"
 #include "ui/design/LayoutMetricsSource.h"
+#include "ui/design/PlainButton.h"
 #include "ui/design/StatusBadge.h"
 #include "ui/design/SurfaceCard.h"
 #include "ui/design/SymbolTile.h"
@@ -54,7 +54,7 @@ PriorityPanel::PriorityPanel(const LayoutMetricsSource &metrics, QWidget *parent
       m_titles(new QWidget),
       m_title(new AppLabel(metrics, {}, AppFontStyle::scaled(15, AppFontWeight::bold), AppPalette::textPrimary)),
       m_subtitle(new AppLabel(metrics, {}, AppFontStyle::scaled(9), AppPalette::textSecondary)),
-      m_button(new DashboardPlainButton(metrics, {}, AppFontStyle::scaled(10, AppFontWeight::semibold), AppPalette::brand)),
+      m_button(new PlainButton(metrics, {}, AppFontStyle::scaled(10, AppFontWeight::semibold), AppPalette::brand)),
       m_summaryArea(new QWidget), m_emptyState(new QWidget),
       m_checkTile(new SymbolTile(metrics, 26, 11, QStringLiteral("checkmark"), AppPalette::positive,
                                    {.radius = 6, .fillOpacity = 0.09})),
@@ -63,9 +63,9 @@ PriorityPanel::PriorityPanel(const LayoutMetricsSource &metrics, QWidget *parent
                                                                    {.radius = 6, .fillOpacity = 0.09})),
       m_caseBlock(new QWidget),
       m_caseNumber(new AppLabel(metrics, {}, AppFontStyle::scaled(13, AppFontWeight::semibold), AppPalette::textPrimary)),
-      m_courtName(new DashboardElidedText(metrics, AppFontStyle::scaled(10), AppPalette::textSecondary)),
+      m_courtName(new ElidedText(metrics, AppFontStyle::scaled(10), AppPalette::textSecondary)),
       m_badge(new StatusBadge(metrics, DeliveryTaskStatus::pendingReview)),
-      m_documents(new DashboardElidedText(metrics, AppFontStyle::scaled(10), AppPalette::textSecondary)),
+      m_documents(new ElidedText(metrics, AppFontStyle::scaled(10), AppPalette::textSecondary)),
       m_receivedTime(new AppLabel(metrics, {}, AppFontStyle::scaled(9, AppFontWeight::regular, AppFontDesign::monospaced),
                                   AppPalette::textSecondary))
 {

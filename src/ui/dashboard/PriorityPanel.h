@@ -5,9 +5,9 @@
 #include <QWidget>
 
 class AppLabel;
-class DashboardElidedText;
+class ElidedText;
 class LayoutMetricsSource;
-class DashboardPlainButton;
+class PlainButton;
 class QHBoxLayout;
 class StatusBadge;
 class SurfaceCard;
@@ -24,7 +24,7 @@ public:
 
     void setContent(const PriorityPanelContent &content);
     const PriorityPanelContent &content() const { return m_content; }
-    DashboardPlainButton *headerButton() const { return m_button; }
+    PlainButton *headerButton() const { return m_button; }
 
 Q_SIGNALS:
     void navigationRequested(AppSection section);
@@ -47,7 +47,7 @@ private:
     QWidget *m_titles;
     AppLabel *m_title;
     AppLabel *m_subtitle;
-    DashboardPlainButton *m_button;
+    PlainButton *m_button;
     QWidget *m_summaryArea;
     QWidget *m_emptyState;
     SymbolTile *m_checkTile;
@@ -56,9 +56,9 @@ private:
     SymbolTile *m_symbolTile;
     QWidget *m_caseBlock;
     AppLabel *m_caseNumber;
-    DashboardElidedText *m_courtName;
+    ElidedText *m_courtName;
     StatusBadge *m_badge;
-    DashboardElidedText *m_documents;
+    ElidedText *m_documents;
     AppLabel *m_receivedTime;
     bool m_twoRows = false;
 };

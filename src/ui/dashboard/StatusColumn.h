@@ -8,7 +8,7 @@
 
 class AppLabel;
 class Divider;
-class DashboardElidedText;
+class ElidedText;
 class LayoutMetricsSource;
 class QGridLayout;
 class QVBoxLayout;

@@ -20,10 +20,10 @@
 #include "ui/design/SurfaceCard.h"
 #include "ui/design/SymbolIcon.h"
 #include "ui/design/SymbolTile.h"
+#include "ui/design/TagLabel.h"
 #include "ui/review/FolderChoicePanel.h"
 #include "ui/settings/InvitationBetaGuideSheet.h"
 #include "ui/settings/PermissionGuidanceSheet.h"
-#include "ui/settings/SettingsBadge.h"
 #include "ui/settings/SettingsContent.h"
 #include "ui/settings/SettingsSwitch.h"
 
@@ -55,6 +55,18 @@ struct ConnectionRowSpec {
 };
 
 // A button that shows only the help symbol; its label is its tooltip and accessible name.
+// A short word on a rounded patch of its own tint: the connection badges (outlined) and the rules' "已启用".
+TagLabel *settingsBadge(const LayoutMetricsSource &metrics, const QString &word, AppPalette::Token tint,
+                        std::optional<qreal> outlineOpacity, QWidget *parent = nullptr)
+{
+    auto *badge = new TagLabel(metrics, AppFontStyle::scaled(10, AppFontWeight::semibold), tint,
+                               TagLabel::Chip{.fillOpacity = 0.08, .cornerRadius = 4, .horizontalPadding = 7,
+                                              .verticalPadding = 4, .outlineOpacity = outlineOpacity},
+                               parent);
+    badge->setText(word);
+    return badge;
+}
+
 QToolButton *helpButton(const QString &objectName, const QString &label, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -159,7 +171,8 @@ void SettingsView::refreshConnectionRow(const ConnectionRow &row, const ServiceC
     if (!row.badge)
         return;
     const ConnectionBadge badge = connectionBadge(state.kind);
-    row.badge->setWord(badge.word, badge.tint.value_or(AppPalette::textSecondary));
+    row.badge->setText(badge.word);
+    row.badge->setColor(badge.tint.value_or(AppPalette::textSecondary));
     row.detail->setText(connectionDetail(state, row.fallbackDetail, chosen, reading));
     const bool checking = state.kind == ServiceConnectionState::Kind::checking;
     // Counts fill the bar while a chosen root's documents are read; otherwise it only shows activity.
@@ -254,8 +267,7 @@ QWidget *SettingsView::privacyCard()
     titleRow->setSpacing(metrics.s(8));
     titleRow->addWidget(new AppLabel(m_metrics, AppVersionInfo::editionCaption(),
                                      AppFontStyle::scaled(14, AppFontWeight::semibold), AppPalette::textPrimary, card));
-    titleRow->addWidget(new SettingsBadge(m_metrics, QStringLiteral("非法院官方产品"), AppPalette::caution,
-                                          SettingsBadge::Outline::none, card));
+    titleRow->addWidget(settingsBadge(m_metrics, QStringLiteral("非法院官方产品"), AppPalette::caution, std::nullopt, card));
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
     auto *text = new AppLabel(m_metrics,
@@ -360,7 +372,7 @@ QWidget *SettingsView::connectionsSection()
         progress->setTextVisible(false);
         progress->setFixedSize(m_metrics.metrics().s(40), 6);
         progress->setAccessibleName(QStringLiteral("正在检查"));
-        auto *badge = new SettingsBadge(m_metrics, QString(), AppPalette::textSecondary, SettingsBadge::Outline::tinted);
+        auto *badge = settingsBadge(m_metrics, QString(), AppPalette::textSecondary, 0.2);
         badge->setObjectName(spec.name + QStringLiteral("Badge"));
         QList<QWidget *> trailing{progress};
         if (actions)
@@ -449,7 +461,7 @@ QWidget *SettingsView::safetyRulesSection()
     };
     QList<QWidget *> rows;
     for (const Rule &rule : rules) {
-        auto *badge = new SettingsBadge(m_metrics, QStringLiteral("已启用"), AppPalette::positive, SettingsBadge::Outline::none);
+        auto *badge = settingsBadge(m_metrics, QStringLiteral("已启用"), AppPalette::positive, std::nullopt);
         rows.append(settingsRow(QString::fromUtf8(rule.symbol), AppPalette::positive, QString::fromUtf8(rule.title),
                                 QString::fromUtf8(rule.detail), 0, {badge}));
     }
