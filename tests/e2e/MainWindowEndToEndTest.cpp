@@ -6,7 +6,7 @@
 #include "common/TestSupport.h"
 #include "model/JsonWriter.h"
 #include "store/DeliveryStore.h"
-#include "ui/settings/SettingsBadge.h"
+#include "ui/design/TagLabel.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -79,8 +79,8 @@ std::string storeReport(const DeliveryStore &store)
 // The word of a settings connection row's badge ("可用", "异常", …), empty when the row is not shown.
 QString badgeWord(MainWindowSession &session, const QString &row)
 {
-    const SettingsBadge *badge = session.ui().find<SettingsBadge>(row + QStringLiteral("Badge"));
-    return badge ? badge->word() : QString();
+    const TagLabel *badge = session.ui().find<TagLabel>(row + QStringLiteral("Badge"));
+    return badge ? badge->text() : QString();
 }
 
 // The detail line of a settings connection row.

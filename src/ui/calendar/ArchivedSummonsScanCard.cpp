@@ -1,10 +1,9 @@
 #include "ArchivedSummonsScanCard.h"
 
-#include "CalendarSymbolTile.h"
-
 #include "ui/design/AppLabel.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/RoundedPanel.h"
+#include "ui/design/SymbolTile.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -14,7 +13,7 @@
 ArchivedSummonsScanCard::ArchivedSummonsScanCard(const LayoutMetricsSource &metrics, QWidget *parent)
     : QWidget(parent)
     , m_metrics(metrics)
-    , m_tile(new CalendarSymbolTile(metrics, {.frame = 30, .symbolSize = 14, .cornerRadius = 6, .fillOpacity = 0.09}))
+    , m_tile(new SymbolTile(metrics, 30, 14, {}, AppPalette::positive, {.radius = 6, .fillOpacity = 0.09}))
     , m_title(new AppLabel(metrics, {}, AppFontStyle::scaled(12, AppFontWeight::semibold)))
     , m_progress(new QProgressBar)
     , m_detail(new AppLabel(metrics, {}, AppFontStyle::scaled(11), AppPalette::textSecondary))

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 class AppLabel;
-class CalendarSymbolTile;
+class SymbolTile;
 class LayoutMetricsSource;
 class QProgressBar;
 
@@ -28,7 +28,7 @@ private:
     const LayoutMetricsSource &m_metrics;
     AppPalette::Token m_tint = AppPalette::informational;
     bool m_showsProgress = false;
-    CalendarSymbolTile *m_tile;
+    SymbolTile *m_tile;
     AppLabel *m_title;
     QProgressBar *m_progress;
     AppLabel *m_detail;

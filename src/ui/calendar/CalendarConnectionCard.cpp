@@ -1,13 +1,12 @@
 #include "CalendarConnectionCard.h"
 
-#include "CalendarProgressSpinner.h"
-#include "CalendarSymbolTile.h"
-#include "CalendarTagLabel.h"
-
+#include "ui/design/ActivityIndicator.h"
 #include "ui/design/AppButton.h"
 #include "ui/design/AppLabel.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/RoundedPanel.h"
+#include "ui/design/SymbolTile.h"
+#include "ui/design/TagLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -16,18 +15,19 @@
 CalendarConnectionCard::CalendarConnectionCard(const LayoutMetricsSource &metrics, QWidget *parent)
     : QWidget(parent)
     , m_metrics(metrics)
-    , m_tile(new CalendarSymbolTile(metrics, {.frame = 30, .symbolSize = 15, .cornerRadius = 6, .fillOpacity = 0.09}))
+    , m_tile(new SymbolTile(metrics, 30, 15, {}, AppPalette::positive, {.radius = 6, .fillOpacity = 0.09}))
     , m_title(new AppLabel(metrics, {}, AppFontStyle::scaled(13, AppFontWeight::semibold)))
     , m_detail(new AppLabel(metrics, {}, AppFontStyle::scaled(11), AppPalette::textSecondary))
-    , m_stateWord(new CalendarTagLabel(metrics, AppFontStyle::scaled(10, AppFontWeight::semibold), AppPalette::informational,
-                                       CalendarTagLabel::Chip{.fillOpacity = 0.08, .cornerRadius = 5}))
+    , m_stateWord(new TagLabel(metrics, AppFontStyle::scaled(10, AppFontWeight::semibold), AppPalette::informational,
+                                       TagLabel::Chip{.fillOpacity = 0.08, .cornerRadius = 5}))
     , m_button(new AppButton(metrics, AppButton::Style::secondary, {}))
-    , m_spinner(new CalendarProgressSpinner(16))
+    , m_spinner(new ActivityIndicator({.trackOpacity = 0.25, .lineDivisor = 9, .stepInterval = 75}, 16))
 {
     setObjectName(QStringLiteral("calendarConnectionCard"));
     m_stateWord->setObjectName(QStringLiteral("calendarConnectionState"));
     m_button->setObjectName(QStringLiteral("calendarConnectionButton"));
     m_spinner->setObjectName(QStringLiteral("calendarConnectionSpinner"));
+    m_spinner->setAccessibleName(QStringLiteral("正在进行"));
     m_detail->setMaximumLineCount(2);
     m_detail->setWordWrap(true);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

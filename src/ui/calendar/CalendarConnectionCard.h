@@ -6,9 +6,9 @@
 
 class AppButton;
 class AppLabel;
-class CalendarProgressSpinner;
-class CalendarSymbolTile;
-class CalendarTagLabel;
+class ActivityIndicator;
+class SymbolTile;
+class TagLabel;
 class LayoutMetricsSource;
 
 // The state of the calendar account connection, with its one button (or a spinner while checking).
@@ -31,10 +31,10 @@ private:
     void applyStyle();
 
     const LayoutMetricsSource &m_metrics;
-    CalendarSymbolTile *m_tile;
+    SymbolTile *m_tile;
     AppLabel *m_title;
     AppLabel *m_detail;
-    CalendarTagLabel *m_stateWord;
+    TagLabel *m_stateWord;
     AppButton *m_button;
-    CalendarProgressSpinner *m_spinner;
+    ActivityIndicator *m_spinner;
 };

@@ -1,13 +1,12 @@
 #include "HearingCalendarEmptyPage.h"
 
-#include "CalendarSymbolTile.h"
-#include "CalendarTagLabel.h"
-
 #include "ui/design/AppButton.h"
 #include "ui/design/AppLabel.h"
 #include "ui/design/AppSectionHeading.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/SurfaceCard.h"
+#include "ui/design/SymbolTile.h"
+#include "ui/design/TagLabel.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -80,8 +79,8 @@ HearingCalendarEmptyPage::HearingCalendarEmptyPage(const LayoutMetricsSource &me
 QWidget *HearingCalendarEmptyPage::makeEmptyStateCard()
 {
     auto *card = new SurfaceCard(m_metrics, 18);
-    auto *tile = new CalendarSymbolTile(m_metrics, {.frame = 54, .symbolSize = 30, .cornerRadius = 9, .fillOpacity = 0.09},
-                                        QStringLiteral("calendar.badge.checkmark"), AppPalette::positive);
+    auto *tile = new SymbolTile(m_metrics, 54, 30, QStringLiteral("calendar.badge.checkmark"), AppPalette::positive,
+                                {.radius = 9, .fillOpacity = 0.09});
     auto *explanation = new AppLabel(m_metrics,
                                      QStringLiteral("授权成功后可扫描已归档案件中的现有 PDF；以后新下载到日期、时间明确的传票也会继续自动写入或查重确认。"),
                                      AppFontStyle::scaled(12), AppPalette::textSecondary);
@@ -122,7 +121,7 @@ QWidget *HearingCalendarEmptyPage::makeLegendCard()
         {"checkmark.seal.fill", "查重确认", "相同标题和开庭时间已存在，不重复创建"},
     };
     for (const auto &row : rows) {
-        auto *symbol = new CalendarTagLabel(m_metrics, AppFontStyle::scaled(13, AppFontWeight::semibold), AppPalette::positive);
+        auto *symbol = new TagLabel(m_metrics, AppFontStyle::scaled(13, AppFontWeight::semibold), AppPalette::positive);
         symbol->setSymbolName(QString::fromUtf8(row.symbol));
         auto *frame = new QWidget;
         auto *frameLayout = new QHBoxLayout(frame);
@@ -143,8 +142,7 @@ QWidget *HearingCalendarEmptyPage::makeLegendCard()
 QWidget *HearingCalendarEmptyPage::makeTipCard(const QString &symbol, const QString &title, const QString &detail)
 {
     auto *card = new SurfaceCard(m_metrics, 14);
-    auto *tile = new CalendarSymbolTile(m_metrics, {.frame = 28, .symbolSize = 14, .cornerRadius = 6, .fillOpacity = 0.08},
-                                        symbol, AppPalette::informational);
+    auto *tile = new SymbolTile(m_metrics, 28, 14, symbol, AppPalette::informational, {.radius = 6, .fillOpacity = 0.08});
     card->contentLayout()->addWidget(symbolRow(m_metrics, tile, title, 12, detail, 10, 10, 3));
     return card;
 }

@@ -4,7 +4,6 @@
 #include "ArchivedSummonsScanCard.h"
 #include "ArchivedSummonsScanCardContent.h"
 #include "CalendarConnectionCard.h"
-#include "CalendarProgressSpinner.h"
 #include "HearingCalendarEmptyPage.h"
 #include "HearingDetailPane.h"
 #include "HearingScheduleList.h"
@@ -12,6 +11,7 @@
 
 #include "platform/calendar/CalendarAccountName.h"
 #include "store/DeliveryStore.h"
+#include "ui/design/ActivityIndicator.h"
 #include "ui/design/AppButton.h"
 #include "ui/design/AppPageTitle.h"
 #include "ui/design/AppPalette.h"
@@ -65,7 +65,8 @@ HearingCalendarView::HearingCalendarView(DeliveryStore &store, const LayoutMetri
     , m_search(new AppSearchField(metrics, QStringLiteral("搜索案号、法院、地点或传票")))
     , m_scanButton(new AppButton(metrics, AppButton::Style::primary, QStringLiteral("扫描已归档传票"),
                                  QStringLiteral("doc.text.magnifyingglass")))
-    , m_scanSpinner(new CalendarProgressSpinner(16, m_scanButton))
+    , m_scanSpinner(
+          new ActivityIndicator({.trackOpacity = 0.25, .lineDivisor = 9, .stepInterval = 75}, 16, m_scanButton))
     , m_openCalendarButton(new AppButton(metrics, AppButton::Style::secondary, QStringLiteral("打开日历应用"),
                                          QStringLiteral("calendar")))
     , m_connectionCard(new CalendarConnectionCard(metrics))
@@ -81,6 +82,7 @@ HearingCalendarView::HearingCalendarView(DeliveryStore &store, const LayoutMetri
     m_search->setObjectName(QStringLiteral("hearingSearchField"));
     m_scanButton->setObjectName(QStringLiteral("scanArchivedSummonsButton"));
     m_openCalendarButton->setObjectName(QStringLiteral("openCalendarButton"));
+    m_scanSpinner->setAccessibleName(QStringLiteral("正在进行"));
     m_scanSpinner->hide();
     m_scanButton->installEventFilter(this);
 

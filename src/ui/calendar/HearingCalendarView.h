@@ -18,7 +18,7 @@ class AppPageTitle;
 class AppSearchField;
 class ArchivedSummonsScanCard;
 class CalendarConnectionCard;
-class CalendarProgressSpinner;
+class ActivityIndicator;
 class DeliveryStore;
 class HearingCalendarEmptyPage;
 class HearingDetailPane;
@@ -102,7 +102,7 @@ private:
     AppPageTitle *m_title;
     AppSearchField *m_search;
     AppButton *m_scanButton;
-    CalendarProgressSpinner *m_scanSpinner;
+    ActivityIndicator *m_scanSpinner;
     AppButton *m_openCalendarButton;
     CalendarConnectionCard *m_connectionCard;
     ArchivedSummonsScanCard *m_scanCard;

@@ -1,12 +1,11 @@
 #include "HearingDetailPane.h"
 
-#include "CalendarDivider.h"
-#include "CalendarTagLabel.h"
-#include "HearingDetailPanel.h"
-
 #include "ui/design/AppButton.h"
 #include "ui/design/AppLabel.h"
+#include "ui/design/Divider.h"
 #include "ui/design/LayoutMetricsSource.h"
+#include "ui/design/RoundedBox.h"
+#include "ui/design/TagLabel.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -17,12 +16,12 @@ HearingDetailPane::HearingDetailPane(const LayoutMetricsSource &metrics, QWidget
     , m_metrics(metrics)
     , m_caseNumber(new AppLabel(metrics, {}, AppFontStyle::scaled(22, AppFontWeight::bold)))
     , m_court(new AppLabel(metrics, {}, AppFontStyle::scaled(13), AppPalette::textSecondary))
-    , m_badge(new CalendarTagLabel(metrics, AppFontStyle::scaled(11, AppFontWeight::semibold), AppPalette::positive,
-                                   CalendarTagLabel::Chip{.fillOpacity = 0.09, .cornerRadius = 6,
+    , m_badge(new TagLabel(metrics, AppFontStyle::scaled(11, AppFontWeight::semibold), AppPalette::positive,
+                                   TagLabel::Chip{.fillOpacity = 0.09, .cornerRadius = 6,
                                                           .horizontalPadding = 9, .verticalPadding = 6}))
     , m_month(new AppLabel(metrics, {}, AppFontStyle::scaled(11, AppFontWeight::semibold), AppPalette::positive))
     , m_day(new AppLabel(metrics, {}, AppFontStyle::scaled(27, AppFontWeight::bold)))
-    , m_dateTile(new HearingDetailPanel({.fill = AppPalette::positive, .fillOpacity = 0.09, .cornerRadius = 8}))
+    , m_dateTile(new RoundedBox({.fill = AppPalette::positive, .fillOpacity = 0.09, .radius = 8}))
     , m_hearingDate(new AppLabel(metrics, {}, AppFontStyle::scaled(19, AppFontWeight::semibold)))
     , m_timingWord(new AppLabel(metrics, {}, AppFontStyle::scaled(11, AppFontWeight::medium)))
     , m_recordNote(new AppLabel(metrics, {}, AppFontStyle::scaled(12), AppPalette::textSecondary))
@@ -50,7 +49,7 @@ HearingDetailPane::HearingDetailPane(const LayoutMetricsSource &metrics, QWidget
 
     // Body: the summary, the facts and the write record.
     m_recordNote->setWordWrap(true);
-    auto *noteBox = new HearingDetailPanel({.fill = AppPalette::positive, .fillOpacity = 0.07, .cornerRadius = 7});
+    auto *noteBox = new RoundedBox({.fill = AppPalette::positive, .fillOpacity = 0.07, .radius = 7});
     auto *noteLayout = new QVBoxLayout(noteBox);
     noteLayout->addWidget(m_recordNote);
     auto *body = new QWidget;
@@ -81,9 +80,9 @@ HearingDetailPane::HearingDetailPane(const LayoutMetricsSource &metrics, QWidget
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addLayout(header);
-    column->addWidget(new CalendarDivider);
+    column->addWidget(new Divider);
     column->addWidget(scroll, 1);
-    column->addWidget(new CalendarDivider);
+    column->addWidget(new Divider);
     column->addWidget(footerWidget);
 
     connect(m_openCalendar, &QPushButton::clicked, this, &HearingDetailPane::openCalendarRequested);
@@ -117,8 +116,9 @@ QWidget *HearingDetailPane::makeSummary()
     texts->addWidget(m_hearingDate);
     texts->addWidget(m_timingWord);
 
-    auto *summary = new HearingDetailPanel(
-        {.fill = AppPalette::canvas, .fillOpacity = 0.65, .cornerRadius = 8, .outlineOpacity = 0.75});
+    auto *summary = new RoundedBox(
+        {.fill = AppPalette::canvas, .fillOpacity = 0.65, .outline = AppPalette::border, .outlineOpacity = 0.75,
+         .radius = 8});
     summary->setObjectName(QStringLiteral("hearingSummary"));
     auto *row = new QHBoxLayout(summary);
     row->addWidget(m_dateTile);
@@ -141,7 +141,7 @@ QWidget *HearingDetailPane::makeFactsBlock(const QString &title, const QString &
     auto *block = new QWidget;
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *heading = new CalendarTagLabel(m_metrics, AppFontStyle::scaled(14, AppFontWeight::semibold), AppPalette::textPrimary);
+    auto *heading = new TagLabel(m_metrics, AppFontStyle::scaled(14, AppFontWeight::semibold), AppPalette::textPrimary);
     heading->setText(title);
     heading->setSymbolName(symbol);
     column->addWidget(heading);

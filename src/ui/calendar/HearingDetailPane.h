@@ -9,7 +9,7 @@
 
 class AppButton;
 class AppLabel;
-class CalendarTagLabel;
+class TagLabel;
 class LayoutMetricsSource;
 
 // One hearing in full: the case number, court and write status above, the hearing time, the case and
@@ -42,7 +42,7 @@ private:
     const LayoutMetricsSource &m_metrics;
     AppLabel *m_caseNumber;
     AppLabel *m_court;
-    CalendarTagLabel *m_badge;
+    TagLabel *m_badge;
     AppLabel *m_month;
     AppLabel *m_day;
     QWidget *m_dateTile;

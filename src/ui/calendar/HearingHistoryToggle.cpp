@@ -1,11 +1,10 @@
 #include "HearingHistoryToggle.h"
 
-#include "CalendarSymbolTile.h"
-#include "CalendarTagLabel.h"
-
 #include "ui/design/AppLabel.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/SymbolIcon.h"
+#include "ui/design/SymbolTile.h"
+#include "ui/design/TagLabel.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -13,12 +12,12 @@
 HearingHistoryToggle::HearingHistoryToggle(const LayoutMetricsSource &metrics, QWidget *parent)
     : QAbstractButton(parent)
     , m_metrics(metrics)
-    , m_tile(new CalendarSymbolTile(metrics, {.frame = 28, .symbolSize = 13, .cornerRadius = 6, .fillOpacity = 0.1},
-                                    QStringLiteral("clock.arrow.circlepath"), AppPalette::textTertiary))
+    , m_tile(new SymbolTile(metrics, 28, 13, QStringLiteral("clock.arrow.circlepath"), AppPalette::textTertiary,
+                            {.radius = 6, .fillOpacity = 0.1}))
     , m_title(new AppLabel(metrics, {}, AppFontStyle::scaled(12, AppFontWeight::semibold), AppPalette::textSecondary))
     , m_subtitle(new AppLabel(metrics, {}, AppFontStyle::scaled(10), AppPalette::textTertiary))
-    , m_count(new CalendarTagLabel(metrics, AppFontStyle::scaled(11, AppFontWeight::semibold), AppPalette::textTertiary,
-                                   CalendarTagLabel::Chip{.fillOpacity = 0.1, .cornerRadius = std::nullopt,
+    , m_count(new TagLabel(metrics, AppFontStyle::scaled(11, AppFontWeight::semibold), AppPalette::textTertiary,
+                                   TagLabel::Chip{.fillOpacity = 0.1, .cornerRadius = std::nullopt,
                                                           .horizontalPadding = 8, .verticalPadding = 4}))
     , m_chevron(new SymbolIcon({}, AppPalette::textTertiary))
 {

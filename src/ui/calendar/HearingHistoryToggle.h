@@ -5,8 +5,8 @@
 #include <QAbstractButton>
 
 class AppLabel;
-class CalendarSymbolTile;
-class CalendarTagLabel;
+class SymbolTile;
+class TagLabel;
 class LayoutMetricsSource;
 class SymbolIcon;
 
@@ -31,9 +31,9 @@ private:
 
     const LayoutMetricsSource &m_metrics;
     HearingHistoryToggleContent m_content;
-    CalendarSymbolTile *m_tile;
+    SymbolTile *m_tile;
     AppLabel *m_title;
     AppLabel *m_subtitle;
-    CalendarTagLabel *m_count;
+    TagLabel *m_count;
     SymbolIcon *m_chevron;
 };

@@ -1,6 +1,5 @@
 #include "HearingScheduleList.h"
 
-#include "CalendarDivider.h"
 #include "HearingCalendarRow.h"
 #include "HearingHistoryBlock.h"
 #include "HearingHistoryToggle.h"
@@ -8,6 +7,7 @@
 
 #include "ui/design/AppAppearance.h"
 #include "ui/design/AppLabel.h"
+#include "ui/design/Divider.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/SymbolIcon.h"
 
@@ -80,14 +80,14 @@ HearingScheduleList::HearingScheduleList(const LayoutMetricsSource &metrics, QWi
     auto *historyRowsLayout = new QVBoxLayout(m_historyRows);
     historyRowsLayout->setContentsMargins(0, 0, 0, 0);
     historyRowsLayout->setSpacing(0);
-    historyRowsLayout->addWidget(new CalendarDivider);
+    historyRowsLayout->addWidget(new Divider);
     historyRowsLayout->addWidget(m_historyView);
 
     auto *historyLayout = new QVBoxLayout(m_historyBlock);
     historyLayout->setContentsMargins(0, 0, 0, 0);
     historyLayout->setSpacing(0);
     historyLayout->addWidget(m_historyRows);
-    historyLayout->addWidget(new CalendarDivider);
+    historyLayout->addWidget(new Divider);
     historyLayout->addWidget(m_toggle);
 
     auto *sections = new QWidget;
@@ -106,7 +106,7 @@ HearingScheduleList::HearingScheduleList(const LayoutMetricsSource &metrics, QWi
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(heading);
-    column->addWidget(new CalendarDivider);
+    column->addWidget(new Divider);
     column->addWidget(m_body, 1);
 
     connect(m_toggle, &QAbstractButton::clicked, this, &HearingScheduleList::historyToggleRequested);

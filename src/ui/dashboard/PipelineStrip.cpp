@@ -1,17 +1,17 @@
 #include "ui/dashboard/PipelineStrip.h"
 
-#include "ui/dashboard/DashboardRule.h"
-#include "ui/dashboard/DashboardSymbolTile.h"
 #include "ui/design/AppLabel.h"
+#include "ui/design/Divider.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/SymbolIcon.h"
+#include "ui/design/SymbolTile.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 PipelineStageButton::PipelineStageButton(const LayoutMetricsSource &metrics, QWidget *parent)
     : QAbstractButton(parent), m_metrics(metrics),
-      m_tile(new DashboardSymbolTile(metrics, {}, AppPalette::info, 27, 11, 0.08, this)),
+      m_tile(new SymbolTile(metrics, 27, 11, {}, AppPalette::info, {.radius = 6, .fillOpacity = 0.08}, this)),
       m_count(new AppLabel(metrics, QStringLiteral("0"),
                            AppFontStyle::scaled(14, AppFontWeight::bold, AppFontDesign::rounded), AppPalette::textPrimary,
                            this)),
@@ -64,7 +64,7 @@ void PipelineStageButton::paintEvent(QPaintEvent *)
 
 PipelineStrip::PipelineStrip(const LayoutMetricsSource &metrics, QWidget *parent)
     : QWidget(parent), m_metrics(metrics), m_heading(new QWidget(this)),
-      m_separator(new DashboardRule(Qt::Vertical, 0.75, this))
+      m_separator(new Divider(Qt::Vertical, 0.75, this))
 {
     auto *headingLayout = new QVBoxLayout(m_heading);
     headingLayout->setContentsMargins(0, 0, 0, 0);

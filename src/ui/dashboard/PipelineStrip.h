@@ -8,7 +8,7 @@
 
 class AppLabel;
 class LayoutMetricsSource;
-class DashboardSymbolTile;
+class SymbolTile;
 
 // One stage of the strip: its tile, count and title; a click opens the stage's section.
 class PipelineStageButton final : public QAbstractButton
@@ -29,7 +29,7 @@ private:
 
     const LayoutMetricsSource &m_metrics;
     DeliveryPipelineStage m_stage;
-    DashboardSymbolTile *m_tile;
+    SymbolTile *m_tile;
     AppLabel *m_count;
     AppLabel *m_title;
 };

@@ -1,14 +1,14 @@
 #include "ui/dashboard/PriorityPanel.h"
 
-#include "ui/dashboard/DashboardRule.h"
-#include "ui/dashboard/DashboardElidedText.h"
-#include "ui/dashboard/DashboardPlainButton.h"
-#include "ui/dashboard/DashboardSymbolTile.h"
 #include "ui/design/AppAppearance.h"
 #include "ui/design/AppLabel.h"
+#include "ui/design/Divider.h"
+#include "ui/design/ElidedText.h"
 #include "ui/design/LayoutMetricsSource.h"
+#include "ui/design/PlainButton.h"
 #include "ui/design/StatusBadge.h"
 #include "ui/design/SurfaceCard.h"
+#include "ui/design/SymbolTile.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -55,16 +55,18 @@ PriorityPanel::PriorityPanel(const LayoutMetricsSource &metrics, QWidget *parent
       m_titles(new QWidget),
       m_title(new AppLabel(metrics, {}, AppFontStyle::scaled(15, AppFontWeight::bold), AppPalette::textPrimary)),
       m_subtitle(new AppLabel(metrics, {}, AppFontStyle::scaled(9), AppPalette::textSecondary)),
-      m_button(new DashboardPlainButton(metrics, {}, AppFontStyle::scaled(10, AppFontWeight::semibold), AppPalette::brand)),
+      m_button(new PlainButton(metrics, {}, AppFontStyle::scaled(10, AppFontWeight::semibold), AppPalette::brand)),
       m_summaryArea(new QWidget), m_emptyState(new QWidget),
-      m_checkTile(new DashboardSymbolTile(metrics, QStringLiteral("checkmark"), AppPalette::positive, 26, 11, 0.09)),
+      m_checkTile(new SymbolTile(metrics, 26, 11, QStringLiteral("checkmark"), AppPalette::positive,
+                                   {.radius = 6, .fillOpacity = 0.09})),
       m_emptyText(new AppLabel(metrics, {}, AppFontStyle::scaled(12, AppFontWeight::medium), AppPalette::textSecondary)),
-      m_taskSummary(new QWidget), m_symbolTile(new DashboardSymbolTile(metrics, {}, AppPalette::brand, 29, 13, 0.09)),
+      m_taskSummary(new QWidget), m_symbolTile(new SymbolTile(metrics, 29, 13, {}, AppPalette::brand,
+                                                                   {.radius = 6, .fillOpacity = 0.09})),
       m_caseBlock(new QWidget),
       m_caseNumber(new AppLabel(metrics, {}, AppFontStyle::scaled(13, AppFontWeight::semibold), AppPalette::textPrimary)),
-      m_courtName(new DashboardElidedText(metrics, AppFontStyle::scaled(10), AppPalette::textSecondary)),
+      m_courtName(new ElidedText(metrics, AppFontStyle::scaled(10), AppPalette::textSecondary)),
       m_badge(new StatusBadge(metrics, DeliveryTaskStatus::pendingReview)),
-      m_documents(new DashboardElidedText(metrics, AppFontStyle::scaled(10), AppPalette::textSecondary)),
+      m_documents(new ElidedText(metrics, AppFontStyle::scaled(10), AppPalette::textSecondary)),
       m_receivedTime(new AppLabel(metrics, {}, AppFontStyle::scaled(9, AppFontWeight::regular, AppFontDesign::monospaced),
                                   AppPalette::textSecondary))
 {
@@ -103,7 +105,7 @@ PriorityPanel::PriorityPanel(const LayoutMetricsSource &metrics, QWidget *parent
     QVBoxLayout *content = m_card->contentLayout();
     content->setSpacing(0);
     content->addWidget(headerWidget);
-    content->addWidget(new DashboardRule(Qt::Horizontal));
+    content->addWidget(new Divider(Qt::Horizontal));
     content->addWidget(m_summaryArea, 1);
 
     auto *frame = new QVBoxLayout(this);

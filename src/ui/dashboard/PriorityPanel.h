@@ -5,13 +5,13 @@
 #include <QWidget>
 
 class AppLabel;
-class DashboardElidedText;
+class ElidedText;
 class LayoutMetricsSource;
-class DashboardPlainButton;
+class PlainButton;
 class QHBoxLayout;
 class StatusBadge;
 class SurfaceCard;
-class DashboardSymbolTile;
+class SymbolTile;
 
 // One priority panel: the count of its list, its title, and the newest delivery of the list or its
 // empty state; the header button opens the section where the list is worked through.
@@ -24,7 +24,7 @@ public:
 
     void setContent(const PriorityPanelContent &content);
     const PriorityPanelContent &content() const { return m_content; }
-    DashboardPlainButton *headerButton() const { return m_button; }
+    PlainButton *headerButton() const { return m_button; }
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
 
@@ -50,18 +50,18 @@ private:
     QWidget *m_titles;
     AppLabel *m_title;
     AppLabel *m_subtitle;
-    DashboardPlainButton *m_button;
+    PlainButton *m_button;
     QWidget *m_summaryArea;
     QWidget *m_emptyState;
-    DashboardSymbolTile *m_checkTile;
+    SymbolTile *m_checkTile;
     AppLabel *m_emptyText;
     QWidget *m_taskSummary;
-    DashboardSymbolTile *m_symbolTile;
+    SymbolTile *m_symbolTile;
     QWidget *m_caseBlock;
     AppLabel *m_caseNumber;
-    DashboardElidedText *m_courtName;
+    ElidedText *m_courtName;
     StatusBadge *m_badge;
-    DashboardElidedText *m_documents;
+    ElidedText *m_documents;
     AppLabel *m_receivedTime;
     bool m_twoRows = false;
 };

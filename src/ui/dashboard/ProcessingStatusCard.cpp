@@ -1,11 +1,11 @@
 #include "ui/dashboard/ProcessingStatusCard.h"
 
-#include "ui/dashboard/DashboardBusySpinner.h"
-#include "ui/dashboard/DashboardElidedText.h"
-#include "ui/dashboard/DashboardPlainButton.h"
+#include "ui/design/ActivityIndicator.h"
 #include "ui/design/AppButton.h"
 #include "ui/design/AppLabel.h"
+#include "ui/design/ElidedText.h"
 #include "ui/design/LayoutMetricsSource.h"
+#include "ui/design/PlainButton.h"
 #include "ui/design/RoundedPanel.h"
 #include "ui/design/SymbolIcon.h"
 
@@ -20,12 +20,12 @@ using Controls = ProcessingStatusContent::Controls;
 ProcessingStatusCard::ProcessingStatusCard(const LayoutMetricsSource &metrics, QWidget *parent)
     : QWidget(parent), m_metrics(metrics), m_symbol(new SymbolIcon({}, AppPalette::informational, 14, this)),
       m_title(new AppLabel(metrics, {}, AppFontStyle::scaled(12, AppFontWeight::semibold), AppPalette::textPrimary, this)),
-      m_detail(new DashboardElidedText(metrics, AppFontStyle::scaled(11), AppPalette::textSecondary, this)),
+      m_detail(new ElidedText(metrics, AppFontStyle::scaled(11), AppPalette::textSecondary, this)),
       m_spacer(new QSpacerItem(16, 0)), m_progress(new QProgressBar(this)),
       m_progressCount(new AppLabel(metrics, {}, AppFontStyle::scaled(11, AppFontWeight::medium, AppFontDesign::monospaced),
                                    AppPalette::textSecondary, this)),
-      m_spinner(new DashboardBusySpinner(16, this)),
-      m_stop(new DashboardPlainButton(metrics, QStringLiteral("停止"), AppFontStyle::scaled(11, AppFontWeight::semibold),
+      m_spinner(new ActivityIndicator({.tint = AppPalette::brand, .track = AppPalette::border}, 16, this)),
+      m_stop(new PlainButton(metrics, QStringLiteral("停止"), AppFontStyle::scaled(11, AppFontWeight::semibold),
                              AppPalette::negative, this)),
       m_guidance(new AppButton(metrics, AppButton::Style::secondary, QStringLiteral("查看授权"),
                                QStringLiteral("arrow.up.right.square"), this))
@@ -35,6 +35,7 @@ ProcessingStatusCard::ProcessingStatusCard(const LayoutMetricsSource &metrics, Q
     m_guidance->setObjectName(QStringLiteral("messagesGuidanceButton"));
     m_guidance->setAccessibleName(QStringLiteral("查看 12368 短信授权步骤"));
     m_progress->setObjectName(QStringLiteral("processingProgress"));
+    m_spinner->setAccessibleName(QStringLiteral("正在处理"));
     m_progress->setTextVisible(false);
     m_progressCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 

@@ -6,10 +6,10 @@
 
 class AppButton;
 class AppLabel;
-class DashboardBusySpinner;
-class DashboardElidedText;
+class ActivityIndicator;
+class ElidedText;
 class LayoutMetricsSource;
-class DashboardPlainButton;
+class PlainButton;
 class QProgressBar;
 class QSpacerItem;
 class SymbolIcon;
@@ -40,11 +40,11 @@ private:
     ProcessingStatusContent m_content;
     SymbolIcon *m_symbol;
     AppLabel *m_title;
-    DashboardElidedText *m_detail;
+    ElidedText *m_detail;
     QSpacerItem *m_spacer;
     QProgressBar *m_progress;
     AppLabel *m_progressCount;
-    DashboardBusySpinner *m_spinner;
-    DashboardPlainButton *m_stop;
+    ActivityIndicator *m_spinner;
+    PlainButton *m_stop;
     AppButton *m_guidance;
 };

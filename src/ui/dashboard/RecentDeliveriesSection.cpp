@@ -2,7 +2,6 @@
 
 #include "ui/dashboard/CardFill.h"
 #include "ui/dashboard/DashboardSectionHeading.h"
-#include "ui/dashboard/DashboardPlainButton.h"
 #include "ui/dashboard/RecentDeliveries.h"
 #include "ui/dashboard/RecentDeliveriesModel.h"
 #include "ui/dashboard/RecentDeliveryRowDelegate.h"
@@ -10,6 +9,7 @@
 #include "ui/design/AppFonts.h"
 #include "ui/design/AppLabel.h"
 #include "ui/design/LayoutMetricsSource.h"
+#include "ui/design/PlainButton.h"
 #include "ui/design/SurfaceCard.h"
 #include "ui/design/SymbolIcon.h"
 
@@ -69,7 +69,7 @@ RecentDeliveriesSection::RecentDeliveriesSection(const DeliveryStore &store, con
                                                  QWidget *parent)
     : QWidget(parent), m_metrics(metrics), m_model(new RecentDeliveriesModel(store, this)),
       m_heading(new DashboardSectionHeading(metrics, QStringLiteral("最近送达"), QStringLiteral("按收到时间排序"), this)),
-      m_showAll(new DashboardPlainButton(metrics, QStringLiteral("查看全部"), AppFontStyle::scaled(11, AppFontWeight::semibold),
+      m_showAll(new PlainButton(metrics, QStringLiteral("查看全部"), AppFontStyle::scaled(11, AppFontWeight::semibold),
                                 AppPalette::brand, this)),
       m_tableHeader(nullptr), m_table(new QListView), m_emptyState(new QWidget),
       m_emptySymbol(new SymbolIcon({}, AppPalette::informational, 21)),

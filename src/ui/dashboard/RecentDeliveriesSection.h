@@ -7,7 +7,7 @@ class AppLabel;
 class DashboardSectionHeading;
 class DeliveryStore;
 class LayoutMetricsSource;
-class DashboardPlainButton;
+class PlainButton;
 class QListView;
 class QStackedLayout;
 class RecentDeliveriesModel;
@@ -44,7 +44,7 @@ private:
     const LayoutMetricsSource &m_metrics;
     RecentDeliveriesModel *m_model;
     DashboardSectionHeading *m_heading;
-    DashboardPlainButton *m_showAll;
+    PlainButton *m_showAll;
     QWidget *m_tableHeader;
     QListView *m_table;
     QWidget *m_emptyState;

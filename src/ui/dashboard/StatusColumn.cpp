@@ -1,9 +1,9 @@
 #include "ui/dashboard/StatusColumn.h"
 
 #include "ui/dashboard/CardFill.h"
-#include "ui/dashboard/DashboardRule.h"
 #include "ui/dashboard/DashboardSectionHeading.h"
 #include "ui/design/AppLabel.h"
+#include "ui/design/Divider.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/SurfaceCard.h"
 #include "ui/design/SymbolIcon.h"
@@ -208,13 +208,13 @@ StatusColumn::StatusColumn(const LayoutMetricsSource &metrics, QWidget *parent)
     QVBoxLayout *overview = m_overviewCard->contentLayout();
     overview->setSpacing(0);
     overview->addWidget(m_overviewHeading);
-    overview->addWidget(new DashboardRule(Qt::Horizontal));
+    overview->addWidget(new Divider(Qt::Horizontal));
     overview->addWidget(m_metricGrid, 1);
 
     for (int position = 0; position < 3; ++position) {
         m_safetyRows.append(new SafetyRow(metrics, m_safetyGroup));
         if (position < 2)
-            m_safetySeparators.append(new DashboardRule(Qt::Vertical, 1.0, m_safetyGroup));
+            m_safetySeparators.append(new Divider(Qt::Vertical, 1.0, m_safetyGroup));
     }
     m_safetyCard->contentLayout()->addWidget(m_safetyGroup, 1);
     fillCardHeight(m_overviewCard);
@@ -280,7 +280,7 @@ void StatusColumn::applyStyle()
         m_safetyRows.at(position)->setStacked(!compact);
         group->addWidget(m_safetyRows.at(position), 1);
         if (position < m_safetySeparators.size()) {
-            DashboardRule *separator = m_safetySeparators.at(position);
+            Divider *separator = m_safetySeparators.at(position);
             separator->setOrientation(compact ? Qt::Horizontal : Qt::Vertical);
             if (compact) {
                 group->addWidget(separator);

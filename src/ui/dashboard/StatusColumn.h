@@ -7,8 +7,8 @@
 #include <QWidget>
 
 class AppLabel;
-class DashboardRule;
-class DashboardElidedText;
+class Divider;
+class ElidedText;
 class LayoutMetricsSource;
 class QGridLayout;
 class QVBoxLayout;
@@ -90,6 +90,6 @@ private:
     SurfaceCard *m_safetyCard;
     QWidget *m_safetyGroup;
     QList<SafetyRow *> m_safetyRows;
-    QList<DashboardRule *> m_safetySeparators;
+    QList<Divider *> m_safetySeparators;
     QWidget *m_privacyNote;
 };

@@ -2,6 +2,7 @@
 
 #include "ui/design/DetailPane.h"
 #include "ui/design/DetailSection.h"
+#include "ui/design/Divider.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/inbox/CaseMatchSection.h"
 #include "ui/inbox/DeliveryDetailView.h"
@@ -38,7 +39,7 @@ QWidget *sectionDivider(const LayoutMetricsSource &metrics)
     auto *layout = new QHBoxLayout(host);
     const int padding = metrics.metrics().s(18);
     layout->setContentsMargins(padding, 0, padding, 0);
-    layout->addWidget(hairline(metrics, 0.8));
+    layout->addWidget(new Divider(Qt::Horizontal, 0.8));
     return host;
 }
 

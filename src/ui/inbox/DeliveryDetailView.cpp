@@ -10,6 +10,7 @@
 #include "store/DeliveryStore.h"
 #include "ui/design/AppPalette.h"
 #include "ui/design/DestructiveAlert.h"
+#include "ui/design/Divider.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/SurfaceCard.h"
 #include "ui/inbox/CaseMatchSectionContent.h"
@@ -30,23 +31,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace {
-
-QFrame *makeDivider(const LayoutMetricsSource &layout, QWidget *parent)
-{
-    auto *divider = new QFrame(parent);
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    followStyle(divider, layout, [divider] {
-        QPalette palette = divider->palette();
-        palette.setColor(QPalette::Window, AppPalette::color(AppPalette::border));
-        divider->setPalette(palette);
-    });
-    return divider;
-}
-
-} // namespace
-
 DeliveryDetailView::DeliveryDetailView(DeliveryStore &store, LayoutMetricsSource &layout, InboxScope scope,
                                        QWidget *parent)
     : QWidget(parent)
@@ -65,7 +49,7 @@ DeliveryDetailView::DeliveryDetailView(DeliveryStore &store, LayoutMetricsSource
 
     m_header = new DeliveryDetailHeader(layout, card);
     column->addWidget(m_header);
-    column->addWidget(makeDivider(layout, card));
+    column->addWidget(new Divider(Qt::Horizontal, 1.0, card));
 
     m_scrollArea = new QScrollArea(card);
     m_scrollArea->setObjectName(QStringLiteral("detailScrollArea"));
@@ -78,7 +62,7 @@ DeliveryDetailView::DeliveryDetailView(DeliveryStore &store, LayoutMetricsSource
     m_scrollArea->viewport()->setAutoFillBackground(false);
     m_sections->setAutoFillBackground(false);
     column->addWidget(m_scrollArea, 1);
-    column->addWidget(makeDivider(layout, card));
+    column->addWidget(new Divider(Qt::Horizontal, 1.0, card));
 
     m_actionBarRow = new QWidget(card);
     m_actionBarRow->setObjectName(QStringLiteral("detailActionBarRow"));

@@ -58,19 +58,6 @@ QPushButton *smallBorderedButton(const LayoutMetricsSource &metrics, const QStri
     return button;
 }
 
-QWidget *hairline(const LayoutMetricsSource &metrics, qreal opacity, QWidget *parent)
-{
-    auto *line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    followStyle(line, metrics, [line, opacity] {
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::Window, AppPalette::color(AppPalette::border, opacity));
-        line->setPalette(palette);
-    });
-    return line;
-}
-
 QWidget *smallSpinner(const LayoutMetricsSource &metrics, QWidget *parent)
 {
     auto *spinner = new QProgressBar(parent);

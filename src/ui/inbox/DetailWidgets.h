@@ -23,8 +23,6 @@ QWidget *symbolTextRow(const LayoutMetricsSource &metrics, const QString &symbol
 // The platform's bordered button at the small control size, in the given font.
 QPushButton *smallBorderedButton(const LayoutMetricsSource &metrics, const QString &text, const AppFontStyle &font,
                                  const QString &symbol = {}, QWidget *parent = nullptr);
-// A one-pixel line in the border colour at an opacity.
-QWidget *hairline(const LayoutMetricsSource &metrics, qreal opacity, QWidget *parent = nullptr);
 // A small indeterminate progress indicator.
 QWidget *smallSpinner(const LayoutMetricsSource &metrics, QWidget *parent = nullptr);
 

@@ -3,6 +3,7 @@
 #include "platform/calendar/CalendarAccountName.h"
 #include "store/DeliveryStore.h"
 #include "ui/design/AppLabel.h"
+#include "ui/design/Divider.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/SymbolIcon.h"
 #include "ui/inbox/DeliveryDetailView.h"
@@ -102,7 +103,7 @@ void DownloadStatusSection::addSummonsBlock(const Shown &shown)
 {
     const LayoutMetricsSource &metrics = m_view.layoutSource();
     const ResponsiveLayoutMetrics &scale = metrics.metrics();
-    m_layout->addWidget(hairline(metrics, 1.0));
+    m_layout->addWidget(new Divider(Qt::Horizontal, 1.0));
     auto *block = new QVBoxLayout;
     block->setSpacing(scale.s(9));
 

@@ -3,6 +3,7 @@
 #include "ui/design/AppButton.h"
 #include "ui/design/AppLabel.h"
 #include "ui/design/CountBadge.h"
+#include "ui/design/Divider.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/RoundedPanel.h"
 #include "ui/design/SurfaceCard.h"
@@ -118,9 +119,8 @@ InboxColumnCard::InboxColumnCard(const LayoutMetricsSource &metrics, InboxCard c
     headingRow->addWidget(m_count, 0, Qt::AlignVCenter);
     column->addWidget(m_heading);
 
-    auto *divider = new QFrame(m_surface);
+    auto *divider = new Divider(Qt::Horizontal, 1.0, m_surface);
     divider->setObjectName(QStringLiteral("cardDivider"));
-    divider->setFixedHeight(1);
     column->addWidget(divider);
 
     auto *bodyHost = new QWidget(m_surface);
@@ -181,7 +181,7 @@ InboxColumnCard::InboxColumnCard(const LayoutMetricsSource &metrics, InboxCard c
         effect->setOpacity(look.opacity);
         m_surface->setGraphicsEffect(effect);
     }
-    followStyle(this, metrics, [this, divider, headingRow, titles, titleRow, empty] {
+    followStyle(this, metrics, [this, headingRow, titles, titleRow, empty] {
         const ResponsiveLayoutMetrics &scale = m_metrics.metrics();
         headingRow->setContentsMargins(scale.s(14), 0, scale.s(14), 0);
         headingRow->setSpacing(scale.s(8));
@@ -190,10 +190,6 @@ InboxColumnCard::InboxColumnCard(const LayoutMetricsSource &metrics, InboxCard c
         m_heading->setFixedHeight(scale.s(54));
         if (m_headingSymbol)
             m_headingSymbol->setPixelSize(scale.t(14));
-        QPalette palette = divider->palette();
-        palette.setColor(QPalette::Window, AppPalette::color(AppPalette::border));
-        divider->setAutoFillBackground(true);
-        divider->setPalette(palette);
         const int padding = scale.s(28);
         empty->setContentsMargins(padding, padding, padding, padding);
         empty->setSpacing(scale.s(11));

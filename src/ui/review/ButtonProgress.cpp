@@ -1,7 +1,7 @@
 #include "ui/review/ButtonProgress.h"
 
+#include "ui/design/ActivityIndicator.h"
 #include "ui/design/AppButton.h"
-#include "ui/review/ActivityIndicator.h"
 
 #include <QHBoxLayout>
 
@@ -10,7 +10,8 @@ ButtonProgress::ButtonProgress(AppButton *button)
     , m_button(button)
 {
     const bool onFill = button->style() == AppButton::Style::primary;
-    m_indicator = new ActivityIndicator(AppPalette::brand, 14, button);
+    m_indicator = new ActivityIndicator(
+        {.tint = AppPalette::brand, .lineDivisor = 7, .lineInset = 0.5, .stepInterval = 50}, 14, button);
     if (onFill)
         m_indicator->setColor(Qt::white);
     m_indicator->setObjectName(button->objectName() + QStringLiteral("Progress"));

@@ -5,14 +5,14 @@
 #include "ui/design/AppButton.h"
 #include "ui/design/AppFonts.h"
 #include "ui/design/AppLabel.h"
+#include "ui/design/Divider.h"
 #include "ui/design/LayoutMetricsSource.h"
+#include "ui/design/RoundedBox.h"
 #include "ui/design/SymbolIcon.h"
 #include "ui/review/ButtonProgress.h"
-#include "ui/review/HorizontalDivider.h"
 #include "ui/review/PartyMatchRules.h"
 #include "ui/review/ReviewActionErrorText.h"
-#include "ui/review/RoundedBox.h"
-#include "ui/review/SymbolTile.h"
+#include "ui/design/SymbolTile.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -60,7 +60,7 @@ PartyMatchSheet::PartyMatchSheet(DeliveryStore &store, QUuid taskID, ResolvedCal
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(makeHeader());
-    column->addWidget(new HorizontalDivider(1.0, this));
+    column->addWidget(new Divider(Qt::Horizontal, 1.0, this));
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("partyMatchScroll"));
@@ -99,7 +99,7 @@ PartyMatchSheet::PartyMatchSheet(DeliveryStore &store, QUuid taskID, ResolvedCal
     stack->addStretch(1);
     scroll->setWidget(content);
     column->addWidget(scroll, 1);
-    column->addWidget(new HorizontalDivider(1.0, this));
+    column->addWidget(new Divider(Qt::Horizontal, 1.0, this));
     column->addWidget(makeFooter());
 
     m_partyField->setText(PartyMatchRules::prefilledPartyInput(task()));
@@ -120,7 +120,7 @@ QWidget *PartyMatchSheet::makeHeader()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(22, 22, 22, 22);
     row->setSpacing(14);
-    auto *tile = new SymbolTile(QStringLiteral("person.text.rectangle"), AppPalette::brand, 8, header);
+    auto *tile = new SymbolTile(QStringLiteral("person.text.rectangle"), AppPalette::brand, {.radius = 8}, header);
     tile->setSizes(40, 20);
     row->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;

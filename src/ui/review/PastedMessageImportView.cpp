@@ -5,16 +5,17 @@
 #include "ui/design/AppButton.h"
 #include "ui/design/AppFonts.h"
 #include "ui/design/AppLabel.h"
+#include "ui/design/Divider.h"
 #include "ui/design/LayoutMetricsSource.h"
-#include "ui/design/RoundedPanel.h"
+#include "ui/design/RoundedBox.h"
 #include "ui/design/SymbolIcon.h"
+#include "ui/design/SymbolTile.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDateTimeEdit>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -22,40 +23,6 @@
 namespace {
 
 using namespace PastedMessageImportRules;
-
-// A plain panel in a palette colour, optionally rounded and outlined: the sheet's header, footer and boxes.
-class SheetPanel final : public QWidget
-{
-public:
-    SheetPanel(AppPalette::Token fill, qreal radius, bool outlined, qreal opacity = 1.0, QWidget *parent = nullptr)
-        : QWidget(parent), m_fill(fill), m_radius(radius), m_outlined(outlined), m_opacity(opacity)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        paintRoundedPanel(painter, rect(), m_radius, AppPalette::color(m_fill, m_opacity),
-                          m_outlined ? std::optional(AppPalette::color(AppPalette::border)) : std::nullopt);
-    }
-
-private:
-    AppPalette::Token m_fill;
-    qreal m_radius;
-    bool m_outlined;
-    qreal m_opacity;
-};
-
-QWidget *rule(Qt::Orientation orientation, QWidget *parent = nullptr)
-{
-    auto *line = new SheetPanel(AppPalette::border, 0, false, 1.0, parent);
-    if (orientation == Qt::Horizontal)
-        line->setFixedHeight(1);
-    else
-        line->setFixedWidth(1);
-    return line;
-}
 
 } // namespace
 
@@ -74,7 +41,7 @@ PastedMessageImportView::PastedMessageImportView(DeliveryStore &store, std::opti
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(makeHeader());
-    column->addWidget(rule(Qt::Horizontal));
+    column->addWidget(new Divider(Qt::Horizontal));
 
     auto *content = new QWidget;
     auto *stack = new QVBoxLayout(content);
@@ -95,7 +62,7 @@ PastedMessageImportView::PastedMessageImportView(DeliveryStore &store, std::opti
     stack->addWidget(makePrivacyNote());
     column->addWidget(content);
     column->addStretch(1);
-    column->addWidget(rule(Qt::Horizontal));
+    column->addWidget(new Divider(Qt::Horizontal));
     column->addWidget(makeFooter());
 
     connect(&store, &DeliveryStore::changed, this, &PastedMessageImportView::scheduleRefresh);
@@ -118,18 +85,15 @@ std::optional<DeliveryTask> PastedMessageImportView::repairingTask() const
 QWidget *PastedMessageImportView::makeHeader()
 {
     const ModeTexts texts = modeTexts(mode());
-    auto *header = new SheetPanel(AppPalette::surface, 0, false);
+    auto *header = new RoundedBox({.fill = AppPalette::surface, .radius = 0});
     header->setFixedHeight(78);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(22, 0, 22, 0);
     row->setSpacing(14);
 
-    auto *icon = new SheetPanel(AppPalette::brand, 9, false, 0.12);
-    icon->setFixedSize(42, 42);
-    auto *iconLayout = new QHBoxLayout(icon);
-    iconLayout->setContentsMargins(0, 0, 0, 0);
-    iconLayout->addWidget(new SymbolIcon(QStringLiteral("doc.on.clipboard.fill"), AppPalette::brand, 20), 0,
-                          Qt::AlignCenter);
+    auto *icon = new SymbolTile(QStringLiteral("doc.on.clipboard.fill"), AppPalette::brand,
+                                {.radius = 9, .fillOpacity = 0.12});
+    icon->setSizes(42, 20);
 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(3);
@@ -179,7 +143,7 @@ QWidget *PastedMessageImportView::makeMessageSection()
     }
     column->addLayout(heading);
 
-    auto *box = new SheetPanel(AppPalette::surface, 9, true);
+    auto *box = new RoundedBox({.fill = AppPalette::surface, .outline = AppPalette::border, .radius = 9});
     box->setFixedHeight(190);
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(8, 8, 8, 8);
@@ -213,7 +177,7 @@ QWidget *PastedMessageImportView::makeRecognitionSection()
                                     AppFontStyle::scaled(11), AppPalette::textSecondary));
     column->addLayout(heading);
 
-    auto *box = new SheetPanel(AppPalette::surface, 9, true);
+    auto *box = new RoundedBox({.fill = AppPalette::surface, .outline = AppPalette::border, .radius = 9});
     box->setFixedHeight(72);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(1, 1, 1, 1);
@@ -222,7 +186,7 @@ QWidget *PastedMessageImportView::makeRecognitionSection()
                               QStringLiteral("送达形式")};
     for (qsizetype position = 0; position < titles.size(); ++position) {
         if (position > 0)
-            row->addWidget(rule(Qt::Vertical));
+            row->addWidget(new Divider(Qt::Vertical));
         auto *cell = new QWidget;
         auto *cellLayout = new QVBoxLayout(cell);
         cellLayout->setContentsMargins(14, 0, 14, 0);
@@ -262,7 +226,7 @@ QWidget *PastedMessageImportView::makePrivacyNote()
 QWidget *PastedMessageImportView::makeFooter()
 {
     const ModeTexts texts = modeTexts(mode());
-    auto *footer = new SheetPanel(AppPalette::surface, 0, false);
+    auto *footer = new RoundedBox({.fill = AppPalette::surface, .radius = 0});
     footer->setFixedHeight(70);
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(22, 0, 22, 0);

@@ -7,11 +7,12 @@
 #include "ui/design/AppLabel.h"
 #include "ui/design/AppPageTitle.h"
 #include "ui/design/AppSearchField.h"
+#include "ui/design/Divider.h"
 #include "ui/design/LayoutMetricsSource.h"
+#include "ui/design/RoundedBox.h"
 #include "ui/design/SurfaceCard.h"
 #include "ui/design/SymbolIcon.h"
 #include "ui/review/ButtonProgress.h"
-#include "ui/review/HorizontalDivider.h"
 #include "ui/review/PartyMatchSheet.h"
 #include "ui/review/PastedMessageImportView.h"
 #include "ui/review/ReviewActionErrorText.h"
@@ -19,8 +20,7 @@
 #include "ui/review/ReviewQueueModel.h"
 #include "ui/review/ReviewQueueRowDelegate.h"
 #include "ui/review/ReviewRowInteraction.h"
-#include "ui/review/RoundedBox.h"
-#include "ui/review/SymbolTile.h"
+#include "ui/design/SymbolTile.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -128,7 +128,7 @@ QWidget *ReviewQueueView::makeToolbarCard()
     m_toolbarColumn = new QVBoxLayout(m_toolbar);
 
     m_introRow = new QHBoxLayout;
-    m_toolbarTile = new SymbolTile(QStringLiteral("wrench.and.screwdriver.fill"), AppPalette::brand, 5, m_toolbar);
+    m_toolbarTile = new SymbolTile(QStringLiteral("wrench.and.screwdriver.fill"), AppPalette::brand, {.radius = 5}, m_toolbar);
     m_introRow->addWidget(m_toolbarTile);
     m_introTexts = new QVBoxLayout;
     m_introTexts->addWidget(new AppLabel(m_metrics, toolbarTitle(),
@@ -183,7 +183,7 @@ QWidget *ReviewQueueView::makeListCard()
     panelColumn->setSpacing(0);
     m_headerBand = new ReviewQueueHeaderBand(m_metrics, panel);
     panelColumn->addWidget(m_headerBand);
-    panelColumn->addWidget(new HorizontalDivider(1.0, panel));
+    panelColumn->addWidget(new Divider(Qt::Horizontal, 1.0, panel));
     m_listPages = new QStackedWidget(panel);
 
     m_model = new ReviewQueueModel(this);

@@ -2,8 +2,8 @@
 
 #include "ui/design/AppAppearance.h"
 #include "ui/design/AppLabel.h"
+#include "ui/design/Divider.h"
 #include "ui/design/RoundedPanel.h"
-#include "ui/settings/SettingsSeparator.h"
 #include "ui/settings/StepNumberTile.h"
 
 #include <QHBoxLayout>
@@ -27,8 +27,11 @@ GuidanceStepList::GuidanceStepList(const LayoutMetricsSource &metrics, const QSt
         text->setWordWrap(true);
         row->addWidget(text, 1, Qt::AlignTop);
         column->addLayout(row);
-        if (offset + 1 < steps.size())
-            column->addWidget(new SettingsSeparator(46, 1.0, this));
+        if (offset + 1 < steps.size()) {
+            auto *separator = new Divider(Qt::Horizontal, 1.0, this);
+            separator->setIndent(46);
+            column->addWidget(separator);
+        }
     }
     connect(&AppAppearance::shared(), &AppAppearance::changed, this, qOverload<>(&QWidget::update));
 }

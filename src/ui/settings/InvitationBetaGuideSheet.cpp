@@ -5,13 +5,13 @@
 #include "ui/design/AppAppearance.h"
 #include "ui/design/AppButton.h"
 #include "ui/design/AppLabel.h"
+#include "ui/design/Divider.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/RoundedPanel.h"
 #include "ui/design/SymbolIcon.h"
+#include "ui/design/SymbolTile.h"
 #include "ui/services/AppVersionInfo.h"
 #include "ui/settings/SettingsContent.h"
-#include "ui/settings/SettingsSeparator.h"
-#include "ui/settings/SettingsSymbolTile.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -76,8 +76,8 @@ InvitationBetaGuideSheet::InvitationBetaGuideSheet(QWidget *parent)
     auto *header = new QHBoxLayout;
     header->setContentsMargins(24, 24, 24, 24);
     header->setSpacing(12);
-    auto *tile = new SettingsSymbolTile(QStringLiteral("lock.shield.fill"), AppPalette::brand, AppPalette::brandSoft,
-                                        0.75, 8, this);
+    auto *tile = new SymbolTile(QStringLiteral("lock.shield.fill"), AppPalette::brand,
+                                {.radius = 8, .fillOpacity = 0.75, .fill = AppPalette::brandSoft}, this);
     tile->setSizes(38, 19);
     header->addWidget(tile);
     auto *titleBlock = new QVBoxLayout;
@@ -96,7 +96,7 @@ InvitationBetaGuideSheet::InvitationBetaGuideSheet(QWidget *parent)
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     header->addWidget(done);
     column->addLayout(header);
-    column->addWidget(new SettingsSeparator(0, 1.0, this));
+    column->addWidget(new Divider(Qt::Horizontal, 1.0, this));
 
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);

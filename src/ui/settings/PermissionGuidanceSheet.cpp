@@ -9,7 +9,7 @@
 #include "ui/design/SymbolIcon.h"
 #include "ui/settings/GuidanceStepList.h"
 #include "ui/settings/PermissionGuidanceContent.h"
-#include "ui/settings/SettingsSymbolTile.h"
+#include "ui/design/SymbolTile.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -52,7 +52,8 @@ PermissionGuidanceSheet::PermissionGuidanceSheet(DataConnectionGuidance guidance
 
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
-    auto *tile = new SettingsSymbolTile(content.symbol, AppPalette::brand, AppPalette::brandSoft, 0.75, 7, this);
+    auto *tile = new SymbolTile(content.symbol, AppPalette::brand,
+                                {.radius = 7, .fillOpacity = 0.75, .fill = AppPalette::brandSoft}, this);
     tile->setSizes(36, 18);
     header->addWidget(tile);
     auto *title = new AppLabel(metrics, content.title, AppFontStyle::scaled(20, AppFontWeight::semibold),

@@ -12,20 +12,20 @@
 #include "ui/design/AppSectionHeading.h"
 #include "ui/design/ChoicePanel.h"
 #include "ui/design/DestructiveAlert.h"
+#include "ui/design/Divider.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/SurfaceCard.h"
 #include "ui/design/SymbolIcon.h"
+#include "ui/design/SymbolTile.h"
+#include "ui/design/TagLabel.h"
 #include "ui/review/FolderChoicePanel.h"
 #include "ui/services/AppVersionInfo.h"
 #include "ui/services/SoftwareUpdateController.h"
 #include "ui/services/SystemSettingsNavigator.h"
 #include "ui/settings/InvitationBetaGuideSheet.h"
 #include "ui/settings/PermissionGuidanceSheet.h"
-#include "ui/settings/SettingsBadge.h"
 #include "ui/settings/SettingsContent.h"
-#include "ui/settings/SettingsSeparator.h"
 #include "ui/settings/SettingsSwitch.h"
-#include "ui/settings/SettingsSymbolTile.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -56,6 +56,18 @@ struct ConnectionRowSpec {
 };
 
 // A button that shows only the help symbol; its label is its tooltip and accessible name.
+// A short word on a rounded patch of its own tint: the connection badges (outlined) and the rules' "已启用".
+TagLabel *settingsBadge(const LayoutMetricsSource &metrics, const QString &word, AppPalette::Token tint,
+                        std::optional<qreal> outlineOpacity, QWidget *parent = nullptr)
+{
+    auto *badge = new TagLabel(metrics, AppFontStyle::scaled(10, AppFontWeight::semibold), tint,
+                               TagLabel::Chip{.fillOpacity = 0.08, .cornerRadius = 4, .horizontalPadding = 7,
+                                              .verticalPadding = 4, .outlineOpacity = outlineOpacity},
+                               parent);
+    badge->setText(word);
+    return badge;
+}
+
 QToolButton *helpButton(const QString &objectName, const QString &label, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -160,7 +172,8 @@ void SettingsView::refreshConnectionRow(const ConnectionRow &row, const ServiceC
     if (!row.badge)
         return;
     const ConnectionBadge badge = connectionBadge(state.kind);
-    row.badge->setWord(badge.word, badge.tint.value_or(AppPalette::textSecondary));
+    row.badge->setText(badge.word);
+    row.badge->setColor(badge.tint.value_or(AppPalette::textSecondary));
     row.detail->setText(connectionDetail(state, row.fallbackDetail, chosen, reading));
     row.detail->setToolTip(chosen ? QDir::toNativeSeparators(chosen->path) : QString());
     const bool checking = state.kind == ServiceConnectionState::Kind::checking;
@@ -246,8 +259,8 @@ QWidget *SettingsView::privacyCard()
     card->setObjectName(QStringLiteral("privacyCard"));
     auto *row = new QHBoxLayout;
     row->setSpacing(metrics.s(14));
-    auto *tile = new SettingsSymbolTile(QStringLiteral("person.2.badge.gearshape.fill"), AppPalette::brand,
-                                        AppPalette::brandSoft, 0.75, 7, card);
+    auto *tile = new SymbolTile(QStringLiteral("person.2.badge.gearshape.fill"), AppPalette::brand,
+                                {.radius = 7, .fillOpacity = 0.75, .fill = AppPalette::brandSoft}, card);
     tile->setSizes(metrics.s(34), metrics.t(18));
     row->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
@@ -256,8 +269,7 @@ QWidget *SettingsView::privacyCard()
     titleRow->setSpacing(metrics.s(8));
     titleRow->addWidget(new AppLabel(m_metrics, AppVersionInfo::editionCaption(),
                                      AppFontStyle::scaled(14, AppFontWeight::semibold), AppPalette::textPrimary, card));
-    titleRow->addWidget(new SettingsBadge(m_metrics, QStringLiteral("非法院官方产品"), AppPalette::caution,
-                                          SettingsBadge::Outline::none, card));
+    titleRow->addWidget(settingsBadge(m_metrics, QStringLiteral("非法院官方产品"), AppPalette::caution, std::nullopt, card));
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
     auto *text = new AppLabel(m_metrics,
@@ -290,7 +302,7 @@ QWidget *SettingsView::settingsRow(const QString &symbol, AppPalette::Token tint
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(metrics.s(16), metrics.s(13), metrics.s(16), metrics.s(13));
     layout->setSpacing(metrics.s(14));
-    auto *tile = new SettingsSymbolTile(symbol, tint, tint, 0.08, 6, row);
+    auto *tile = new SymbolTile(symbol, tint, {.radius = 6, .fillOpacity = 0.08}, row);
     tile->setSizes(metrics.s(28), metrics.t(14));
     layout->addWidget(tile);
     auto *texts = new QVBoxLayout;
@@ -316,8 +328,11 @@ QWidget *SettingsView::card(const QList<QWidget *> &rows)
 {
     auto *card = new SurfaceCard(m_metrics, 0);
     for (qsizetype index = 0; index < rows.size(); ++index) {
-        if (index > 0)
-            card->contentLayout()->addWidget(new SettingsSeparator(m_metrics.metrics().s(58), 0.78, card));
+        if (index > 0) {
+            auto *separator = new Divider(Qt::Horizontal, 0.78, card);
+            separator->setIndent(m_metrics.metrics().s(58));
+            card->contentLayout()->addWidget(separator);
+        }
         rows[index]->setParent(card);
         card->contentLayout()->addWidget(rows[index]);
     }
@@ -359,7 +374,7 @@ QWidget *SettingsView::connectionsSection()
         progress->setTextVisible(false);
         progress->setFixedSize(m_metrics.metrics().s(40), 6);
         progress->setAccessibleName(QStringLiteral("正在检查"));
-        auto *badge = new SettingsBadge(m_metrics, QString(), AppPalette::textSecondary, SettingsBadge::Outline::tinted);
+        auto *badge = settingsBadge(m_metrics, QString(), AppPalette::textSecondary, 0.2);
         badge->setObjectName(spec.name + QStringLiteral("Badge"));
         QList<QWidget *> trailing{progress};
         if (actions)
@@ -452,7 +467,7 @@ QWidget *SettingsView::safetyRulesSection()
     };
     QList<QWidget *> rows;
     for (const Rule &rule : rules) {
-        auto *badge = new SettingsBadge(m_metrics, QStringLiteral("已启用"), AppPalette::positive, SettingsBadge::Outline::none);
+        auto *badge = settingsBadge(m_metrics, QStringLiteral("已启用"), AppPalette::positive, std::nullopt);
         rows.append(settingsRow(QString::fromUtf8(rule.symbol), AppPalette::positive, QString::fromUtf8(rule.title),
                                 QString::fromUtf8(rule.detail), 0, {badge}));
     }

@@ -20,8 +20,8 @@ class AppLabel;
 class QProgressBar;
 class DeliveryStore;
 class LayoutMetricsSource;
-class SettingsBadge;
 class SettingsSwitch;
+class TagLabel;
 struct ServiceConnectionState;
 class QBoxLayout;
 class QScrollArea;
@@ -65,7 +65,7 @@ private:
     // The controls of a connection row that follow its state.
     struct ConnectionRow {
         QPointer<AppLabel> detail;
-        QPointer<SettingsBadge> badge;
+        QPointer<TagLabel> badge;
         QPointer<QWidget> actions;
         QPointer<QProgressBar> progress;
         QString fallbackDetail;

@@ -5,10 +5,10 @@
 #include "ui/calendar/HearingCalendarView.h"
 #include "ui/calendar/HearingHistoryToggle.h"
 #include "ui/calendar/HearingScheduleModel.h"
-#include "ui/calendar/CalendarTagLabel.h"
 #include "ui/design/AppButton.h"
 #include "ui/design/AppLabel.h"
 #include "ui/design/AppSearchField.h"
+#include "ui/design/TagLabel.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -30,7 +30,7 @@ protected:
 
     void click(const char *name) { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
 
-    QString connectionStateWord() const { return child<CalendarTagLabel>("calendarConnectionState")->text(); }
+    QString connectionStateWord() const { return child<TagLabel>("calendarConnectionState")->text(); }
 
     int rows(const char *listName) const
     {

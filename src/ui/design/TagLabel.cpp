@@ -1,4 +1,4 @@
-#include "CalendarTagLabel.h"
+#include "ui/design/TagLabel.h"
 
 #include "ui/design/AppFonts.h"
 #include "ui/design/LayoutMetricsSource.h"
@@ -8,7 +8,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-CalendarTagLabel::CalendarTagLabel(const LayoutMetricsSource &metrics, AppFontStyle font, AppPalette::Token color,
+TagLabel::TagLabel(const LayoutMetricsSource &metrics, AppFontStyle font, AppPalette::Token color,
                                    std::optional<Chip> chip, QWidget *parent)
     : QWidget(parent), m_metrics(metrics), m_font(font), m_color(color), m_chip(chip)
 {
@@ -20,7 +20,7 @@ CalendarTagLabel::CalendarTagLabel(const LayoutMetricsSource &metrics, AppFontSt
     });
 }
 
-void CalendarTagLabel::setText(const QString &text)
+void TagLabel::setText(const QString &text)
 {
     if (text == m_text)
         return;
@@ -30,25 +30,25 @@ void CalendarTagLabel::setText(const QString &text)
     update();
 }
 
-void CalendarTagLabel::setSymbolName(const QString &symbolName)
+void TagLabel::setSymbolName(const QString &symbolName)
 {
     m_symbolName = symbolName;
     updateGeometry();
     update();
 }
 
-void CalendarTagLabel::setColor(AppPalette::Token color)
+void TagLabel::setColor(AppPalette::Token color)
 {
     m_color = color;
     update();
 }
 
-int CalendarTagLabel::symbolGap() const
+int TagLabel::symbolGap() const
 {
     return m_symbolName.isEmpty() ? 0 : font().pixelSize() + m_metrics.metrics().s(5);
 }
 
-QSize CalendarTagLabel::sizeHint() const
+QSize TagLabel::sizeHint() const
 {
     const QFontMetrics fontMetrics(font());
     const ResponsiveLayoutMetrics &metrics = m_metrics.metrics();
@@ -57,14 +57,17 @@ QSize CalendarTagLabel::sizeHint() const
     return {fontMetrics.horizontalAdvance(m_text) + symbolGap() + 2 * horizontal, fontMetrics.height() + 2 * vertical};
 }
 
-void CalendarTagLabel::paintEvent(QPaintEvent *)
+void TagLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor color = AppPalette::color(m_color);
     if (m_chip) {
         const qreal radius = m_chip->cornerRadius.value_or(height() / 2.0);
-        paintRoundedPanel(painter, rect(), radius, AppPalette::color(m_color, m_chip->fillOpacity));
+        std::optional<QColor> outline;
+        if (m_chip->outlineOpacity)
+            outline = AppPalette::color(m_color, *m_chip->outlineOpacity);
+        paintRoundedPanel(painter, rect(), radius, AppPalette::color(m_color, m_chip->fillOpacity), outline);
     }
     const QSize hint = sizeHint();
     int x = (width() - hint.width()) / 2 + (m_chip ? m_metrics.metrics().s(m_chip->horizontalPadding) : 0);

@@ -1,4 +1,4 @@
-#include "ui/review/RoundedBox.h"
+#include "ui/design/RoundedBox.h"
 
 #include "ui/design/AppAppearance.h"
 #include "ui/design/RoundedPanel.h"

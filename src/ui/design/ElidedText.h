@@ -8,12 +8,12 @@
 class LayoutMetricsSource;
 
 // One line of plain text cut with "…" at the width it is given; it never widens its row.
-class DashboardElidedText final : public QWidget
+class ElidedText final : public QWidget
 {
     Q_OBJECT
 
 public:
-    DashboardElidedText(const LayoutMetricsSource &metrics, AppFontStyle font, AppPalette::Token color,
+    ElidedText(const LayoutMetricsSource &metrics, AppFontStyle font, AppPalette::Token color,
                QWidget *parent = nullptr);
 
     QString text() const { return m_text; }

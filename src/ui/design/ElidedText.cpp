@@ -1,4 +1,4 @@
-#include "ui/dashboard/DashboardElidedText.h"
+#include "ui/design/ElidedText.h"
 
 #include "ui/design/AppFonts.h"
 #include "ui/design/LayoutMetricsSource.h"
@@ -6,7 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-DashboardElidedText::DashboardElidedText(const LayoutMetricsSource &metrics, AppFontStyle font, AppPalette::Token color, QWidget *parent)
+ElidedText::ElidedText(const LayoutMetricsSource &metrics, AppFontStyle font, AppPalette::Token color, QWidget *parent)
     : QWidget(parent), m_metrics(metrics), m_font(font), m_color(color)
 {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -16,7 +16,7 @@ DashboardElidedText::DashboardElidedText(const LayoutMetricsSource &metrics, App
     });
 }
 
-void DashboardElidedText::setText(const QString &text)
+void ElidedText::setText(const QString &text)
 {
     if (text == m_text)
         return;
@@ -27,35 +27,35 @@ void DashboardElidedText::setText(const QString &text)
     update();
 }
 
-void DashboardElidedText::setColorToken(AppPalette::Token color)
+void ElidedText::setColorToken(AppPalette::Token color)
 {
     m_color = color;
     update();
 }
 
-void DashboardElidedText::setAlignment(Qt::Alignment alignment)
+void ElidedText::setAlignment(Qt::Alignment alignment)
 {
     m_alignment = alignment;
     update();
 }
 
-QFont DashboardElidedText::currentFont() const
+QFont ElidedText::currentFont() const
 {
     return AppFonts::font(m_font, m_metrics.metrics());
 }
 
-QSize DashboardElidedText::sizeHint() const
+QSize ElidedText::sizeHint() const
 {
     const QFontMetrics metrics(currentFont());
     return {metrics.horizontalAdvance(m_text), metrics.height()};
 }
 
-QSize DashboardElidedText::minimumSizeHint() const
+QSize ElidedText::minimumSizeHint() const
 {
     return {0, QFontMetrics(currentFont()).height()};
 }
 
-void DashboardElidedText::paintEvent(QPaintEvent *)
+void ElidedText::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setFont(currentFont());

@@ -1,4 +1,4 @@
-#include "ui/dashboard/DashboardPlainButton.h"
+#include "ui/design/PlainButton.h"
 
 #include "ui/design/AppFonts.h"
 #include "ui/design/LayoutMetricsSource.h"
@@ -7,7 +7,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-DashboardPlainButton::DashboardPlainButton(const LayoutMetricsSource &metrics, const QString &text, AppFontStyle font,
+PlainButton::PlainButton(const LayoutMetricsSource &metrics, const QString &text, AppFontStyle font,
                          AppPalette::Token color, QWidget *parent)
     : QAbstractButton(parent), m_metrics(metrics), m_font(font), m_color(color)
 {
@@ -20,7 +20,7 @@ DashboardPlainButton::DashboardPlainButton(const LayoutMetricsSource &metrics, c
     });
 }
 
-void DashboardPlainButton::setTrailingSymbol(const QString &symbol, int symbolSize, int spacing)
+void PlainButton::setTrailingSymbol(const QString &symbol, int symbolSize, int spacing)
 {
     m_symbol = symbol;
     m_symbolSize = symbolSize;
@@ -29,18 +29,18 @@ void DashboardPlainButton::setTrailingSymbol(const QString &symbol, int symbolSi
     update();
 }
 
-void DashboardPlainButton::setColorToken(AppPalette::Token color)
+void PlainButton::setColorToken(AppPalette::Token color)
 {
     m_color = color;
     update();
 }
 
-QFont DashboardPlainButton::currentFont() const
+QFont PlainButton::currentFont() const
 {
     return AppFonts::font(m_font, m_metrics.metrics());
 }
 
-QSize DashboardPlainButton::sizeHint() const
+QSize PlainButton::sizeHint() const
 {
     const QFontMetrics fontMetrics(currentFont());
     const ResponsiveLayoutMetrics &metrics = m_metrics.metrics();
@@ -53,7 +53,7 @@ QSize DashboardPlainButton::sizeHint() const
     return {width, height};
 }
 
-void DashboardPlainButton::paintEvent(QPaintEvent *)
+void PlainButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setOpacity(isEnabled() ? (isDown() ? 0.7 : 1.0) : 0.46);

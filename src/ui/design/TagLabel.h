@@ -10,8 +10,9 @@
 class LayoutMetricsSource;
 
 // A short text with an optional leading symbol in one colour, optionally on a rounded chip of the same
-// colour: the calendar page's state chip, write-status badge, count capsule and section headings.
-class CalendarTagLabel final : public QWidget
+// colour (and outlined in it): the calendar page's state chip, write-status badge, count capsule and
+// section headings, and the settings' connection and rule badges.
+class TagLabel final : public QWidget
 {
     Q_OBJECT
 
@@ -21,9 +22,10 @@ public:
         std::optional<qreal> cornerRadius {}; // none: a capsule
         int horizontalPadding = 8;            // ×s
         int verticalPadding = 5;              // ×s
+        std::optional<qreal> outlineOpacity {}; // of the colour; none: no outline
     };
 
-    CalendarTagLabel(const LayoutMetricsSource &metrics, AppFontStyle font, AppPalette::Token color,
+    TagLabel(const LayoutMetricsSource &metrics, AppFontStyle font, AppPalette::Token color,
                      std::optional<Chip> chip = std::nullopt, QWidget *parent = nullptr);
 
     QString text() const { return m_text; }

@@ -9,12 +9,12 @@ class LayoutMetricsSource;
 
 // A button drawn as its text alone (and an optional trailing symbol), in one colour: the stop button,
 // "查看全部" and the panels' header buttons. Disabled, it fades to 46 %.
-class DashboardPlainButton final : public QAbstractButton
+class PlainButton final : public QAbstractButton
 {
     Q_OBJECT
 
 public:
-    DashboardPlainButton(const LayoutMetricsSource &metrics, const QString &text, AppFontStyle font, AppPalette::Token color,
+    PlainButton(const LayoutMetricsSource &metrics, const QString &text, AppFontStyle font, AppPalette::Token color,
                 QWidget *parent = nullptr);
 
     // The symbol after the text at `symbolSize`×t in `symbolWeight`, `spacing`×s apart.
