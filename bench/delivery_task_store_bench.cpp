@@ -5,6 +5,7 @@
 
 #include "model/JSONDeliveryTaskStore.h"
 #include "model/JSONLAuditStore.h"
+#include "store/DeliveryStore.h"
 #include "platform/files/AppendingFile.h"
 #include "platform/files/PosixFiles.h"
 #include "platform/files/SafeFiles.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -329,12 +331,104 @@ void BM_StartupLoad(benchmark::State &state)
     comparison.report(state, "read_same_bytes");
 }
 
+// The task store counting its writes, for the store's saves below.
+class CountingTaskStore final : public DeliveryTaskPersisting
+{
+public:
+    explicit CountingTaskStore(QString path) : m_store(std::move(path)) {}
+    QCoro::Task<QList<DeliveryTask>> loadTasks() override { return m_store.loadTasks(); }
+    QCoro::Task<> save(QList<DeliveryTask> tasks) override
+    {
+        ++writes;
+        return m_store.save(std::move(tasks));
+    }
+    int writes = 0;
+
+private:
+    JSONDeliveryTaskStore m_store;
+};
+
+// A store over 10 000 tasks whose task file is written through a counting store.
+struct SavingStore {
+    explicit SavingStore(const QString &name)
+        : taskStore(std::make_shared<CountingTaskStore>(folder().filePath(name + QStringLiteral("/delivery-tasks-v1.json"))))
+        , store(tasks(), AppSafetySettings{},
+                DeliveryStoreServices{.auditStore = std::make_shared<JSONLAuditStore>(folder().filePath(name + QStringLiteral("/audit.jsonl"))),
+                                      .taskStore = taskStore},
+                true)
+    {
+    }
+    std::shared_ptr<CountingTaskStore> taskStore;
+    DeliveryStore store;
+};
+
+QCoro::Task<> persistAll(DeliveryStore &store, int saves)
+{
+    std::vector<QCoro::Task<>> started;
+    for (int save = 0; save < saves; ++save)
+        started.push_back(store.persistTasks());
+    for (QCoro::Task<> &save : started)
+        co_await save;
+    co_await store.drained();
+}
+
+// One change saved by the store (one durable write of the whole file) next to a durable write of the
+// same bytes.
+void BM_StoreSavesOneChange(benchmark::State &state)
+{
+    SavingStore saving(QStringLiteral("single"));
+    const QByteArray bytes = DeliveryTask::encodeList(tasks());
+    Comparison comparison;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QCoro::waitFor(persistAll(saving.store, 1));
+        const double ours = milliseconds(timer);
+        timer.restart();
+        SafeFiles::writeAtomically(folder().filePath(QStringLiteral("single/copy.json")), bytes, QStringLiteral(".copy.tmp"));
+        comparison.reference += milliseconds(timer);
+        comparison.ours += ours;
+        state.SetIterationTime(ours / 1e3);
+    }
+    comparison.report(state, "durable_write_same_bytes");
+}
+
+// Eight saves asked for in one turn: the first writes at once, the seven that arrive while it writes
+// share one more write. The reference writes the same bytes durably once per save asked for.
+void BM_StoreSavesEightOverlappingChanges(benchmark::State &state)
+{
+    constexpr int saves = 8;
+    SavingStore saving(QStringLiteral("overlapping"));
+    const QByteArray bytes = DeliveryTask::encodeList(tasks());
+    Comparison comparison;
+    int writes = 0;
+    for (auto _ : state) {
+        const int before = saving.taskStore->writes;
+        QElapsedTimer timer;
+        timer.start();
+        QCoro::waitFor(persistAll(saving.store, saves));
+        const double ours = milliseconds(timer);
+        writes = saving.taskStore->writes - before;
+        timer.restart();
+        for (int save = 0; save < saves; ++save)
+            SafeFiles::writeAtomically(folder().filePath(QStringLiteral("overlapping/copy.json")), bytes,
+                                       QStringLiteral(".copy.tmp"));
+        comparison.reference += milliseconds(timer);
+        comparison.ours += ours;
+        state.SetIterationTime(ours / 1e3);
+    }
+    state.counters["writes"] = writes;
+    comparison.report(state, "one_durable_write_per_save");
+}
+
 BENCHMARK(BM_SaveTaskFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_EncodeTaskList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_DecodeTaskList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_LoadTaskFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_LoadAuditLog)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_StartupLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_StoreSavesOneChange)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_StoreSavesEightOverlappingChanges)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_AppendIfAbsentToLongLog)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 } // namespace

@@ -30,6 +30,7 @@
 #include "store/CaseRootBookmarkStore.h"
 #include "store/DeliveryStoreServices.h"
 #include "store/DeliverySyncBatch.h"
+#include "store/TaskSaveRound.h"
 #include "store/TaskReconciliation.h"
 #include "platform/core/TaskScope.h"
 
@@ -394,6 +395,12 @@ private:
     // saved; after the save it is applied again to the list as it stands then and published, so work
     // done meanwhile is kept. Returns the save's error message, with nothing published.
     QCoro::Task<std::optional<QString>> commitTasksAfterSave(TaskListChange change);
+    // Every write of the whole list goes through here: one write runs at a time, and the saves asked for
+    // while it runs join the next one, which writes the list as it stands then. `unpublished` (may be
+    // empty) is applied to that list and published once the write holding it is durable. Ends when a
+    // write holding this save is durable, with nothing, or failed, with the failure text.
+    QCoro::Task<std::optional<QString>> saveTaskList(TaskListChange unpublished);
+    QCoro::Task<> writeTaskSaveRounds();
     // The list change that applies one task's change to the task with that id, wherever it now stands.
     static TaskListChange changingTask(QUuid taskID, TaskChange change);
     // Publishes how an audit append ended; true when it was written.
@@ -459,6 +466,9 @@ private:
     std::optional<DeliveryProcessingScope> m_activeProcessingScope;
     // The start-up load failure of the task file, kept while that file must not be replaced.
     std::optional<QString> m_taskFileLoadFailure;
+    // The saves waiting for the task-file write under way to end; absent when none waits.
+    std::shared_ptr<TaskSaveRound> m_nextTaskSave;
+    bool m_isWritingTasks = false;
     // The per-task step of a processing run; the download workflow unless a test replaces it.
     std::function<QCoro::Task<>(QUuid)> m_processingDownloadStep;
 

@@ -15,17 +15,63 @@ QCoro::Task<> DeliveryStore::persistTasks()
         publish();
         co_return;
     }
-    const QList<DeliveryTask> snapshot = m_tasks;
-    std::optional<QString> failure;
-    try {
-        co_await whileAlive(m_services.taskStore->save(snapshot));
-    } catch (const std::exception &error) {
-        failure = localizedDescription(error);
-    }
+    const std::optional<QString> failure = co_await whileAlive(saveTaskList({}));
     if (failure) {
         m_syncState = DeliverySyncState::failed(QStringLiteral("本地收件箱保存失败：") + *failure);
         publish();
     }
+}
+
+QCoro::Task<std::optional<QString>> DeliveryStore::saveTaskList(TaskListChange unpublished)
+{
+    if (!m_nextTaskSave)
+        m_nextTaskSave = std::make_shared<TaskSaveRound>();
+    if (unpublished)
+        m_nextTaskSave->unpublishedChanges.append(std::move(unpublished));
+    const std::shared_ptr<const std::optional<QString>> outcome = m_nextTaskSave->failure;
+    const QFuture<void> written = m_nextTaskSave->written();
+    if (!m_isWritingTasks)
+        m_taskScope.start(writeTaskSaveRounds());
+    co_await whileAlive(written);
+    // A copy: QCoro moves what co_return is given, and the round's other waiters read it too.
+    std::optional<QString> failure = *outcome;
+    co_return failure;
+}
+
+QCoro::Task<> DeliveryStore::writeTaskSaveRounds()
+{
+    m_isWritingTasks = true;
+    while (m_nextTaskSave) {
+        const std::shared_ptr<TaskSaveRound> round = std::exchange(m_nextTaskSave, nullptr);
+        QList<DeliveryTask> written = m_tasks;
+        for (const TaskListChange &change : std::as_const(round->unpublishedChanges))
+            change(written);
+        sortNewestFirst(written);
+        try {
+            co_await whileAlive(m_services.taskStore->save(written));
+        } catch (const std::exception &error) {
+            *round->failure = localizedDescription(error);
+        }
+        const std::optional<QString> failure = *round->failure;
+        if (failure && round->reportsFailure) {
+            m_syncState = DeliverySyncState::failed(QStringLiteral("本地收件箱保存失败：") + *failure);
+            publish();
+        }
+        if (!failure && !round->unpublishedChanges.isEmpty()) {
+            // Other operations may have changed the list while the write ran: the changes are applied to
+            // the list as it stands now, and when that differs from what was written it is written again.
+            for (const TaskListChange &change : std::as_const(round->unpublishedChanges))
+                change(m_tasks);
+            sortNewestFirst(m_tasks);
+            publish();
+            if (!m_nextTaskSave && m_tasks != written) {
+                m_nextTaskSave = std::make_shared<TaskSaveRound>();
+                m_nextTaskSave->reportsFailure = true;
+            }
+        }
+        round->finish();
+    }
+    m_isWritingTasks = false;
 }
 
 QCoro::Task<bool> DeliveryStore::appendAudit(AuditEvent event)
@@ -105,23 +151,7 @@ QCoro::Task<std::optional<QString>> DeliveryStore::commitTasksAfterSave(TaskList
     if (m_loadPersistedTasks) {
         if (const std::optional<QString> refusal = taskFileProtectionFailure())
             co_return refusal;
-        QList<DeliveryTask> candidate = m_tasks;
-        change(candidate);
-        sortNewestFirst(candidate);
-        std::optional<QString> failure;
-        try {
-            co_await whileAlive(m_services.taskStore->save(candidate));
-        } catch (const std::exception &error) {
-            failure = localizedDescription(error);
-        }
-        if (failure)
-            co_return failure;
-        // Other operations may have changed the list while the save ran: apply this change to the
-        // list as it stands now, and save again when that differs from what was written.
-        applyToCurrentTasks(change);
-        if (m_tasks != candidate)
-            co_await whileAlive(persistTasks());
-        co_return std::nullopt;
+        co_return co_await whileAlive(saveTaskList(std::move(change)));
     }
     applyToCurrentTasks(change);
     co_return std::nullopt;

@@ -7,6 +7,7 @@
 #include "model/JSONLAuditStore.h"
 #include "model/MessagesSyncCursorPersisting.h"
 #include "platform/bookmark/Bookmark.h"
+#include "platform/core/FreedMemory.h"
 #include "store/ErrorDescription.h"
 
 namespace {
@@ -171,6 +172,10 @@ QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
                 m_auditConnectionState =
                     ServiceConnectionState::failed(QStringLiteral("审计日志读取失败：") + *readFailure);
             }
+            // The history is needed only for the restore: what its reading took goes back now.
+            events.reset();
+            damage.reset();
+            FreedMemory::returnToSystem();
             publish();
         }
     }
