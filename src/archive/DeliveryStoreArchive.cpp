@@ -164,71 +164,45 @@ QCoro::Task<> DeliveryStore::archiveTask(QUuid taskID, bool automatic)
             failure = ArchiveFailure{.message = QStringLiteral("文件写入时发生未知错误：归档期间该任务已变化。"),
                                      .category = CaseArchiveFailureCategory::unknown};
 
-        std::optional<QByteArray> bookmark;
-        if (!failure) {
-            try {
-                bookmark = access.authorizeSelectedDirectory(target, target, true);
-            } catch (const std::exception &error) {
-                // Without a required scope the previous bookmark is kept and the recorded path serves.
-                if (access.requiresSecurityScope())
-                    failure = failureOf(error);
-            }
-        }
-
-        if (!failure) {
-            const QList<DeliveryDocument> staged = start.documents;
-            const QList<DeliveryDocument> filed = result->filedDocuments;
-            const CaseArchiveDirectoryRecord record{.id = QUuid::createUuid(),
-                                                    .directoryPath = target,
-                                                    .documents = filed,
-                                                    .filedAt = wholeSecondNow(),
-                                                    .operation = CaseArchiveOperation::initialArchive};
-            QList<AuditEvent> pending{planned};
-            for (const DeliveryDocument &document : filed) {
-                AuditEvent event =
-                    archiveEvent(documentEventKind(document, *result), AuditOutcome::succeeded, start);
-                event.documentName = document.name;
-                event.matchBasis = start.matchBasis;
-                event.archiveOperation = CaseArchiveOperation::initialArchive;
-                pending.append(event);
-            }
-            const QString note = completionNote(*result, ownFolder);
-            const TaskListChange completion = changingTask(taskID, [=](DeliveryTask &task) {
-                if (!task.archiveSourceDocuments)
-                    task.archiveSourceDocuments = staged;
-                task.filedDocuments = filed;
-                task.documents = filed;
-                task.matchedCasePath = target;
-                if (bookmark)
-                    task.archiveDirectoryBookmarkData = bookmark;
-                QList<CaseArchiveDirectoryRecord> records = task.archiveDirectoryRecords.value_or(
-                    QList<CaseArchiveDirectoryRecord>());
-                records.append(record);
-                task.archiveDirectoryRecords = records;
-                relinkSummonsAfterArchive(task, staged, {}, filed);
-                task.status = DeliveryTaskStatus::completed;
-                task.reviewReason.reset();
-                task.archiveFailureRetryable.reset();
-                task.archiveFailureCategory.reset();
-                task.archiveAuditComplete = false;
-                task.pendingArchiveAuditEvents = pending;
-                task.auditNote = note;
-            });
-            QCoro::Task<std::optional<QString>> saving = commitTasksAfterSave(completion);
-            const std::optional<QString> saveFailure = co_await whileAlive(std::move(saving));
-            if (saveFailure)
-                failure = ArchiveFailure{.message = *saveFailure, .category = CaseArchiveFailureCategory::unknown};
-        }
-
-        if (failure) {
-            // The completion cannot be kept: this run's new files leave the case folder first.
-            try {
-                QCoro::Task<> rollingBack = m_services.caseDocumentArchiver->rollbackCreatedFiles(result->createdFiles);
-                co_await whileAlive(std::move(rollingBack));
-            } catch (const std::exception &error) {
-                failure = failureOf(error);
-            }
-        }
+        const QList<DeliveryDocument> staged = start.documents;
+        const CaseArchiveRunResult run = *result;
+        const std::function<TaskListChange(std::optional<QByteArray>)> completing =
+            [=](const std::optional<QByteArray> &bookmark) {
+                const QList<DeliveryDocument> filed = run.filedDocuments;
+                const CaseArchiveDirectoryRecord record{.id = QUuid::createUuid(),
+                                                        .directoryPath = target,
+                                                        .documents = filed,
+                                                        .filedAt = wholeSecondNow(),
+                                                        .operation = CaseArchiveOperation::initialArchive};
+                QList<AuditEvent> pending{planned};
+                for (const DeliveryDocument &document : filed) {
+                    AuditEvent event = archiveEvent(documentEventKind(document, run), AuditOutcome::succeeded, start);
+                    event.documentName = document.name;
+                    event.matchBasis = start.matchBasis;
+                    event.archiveOperation = CaseArchiveOperation::initialArchive;
+                    pending.append(event);
+                }
+                const QString note = completionNote(run, ownFolder);
+                return changingTask(taskID, [=](DeliveryTask &task) {
+                    if (!task.archiveSourceDocuments)
+                        task.archiveSourceDocuments = staged;
+                    task.filedDocuments = filed;
+                    task.documents = filed;
+                    task.matchedCasePath = target;
+                    if (bookmark)
+                        task.archiveDirectoryBookmarkData = bookmark;
+                    QList<CaseArchiveDirectoryRecord> records = task.archiveDirectoryRecords.value_or(
+                        QList<CaseArchiveDirectoryRecord>());
+                    records.append(record);
+                    task.archiveDirectoryRecords = records;
+                    relinkSummonsAfterArchive(task, staged, {}, filed);
+                    task.status = DeliveryTaskStatus::completed;
+                    markArchiveRunCompleted(task, pending, note);
+                });
+            };
+        QCoro::Task<std::optional<ArchiveFailure>> keeping =
+            keepArchiveRun(target, run.createdFiles, failure, completing);
+        failure = co_await whileAlive(std::move(keeping));
     }
 
     if (failure) {
@@ -248,6 +222,42 @@ QCoro::Task<> DeliveryStore::archiveTask(QUuid taskID, bool automatic)
         publish();
     }
     finishArchiveOperation(taskID, accessPath, didStartAccessing);
+}
+
+QCoro::Task<std::optional<ArchiveFailure>> DeliveryStore::keepArchiveRun(
+    QString folder, QList<CaseArchiveCreatedFile> createdFiles, std::optional<ArchiveFailure> failure,
+    std::function<TaskListChange(std::optional<QByteArray>)> completing)
+{
+    std::optional<QByteArray> bookmark;
+    if (!failure) {
+        ArchiveDirectoryAccessServicing &access = folderAccess(m_services.archiveDirectoryAccess);
+        try {
+            bookmark = access.authorizeSelectedDirectory(folder, folder, true);
+        } catch (const std::exception &error) {
+            // Without a required scope the previous bookmark is kept and the recorded path serves.
+            if (access.requiresSecurityScope())
+                failure = failureOf(error);
+        }
+    }
+
+    if (!failure) {
+        QCoro::Task<std::optional<QString>> saving = commitTasksAfterSave(completing(bookmark));
+        const std::optional<QString> saveFailure = co_await whileAlive(std::move(saving));
+        if (saveFailure)
+            failure = ArchiveFailure{.message = *saveFailure, .category = CaseArchiveFailureCategory::unknown};
+    }
+
+    if (failure) {
+        // Nothing of this run is kept: its new files leave the folder again. A re-archive never touched the
+        // folder it leaves.
+        try {
+            QCoro::Task<> rollingBack = m_services.caseDocumentArchiver->rollbackCreatedFiles(createdFiles);
+            co_await whileAlive(std::move(rollingBack));
+        } catch (const std::exception &error) {
+            failure = failureOf(error);
+        }
+    }
+    co_return failure;
 }
 
 void DeliveryStore::finishArchiveOperation(const QUuid &taskID, const QString &accessedPath, bool didStartAccessing)

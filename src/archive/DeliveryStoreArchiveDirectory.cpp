@@ -54,10 +54,7 @@ QString DeliveryStore::openArchiveDirectory(const QUuid &taskID)
 
 QCoro::Task<QString> DeliveryStore::reauthorizeArchiveDirectory(QString folderPath, QUuid taskID)
 {
-    if (m_activeArchiveTaskID || m_activeDownloadTaskID || m_isProcessingDeliveries
-        || m_syncState.kind == DeliverySyncState::Kind::syncing
-        || m_caseDirectoryConnectionState.kind == ServiceConnectionState::Kind::checking || m_isManagingLocalData
-        || m_isScanningArchivedSummons)
+    if (isBusyWithTasks() || m_isManagingLocalData || m_isScanningArchivedSummons)
         throw ArchiveDirectoryAccessError(AccessCase::operationInProgress);
     const std::optional<DeliveryTask> found = task(taskID);
     if (!found || found->status != DeliveryTaskStatus::completed || !found->matchedCasePath)

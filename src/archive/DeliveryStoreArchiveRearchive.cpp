@@ -82,10 +82,7 @@ QCoro::Task<> DeliveryStore::rearchiveTask(QUuid taskID, QString folderPath)
         co_return;
     }
     const DeliveryTask start = *found;
-    if (m_activeArchiveTaskID || m_activeDownloadTaskID || m_isProcessingDeliveries
-        || m_syncState.kind == DeliverySyncState::Kind::syncing
-        || m_caseDirectoryConnectionState.kind == ServiceConnectionState::Kind::checking || m_isManagingLocalData
-        || m_isScanningArchivedSummons) {
+    if (isBusyWithTasks() || m_isManagingLocalData || m_isScanningArchivedSummons) {
         refuse(RearchiveCase::busy, true);
         co_return;
     }
@@ -143,77 +140,52 @@ QCoro::Task<> DeliveryStore::rearchiveTask(QUuid taskID, QString folderPath)
             || current->pendingArchiveAuditEvents != start.pendingArchiveAuditEvents)
             failure = failureOf(CorrectiveRearchiveError(RearchiveCase::taskChanged));
 
-        std::optional<QByteArray> bookmark;
-        if (!failure) {
-            ArchiveDirectoryAccessServicing &access = folderAccess(m_services.archiveDirectoryAccess);
-            try {
-                bookmark = access.authorizeSelectedDirectory(newFolder, newFolder, true);
-            } catch (const std::exception &error) {
-                if (access.requiresSecurityScope())
-                    failure = failureOf(error);
-            }
-        }
-
-        if (!failure) {
-            const QList<DeliveryDocument> resolved = *sources;
-            const QList<DeliveryDocument> filed = result->filedDocuments;
-            const QUuid oldRecordID = QUuid::createUuid();
-            const CaseArchiveDirectoryRecord record{.id = QUuid::createUuid(),
-                                                    .directoryPath = newFolder,
-                                                    .documents = filed,
-                                                    .filedAt = archivedAt,
-                                                    .operation = CaseArchiveOperation::correctiveRearchive};
-            QList<AuditEvent> pending{planned};
-            for (const DeliveryDocument &document : filed) {
-                AuditEvent event =
-                    rearchiveEvent(documentEventKind(document, *result), AuditOutcome::succeeded, start);
-                event.documentName = document.name;
-                pending.append(event);
-            }
-            const QString note = rearchiveNote(*result);
-            const TaskListChange completion = changingTask(taskID, [=](DeliveryTask &task) {
-                const QList<DeliveryDocument> previous = task.filedDocuments.value_or(task.documents);
-                QList<CaseArchiveDirectoryRecord> records =
-                    task.archiveDirectoryRecords.value_or(QList<CaseArchiveDirectoryRecord>());
-                // A task archived before records were kept gets one for the folder it leaves.
-                if (records.isEmpty() && task.matchedCasePath)
-                    records.append(CaseArchiveDirectoryRecord{.id = oldRecordID,
-                                                              .directoryPath = *task.matchedCasePath,
-                                                              .documents = previous,
-                                                              .operation = CaseArchiveOperation::initialArchive});
-                records.append(record);
-                if (!task.archiveSourceDocuments)
-                    task.archiveSourceDocuments = resolved;
-                task.filedDocuments = filed;
-                task.documents = filed;
-                task.archiveDirectoryRecords = records;
-                task.matchedCasePath = newFolder;
-                task.archiveDirectoryBookmarkData = bookmark;
-                task.matchBasis = CaseMatchBasis::manualArchiveDirectory;
-                task.matchedPartyNames.reset();
-                task.reviewReason.reset();
-                task.archiveFailureRetryable.reset();
-                task.archiveFailureCategory.reset();
-                task.archiveAuditComplete = false;
-                relinkSummonsAfterArchive(task, resolved, previous, filed);
-                task.pendingArchiveAuditEvents = pending;
-                task.auditNote = note;
-            });
-            QCoro::Task<std::optional<QString>> saving = commitTasksAfterSave(completion);
-            const std::optional<QString> saveFailure = co_await whileAlive(std::move(saving));
-            if (saveFailure)
-                failure = ArchiveFailure{.message = *saveFailure, .category = CaseArchiveFailureCategory::unknown};
-        }
-
-        if (failure) {
-            // Nothing of this run is kept: its new files leave the new folder; the old folder was never touched.
-            try {
-                QCoro::Task<> rollingBack = m_services.caseDocumentArchiver->rollbackCreatedFiles(result->createdFiles);
-                co_await whileAlive(std::move(rollingBack));
-            } catch (const std::exception &error) {
-                failure = failureOf(error);
-            }
-        }
+        const QList<DeliveryDocument> resolved = *sources;
+        const CaseArchiveRunResult run = *result;
+        const std::function<TaskListChange(std::optional<QByteArray>)> completing =
+            [=](const std::optional<QByteArray> &bookmark) {
+                const QList<DeliveryDocument> filed = run.filedDocuments;
+                const QUuid oldRecordID = QUuid::createUuid();
+                const CaseArchiveDirectoryRecord record{.id = QUuid::createUuid(),
+                                                        .directoryPath = newFolder,
+                                                        .documents = filed,
+                                                        .filedAt = archivedAt,
+                                                        .operation = CaseArchiveOperation::correctiveRearchive};
+                QList<AuditEvent> pending{planned};
+                for (const DeliveryDocument &document : filed) {
+                    AuditEvent event =
+                        rearchiveEvent(documentEventKind(document, run), AuditOutcome::succeeded, start);
+                    event.documentName = document.name;
+                    pending.append(event);
+                }
+                const QString note = rearchiveNote(run);
+                return changingTask(taskID, [=](DeliveryTask &task) {
+                    const QList<DeliveryDocument> previous = task.filedDocuments.value_or(task.documents);
+                    QList<CaseArchiveDirectoryRecord> records =
+                        task.archiveDirectoryRecords.value_or(QList<CaseArchiveDirectoryRecord>());
+                    // A task archived before records were kept gets one for the folder it leaves.
+                    if (records.isEmpty() && task.matchedCasePath)
+                        records.append(CaseArchiveDirectoryRecord{.id = oldRecordID,
+                                                                  .directoryPath = *task.matchedCasePath,
+                                                                  .documents = previous,
+                                                                  .operation = CaseArchiveOperation::initialArchive});
+                    records.append(record);
+                    if (!task.archiveSourceDocuments)
+                        task.archiveSourceDocuments = resolved;
+                    task.filedDocuments = filed;
+                    task.documents = filed;
+                    task.archiveDirectoryRecords = records;
+                    task.matchedCasePath = newFolder;
+                    task.archiveDirectoryBookmarkData = bookmark;
+                    task.matchBasis = CaseMatchBasis::manualArchiveDirectory;
+                    task.matchedPartyNames.reset();
+                    relinkSummonsAfterArchive(task, resolved, previous, filed);
+                    markArchiveRunCompleted(task, pending, note);
+                });
+            };
+        QCoro::Task<std::optional<ArchiveFailure>> keeping =
+            keepArchiveRun(newFolder, run.createdFiles, failure, completing);
+        failure = co_await whileAlive(std::move(keeping));
     }
 
     if (failure) {

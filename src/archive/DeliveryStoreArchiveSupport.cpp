@@ -54,6 +54,16 @@ AuditEventKind documentEventKind(const DeliveryDocument &filed, const CaseArchiv
 }
 
 
+void markArchiveRunCompleted(DeliveryTask &task, const QList<AuditEvent> &pending, const QString &note)
+{
+    task.reviewReason.reset();
+    task.archiveFailureRetryable.reset();
+    task.archiveFailureCategory.reset();
+    task.archiveAuditComplete = false;
+    task.pendingArchiveAuditEvents = pending;
+    task.auditNote = note;
+}
+
 ArchiveDirectoryAccessServicing &folderAccess(const std::shared_ptr<ArchiveDirectoryAccessServicing> &service)
 {
     if (service)

@@ -39,6 +39,10 @@ QDateTime wholeSecondNow();
 // The audit kind of one filed document: by its action, else by the run's name lists.
 AuditEventKind documentEventKind(const DeliveryDocument &filed, const CaseArchiveRunResult &result);
 
+// What every completed archive run records on its task besides its documents and folder: no review
+// reason or failure left, and the run's audit events waiting to be written under its note.
+void markArchiveRunCompleted(DeliveryTask &task, const QList<AuditEvent> &pending, const QString &note);
+
 // The store's folder access service, or the live one when the store was built without it.
 ArchiveDirectoryAccessServicing &folderAccess(const std::shared_ptr<ArchiveDirectoryAccessServicing> &service);
 

@@ -18,23 +18,32 @@ CalendarConnectionReading failedReading(const std::exception &error)
 
 } // namespace
 
+template<typename Answer>
+QCoro::Task<> DeliveryStore::checkCalendarAccount(std::function<QCoro::Task<Answer>()> request,
+                                                  CalendarConnectionReading (*reading)(Answer))
+{
+    m_calendarConnectionState = ServiceConnectionState::checking();
+    publish();
+
+    std::optional<Answer> answer;
+    std::optional<CalendarConnectionReading> failure;
+    try {
+        QCoro::Task<Answer> requesting = request();
+        answer = co_await whileAlive(std::move(requesting));
+    } catch (const std::exception &error) {
+        failure = failedReading(error);
+    }
+    applyCalendarConnectionReading(failure ? *failure : reading(*answer));
+}
+
 QCoro::Task<> DeliveryStore::reconnectCalendarAccount(QWidget *parent)
 {
     const std::shared_ptr<CalendarPermissionServicing> permission = m_services.calendarPermissionService;
     if (!permission)
         co_return;
-    m_calendarConnectionState = ServiceConnectionState::checking();
-    publish();
-
-    std::optional<bool> granted;
-    std::optional<CalendarConnectionReading> failure;
-    try {
-        granted = co_await whileAlive(permission->reconnect(parent));
-    } catch (const std::exception &error) {
-        failure = failedReading(error);
-    }
-    const CalendarConnectionReading reading = failure ? *failure : CalendarConnectionReading::afterRequest(*granted);
-    applyCalendarConnectionReading(reading);
+    const std::function<QCoro::Task<bool>()> request = [permission, parent] { return permission->reconnect(parent); };
+    QCoro::Task<> checking = checkCalendarAccount(request, &CalendarConnectionReading::afterRequest);
+    co_await whileAlive(std::move(checking));
 }
 
 QCoro::Task<> DeliveryStore::recheckCalendarAccount()
@@ -42,18 +51,11 @@ QCoro::Task<> DeliveryStore::recheckCalendarAccount()
     const std::shared_ptr<CalendarPermissionServicing> permission = m_services.calendarPermissionService;
     if (!permission || m_calendarConnectionState.kind == ServiceConnectionState::Kind::checking)
         co_return;
-    m_calendarConnectionState = ServiceConnectionState::checking();
-    publish();
-
-    std::optional<CalendarAuthorizationStatus> status;
-    std::optional<CalendarConnectionReading> failure;
-    try {
-        status = co_await whileAlive(permission->recheck());
-    } catch (const std::exception &error) {
-        failure = failedReading(error);
-    }
-    const CalendarConnectionReading reading = failure ? *failure : CalendarConnectionReading::forStatus(*status);
-    applyCalendarConnectionReading(reading);
+    const std::function<QCoro::Task<CalendarAuthorizationStatus>()> request = [permission] {
+        return permission->recheck();
+    };
+    QCoro::Task<> checking = checkCalendarAccount(request, &CalendarConnectionReading::forStatus);
+    co_await whileAlive(std::move(checking));
 }
 
 QCoro::Task<> DeliveryStore::signOutCalendarAccount()

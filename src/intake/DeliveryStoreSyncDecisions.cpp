@@ -3,6 +3,7 @@
 #include "intake/CourtMessageParser.h"
 #include "intake/TextDeliveryClassifier.h"
 #include "matching/CaseMatchEvaluation.h"
+#include "model/CaseMatchBasisLabel.h"
 
 namespace {
 
@@ -45,21 +46,7 @@ bool decisionFieldsDiffer(const DeliveryTask &first, const DeliveryTask &second)
 
 QString DeliveryStore::matchBasisLabel(std::optional<CaseMatchBasis> basis)
 {
-    if (!basis)
-        return QStringLiteral("案件唯一匹配");
-    switch (*basis) {
-    case CaseMatchBasis::caseNumber:
-        return QStringLiteral("案号唯一匹配");
-    case CaseMatchBasis::caseNumberAndParty:
-        return QStringLiteral("案号与当事人共同匹配");
-    case CaseMatchBasis::partyNames:
-        return QStringLiteral("当事人唯一匹配");
-    case CaseMatchBasis::manualSelection:
-        return QStringLiteral("人工选择案件");
-    case CaseMatchBasis::manualArchiveDirectory:
-        return QStringLiteral("本案独立目录");
-    }
-    Q_UNREACHABLE();
+    return basis ? ::matchBasisLabel(*basis) : QStringLiteral("案件唯一匹配");
 }
 
 void DeliveryStore::applyCaseMatchDecision(DeliveryTask &task, const QList<CaseCandidate> &candidates,

@@ -58,9 +58,7 @@ bool isStillFolder(const QString &folderPath, const FileIdentity &identity)
 
 QCoro::Task<DeliveryTask> DeliveryStore::selectArchiveTaskDirectory(QString folderPath, QUuid taskID)
 {
-    if (m_activeArchiveTaskID || m_activeDownloadTaskID || m_isProcessingDeliveries
-        || m_syncState.kind == DeliverySyncState::Kind::syncing
-        || m_caseDirectoryConnectionState.kind == ServiceConnectionState::Kind::checking || m_isScanningArchivedSummons)
+    if (isBusyWithTasks() || m_isScanningArchivedSummons)
         throw ArchiveTaskDirectorySelectionError(Case::busy);
     const std::optional<DeliveryTask> found = task(taskID);
     if (!found || !(found->status == DeliveryTaskStatus::downloaded || found->isPreliminarilyIgnored()))
@@ -105,22 +103,11 @@ QCoro::Task<DeliveryTask> DeliveryStore::selectArchiveTaskDirectory(QString fold
         task.archiveFailureCategory.reset();
         task.reviewReason.reset();
     };
-    const TaskListChange change = changingTask(taskID, choose);
-    QCoro::Task<std::optional<QString>> committing = commitTasksAfterSave(change);
-    const std::optional<QString> failure = co_await whileAlive(committing);
-    if (failure)
+    const std::function<void()> clearArchiveState = [this, taskID] { m_archiveStates.remove(taskID); };
+    QCoro::Task<std::optional<DeliveryTask>> saving = saveReviewedTask(*found, choose, clearArchiveState);
+    const std::optional<DeliveryTask> chosen = co_await whileAlive(std::move(saving));
+    if (!chosen)
         throw ArchiveTaskDirectorySelectionError(Case::persistenceFailed);
-
-    DeliveryTask chosen = *found;
-    choose(chosen);
-    if (const std::optional<DeliveryTask> published = task(taskID))
-        chosen = *published;
-    m_selectedTaskID = taskID;
-    m_archiveStates.remove(taskID);
-    publish();
-    AuditEvent event = makeTaskAuditEvent(AuditEventKind::caseMatchEvaluated, AuditOutcome::succeeded, chosen);
-    event.matchCount = 1;
-    event.matchBasis = CaseMatchBasis::manualArchiveDirectory;
-    co_await whileAlive(appendAudit(event));
-    co_return chosen;
+    co_await whileAlive(appendAudit(chosenFolderAuditEvent(*chosen, CaseMatchBasis::manualArchiveDirectory)));
+    co_return *chosen;
 }

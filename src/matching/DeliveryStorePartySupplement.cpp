@@ -61,56 +61,28 @@ QCoro::Task<DeliveryTask> DeliveryStore::supplementPartyNames(QString text, QUui
     const QStringList names = PartyNameExtraction::normalizedPartyNames({text});
     if (names.isEmpty())
         throw ReviewTaskActionError(Case::invalidPartyNames);
-    if (m_activeArchiveTaskID || m_activeDownloadTaskID || m_isProcessingDeliveries
-        || m_syncState.kind == DeliverySyncState::Kind::syncing
-        || m_caseDirectoryConnectionState.kind == ServiceConnectionState::Kind::checking)
-        throw ReviewTaskActionError(Case::busy);
-    const std::optional<DeliveryTask> found = task(taskID);
-    if (!found
-        || (found->status != DeliveryTaskStatus::pendingReview && found->status != DeliveryTaskStatus::readyToDownload))
-        throw ReviewTaskActionError(Case::taskNotAvailable);
-    if (found->manualReviewLocked)
-        throw ReviewTaskActionError(Case::manualReviewLocked);
+    requireReviewableTask(taskID);
+    const DeliveryTask found = *task(taskID);
 
     const QList<CaseCandidate> candidates = m_caseCandidates;
     const bool caseRootReady = m_settings.caseDirectoryAccessEnabled;
     const TaskChange supplement = [names, candidates, caseRootReady](DeliveryTask &task) {
         task.partyNames = names;
-        task = reevaluateCaseMatch(task, candidates, caseRootReady);
-        task.auditNote = task.status == DeliveryTaskStatus::readyToDownload
-                             ? QStringLiteral("人工补充当事人后形成唯一案件匹配；尚未下载或归档。")
-                             : QStringLiteral("已补充当事人；仍需处理：")
-                                   + task.reviewReason.value_or(QStringLiteral("尚未形成唯一匹配"))
-                                   + QStringLiteral("。");
+        rematchSupplementedTask(task, candidates, caseRootReady,
+                                QStringLiteral("人工补充当事人后形成唯一案件匹配；尚未下载或归档。"),
+                                QStringLiteral("已补充当事人；仍需处理："));
     };
-    const TaskListChange change = changingTask(taskID, supplement);
-    QCoro::Task<std::optional<QString>> committing = commitTasksAfterSave(change);
-    const std::optional<QString> failure = co_await whileAlive(committing);
-    if (failure)
+    QCoro::Task<std::optional<DeliveryTask>> saving = saveReviewedTask(found, supplement);
+    const std::optional<DeliveryTask> supplemented = co_await whileAlive(std::move(saving));
+    if (!supplemented)
         throw ReviewTaskActionError(Case::persistenceFailed);
-
-    DeliveryTask supplemented = *found;
-    supplement(supplemented);
-    if (const std::optional<DeliveryTask> published = task(taskID))
-        supplemented = *published;
-    m_selectedTaskID = taskID;
-    publish();
-    AuditEvent event = makeTaskAuditEvent(AuditEventKind::caseMatchEvaluated,
-                                          supplemented.status == DeliveryTaskStatus::readyToDownload
-                                              ? AuditOutcome::succeeded
-                                              : AuditOutcome::stopped,
-                                          supplemented);
-    event.matchCount = supplemented.matchedCasePath ? 1 : 0;
-    event.matchBasis = supplemented.matchBasis;
-    co_await whileAlive(appendAudit(event));
-    co_return supplemented;
+    co_await whileAlive(appendAudit(caseMatchAuditEvent(*supplemented)));
+    co_return *supplemented;
 }
 
 QCoro::Task<DeliveryTask> DeliveryStore::selectCaseCandidate(CaseCandidate candidate, QUuid taskID)
 {
-    if (m_activeArchiveTaskID || m_activeDownloadTaskID || m_isProcessingDeliveries
-        || m_syncState.kind == DeliverySyncState::Kind::syncing
-        || m_caseDirectoryConnectionState.kind == ServiceConnectionState::Kind::checking)
+    if (isBusyWithTasks())
         throw ReviewTaskActionError(Case::busy);
     const std::optional<DeliveryTask> found = task(taskID);
     if (!found
@@ -150,7 +122,6 @@ QCoro::Task<DeliveryTask> DeliveryStore::selectCaseCandidate(CaseCandidate candi
                                                                : QStringLiteral("等待安全下载。"));
         }
     };
-    const TaskListChange change = changingTask(taskID, select);
 
     QStringList bindingPartyNames = found->partyNames.value_or(QStringList());
     bindingPartyNames.append(chosen.partyNames);
@@ -174,22 +145,14 @@ QCoro::Task<DeliveryTask> DeliveryStore::selectCaseCandidate(CaseCandidate candi
             throw ReviewTaskActionError(Case::persistenceFailed);
     }
     // A failed task save leaves the binding stored; the next indexing run uses it.
-    QCoro::Task<std::optional<QString>> committing = commitTasksAfterSave(change);
-    const std::optional<QString> failure = co_await whileAlive(committing);
-    if (failure)
+    const std::function<void()> confirmCandidates = [this, chosen, binding] {
+        for (CaseCandidate &entry : m_caseCandidates)
+            entry = confirmedCandidate(entry, chosen, binding);
+    };
+    QCoro::Task<std::optional<DeliveryTask>> saving = saveReviewedTask(*found, select, confirmCandidates);
+    const std::optional<DeliveryTask> selected = co_await whileAlive(std::move(saving));
+    if (!selected)
         throw ReviewTaskActionError(Case::persistenceFailed);
-
-    for (CaseCandidate &entry : m_caseCandidates)
-        entry = confirmedCandidate(entry, chosen, binding);
-    DeliveryTask selected = *found;
-    select(selected);
-    if (const std::optional<DeliveryTask> published = task(taskID))
-        selected = *published;
-    m_selectedTaskID = taskID;
-    publish();
-    AuditEvent event = makeTaskAuditEvent(AuditEventKind::caseMatchEvaluated, AuditOutcome::succeeded, selected);
-    event.matchCount = 1;
-    event.matchBasis = CaseMatchBasis::manualSelection;
-    co_await whileAlive(appendAudit(event));
-    co_return selected;
+    co_await whileAlive(appendAudit(chosenFolderAuditEvent(*selected, CaseMatchBasis::manualSelection)));
+    co_return *selected;
 }

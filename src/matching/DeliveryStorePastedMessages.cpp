@@ -19,16 +19,6 @@ AuditEvent pastedEvent(const DeliveryTask &task, AuditOutcome outcome)
     return DeliveryStore::makeTaskAuditEvent(AuditEventKind::pastedMessageImported, outcome, task);
 }
 
-AuditEvent matchEvent(const DeliveryTask &task)
-{
-    AuditEvent event = DeliveryStore::makeTaskAuditEvent(
-        AuditEventKind::caseMatchEvaluated,
-        task.status == DeliveryTaskStatus::readyToDownload ? AuditOutcome::succeeded : AuditOutcome::stopped, task);
-    event.matchCount = task.matchedCasePath ? 1 : 0;
-    event.matchBasis = task.matchBasis;
-    return event;
-}
-
 // What a supplement would make of a task's parsed fields.
 struct MergedMessage {
     std::optional<QString> courtName {};
@@ -73,9 +63,7 @@ QCoro::Task<PastedMessageImportResult> DeliveryStore::importPastedMessage(QStrin
     const QString collapsed = TextRules::collapsedWhitespace(text);
     if (collapsed.isEmpty())
         throw PastedMessageImportError(Case::emptyText);
-    if (m_activeArchiveTaskID || m_activeDownloadTaskID || m_isProcessingDeliveries
-        || m_syncState.kind == DeliverySyncState::Kind::syncing
-        || m_caseDirectoryConnectionState.kind == ServiceConnectionState::Kind::checking)
+    if (isBusyWithTasks())
         throw PastedMessageImportError(Case::busy);
 
     const qint64 messageID = PastedMessageIdentity::messageID(collapsed);
@@ -149,9 +137,7 @@ QCoro::Task<PastedMessageImportResult> DeliveryStore::supplementReviewTaskMessag
 {
     if (TextRules::collapsedWhitespace(text).isEmpty())
         throw PastedMessageImportError(Case::emptyText);
-    if (m_activeArchiveTaskID || m_activeDownloadTaskID || m_isProcessingDeliveries
-        || m_syncState.kind == DeliverySyncState::Kind::syncing
-        || m_caseDirectoryConnectionState.kind == ServiceConnectionState::Kind::checking)
+    if (isBusyWithTasks())
         throw PastedMessageImportError(Case::busy);
 
     const std::optional<DeliveryTask> found = task(taskID);
@@ -184,25 +170,14 @@ QCoro::Task<PastedMessageImportResult> DeliveryStore::supplementReviewTaskMessag
         // A link replaces a body-only notice.
         task.messageBody = merged.originalURL ? std::nullopt : merged.messageBody;
         task.messageDocumentTitle = merged.originalURL ? std::nullopt : merged.messageDocumentTitle;
-        task = reevaluateCaseMatch(task, candidates, caseRootReady);
-        task.auditNote = task.status == DeliveryTaskStatus::readyToDownload
-                             ? QStringLiteral("人工补充短信后形成唯一案件匹配；尚未下载或归档。")
-                             : QStringLiteral("已补充短信信息；仍需处理：")
-                                   + task.reviewReason.value_or(QStringLiteral("尚未形成唯一匹配"))
-                                   + QStringLiteral("。");
+        rematchSupplementedTask(task, candidates, caseRootReady,
+                                QStringLiteral("人工补充短信后形成唯一案件匹配；尚未下载或归档。"),
+                                QStringLiteral("已补充短信信息；仍需处理："));
     };
-    const TaskListChange change = changingTask(taskID, supplement);
-    QCoro::Task<std::optional<QString>> committing = commitTasksAfterSave(change);
-    const std::optional<QString> failure = co_await whileAlive(committing);
-    if (failure)
+    QCoro::Task<std::optional<DeliveryTask>> saving = saveReviewedTask(*found, supplement);
+    const std::optional<DeliveryTask> supplemented = co_await whileAlive(std::move(saving));
+    if (!supplemented)
         throw PastedMessageImportError(Case::persistenceFailed);
-
-    DeliveryTask supplemented = *found;
-    supplement(supplemented);
-    if (const std::optional<DeliveryTask> published = task(taskID))
-        supplemented = *published;
-    m_selectedTaskID = taskID;
-    publish();
-    co_await whileAlive(appendAudit(matchEvent(supplemented)));
-    co_return PastedMessageImportResult{.taskID = taskID, .status = supplemented.status, .wasDuplicate = false};
+    co_await whileAlive(appendAudit(caseMatchAuditEvent(*supplemented)));
+    co_return PastedMessageImportResult{.taskID = taskID, .status = supplemented->status, .wasDuplicate = false};
 }

@@ -7,16 +7,68 @@ namespace {
 
 using Case = ReviewTaskActionError::Case;
 
+} // namespace
 
-AuditEvent matchEvent(const DeliveryTask &task, AuditOutcome outcome)
+AuditEvent DeliveryStore::caseMatchAuditEvent(const DeliveryTask &task, AuditOutcome outcome)
 {
-    AuditEvent event = DeliveryStore::makeTaskAuditEvent(AuditEventKind::caseMatchEvaluated, outcome, task);
+    AuditEvent event = makeTaskAuditEvent(AuditEventKind::caseMatchEvaluated, outcome, task);
     event.matchCount = task.matchedCasePath ? 1 : 0;
     event.matchBasis = task.matchBasis;
     return event;
 }
 
-} // namespace
+AuditEvent DeliveryStore::caseMatchAuditEvent(const DeliveryTask &task)
+{
+    return caseMatchAuditEvent(task, task.status == DeliveryTaskStatus::readyToDownload ? AuditOutcome::succeeded
+                                                                                        : AuditOutcome::stopped);
+}
+
+AuditEvent DeliveryStore::chosenFolderAuditEvent(const DeliveryTask &task, CaseMatchBasis basis)
+{
+    AuditEvent event = makeTaskAuditEvent(AuditEventKind::caseMatchEvaluated, AuditOutcome::succeeded, task);
+    event.matchCount = 1;
+    event.matchBasis = basis;
+    return event;
+}
+
+void DeliveryStore::rematchSupplementedTask(DeliveryTask &task, const QList<CaseCandidate> &candidates,
+                                            bool caseRootReady, const QString &matchedNote, const QString &openPrefix)
+{
+    task = reevaluateCaseMatch(task, candidates, caseRootReady);
+    task.auditNote = task.status == DeliveryTaskStatus::readyToDownload
+                         ? matchedNote
+                         : openPrefix + task.reviewReason.value_or(QStringLiteral("尚未形成唯一匹配"))
+                               + QStringLiteral("。");
+}
+
+void DeliveryStore::requireReviewableTask(QUuid taskID) const
+{
+    if (isBusyWithTasks())
+        throw ReviewTaskActionError(Case::busy);
+    const std::optional<DeliveryTask> found = task(taskID);
+    if (!found
+        || (found->status != DeliveryTaskStatus::pendingReview && found->status != DeliveryTaskStatus::readyToDownload))
+        throw ReviewTaskActionError(Case::taskNotAvailable);
+    if (found->manualReviewLocked)
+        throw ReviewTaskActionError(Case::manualReviewLocked);
+}
+
+QCoro::Task<std::optional<DeliveryTask>> DeliveryStore::saveReviewedTask(DeliveryTask found, TaskChange change,
+                                                                         std::function<void()> afterSave)
+{
+    QCoro::Task<std::optional<QString>> committing = commitTasksAfterSave(changingTask(found.id, change));
+    const std::optional<QString> failure = co_await whileAlive(std::move(committing));
+    if (failure)
+        co_return std::nullopt;
+    if (afterSave)
+        afterSave();
+    change(found);
+    if (const std::optional<DeliveryTask> published = task(found.id))
+        found = *published;
+    m_selectedTaskID = found.id;
+    publish();
+    co_return found;
+}
 
 void DeliveryStore::moveToManualReview(const QUuid &taskID, const QString &reason)
 {
@@ -42,9 +94,7 @@ void DeliveryStore::moveToManualReview(const QUuid &taskID, const QString &reaso
 
 QCoro::Task<DeliveryTask> DeliveryStore::finalIgnore(QUuid taskID)
 {
-    if (m_activeArchiveTaskID || m_activeDownloadTaskID || m_isProcessingDeliveries
-        || m_syncState.kind == DeliverySyncState::Kind::syncing
-        || m_caseDirectoryConnectionState.kind == ServiceConnectionState::Kind::checking || m_isScanningArchivedSummons)
+    if (isBusyWithTasks() || m_isScanningArchivedSummons)
         throw ReviewTaskActionError(Case::busy);
     const std::optional<DeliveryTask> found = task(taskID);
     if (!found
@@ -98,9 +148,7 @@ QCoro::Task<DeliveryTask> DeliveryStore::finalIgnore(QUuid taskID)
 
 QCoro::Task<DeliveryTask> DeliveryStore::resumeFromManualReview(QUuid taskID)
 {
-    if (m_activeArchiveTaskID || m_activeDownloadTaskID || m_isProcessingDeliveries
-        || m_syncState.kind == DeliverySyncState::Kind::syncing
-        || m_caseDirectoryConnectionState.kind == ServiceConnectionState::Kind::checking || m_isScanningArchivedSummons)
+    if (isBusyWithTasks() || m_isScanningArchivedSummons)
         throw ReviewTaskActionError(Case::busy);
     const std::optional<DeliveryTask> found = task(taskID);
     if (!found || found->status != DeliveryTaskStatus::pendingReview || !found->manualReviewLocked)
@@ -118,22 +166,13 @@ QCoro::Task<DeliveryTask> DeliveryStore::resumeFromManualReview(QUuid taskID)
     m_selectedTaskID = taskID;
     publish();
     const DeliveryTask resumed = task(taskID).value_or(*found);
-    co_await whileAlive(appendAudit(matchEvent(resumed, AuditOutcome::stopped)));
+    co_await whileAlive(appendAudit(caseMatchAuditEvent(resumed, AuditOutcome::stopped)));
     co_return resumed;
 }
 
 QCoro::Task<DeliveryTask> DeliveryStore::rematchReviewTask(QUuid taskID)
 {
-    if (m_activeArchiveTaskID || m_activeDownloadTaskID || m_isProcessingDeliveries
-        || m_syncState.kind == DeliverySyncState::Kind::syncing
-        || m_caseDirectoryConnectionState.kind == ServiceConnectionState::Kind::checking)
-        throw ReviewTaskActionError(Case::busy);
-    const std::optional<DeliveryTask> found = task(taskID);
-    if (!found
-        || (found->status != DeliveryTaskStatus::pendingReview && found->status != DeliveryTaskStatus::readyToDownload))
-        throw ReviewTaskActionError(Case::taskNotAvailable);
-    if (found->manualReviewLocked)
-        throw ReviewTaskActionError(Case::manualReviewLocked);
+    requireReviewableTask(taskID);
 
     if (m_caseRootURL)
         co_await whileAlive(rematchWithCurrentIndex());
@@ -144,7 +183,7 @@ QCoro::Task<DeliveryTask> DeliveryStore::rematchReviewTask(QUuid taskID)
     if (current->status == DeliveryTaskStatus::readyToDownload) {
         m_selectedTaskID = taskID;
         publish();
-        co_await whileAlive(appendAudit(matchEvent(*current, AuditOutcome::succeeded)));
+        co_await whileAlive(appendAudit(caseMatchAuditEvent(*current, AuditOutcome::succeeded)));
         co_return *current;
     }
     if (current->status != DeliveryTaskStatus::pendingReview)
@@ -168,9 +207,7 @@ QCoro::Task<DeliveryTask> DeliveryStore::rematchReviewTask(QUuid taskID)
     m_selectedTaskID = taskID;
     publish();
     const DeliveryTask decided = task(taskID).value_or(*current);
-    co_await whileAlive(appendAudit(matchEvent(decided, decided.status == DeliveryTaskStatus::readyToDownload
-                                                 ? AuditOutcome::succeeded
-                                                 : AuditOutcome::stopped)));
+    co_await whileAlive(appendAudit(caseMatchAuditEvent(decided)));
     co_return decided;
 }
 

@@ -59,6 +59,10 @@ class QWidget;
 //
 // Each feature's operations live in that feature's folder as DeliveryStore<Feature>.cpp.
 struct CalendarConnectionReading;
+struct CaseArchiveCreatedFile;
+namespace DeliveryStoreArchiveSupport {
+struct ArchiveFailure;
+}
 
 class DeliveryStore final : public QObject
 {
@@ -415,6 +419,39 @@ private:
     QCoro::Task<std::optional<QString>> saveMessagesCursor(MessagesReadCursor cursor);
     // Publishes what a calendar reading says of the connection and of calendar writes.
     void applyCalendarConnectionReading(const CalendarConnectionReading &reading);
+    // Shows the calendar connection as checking, starts the account request and publishes what `reading`
+    // makes of its answer; a request that throws reads as failed (hearing/DeliveryStoreCalendarAccount.cpp).
+    template<typename Answer>
+    QCoro::Task<> checkCalendarAccount(std::function<QCoro::Task<Answer>()> request,
+                                       CalendarConnectionReading (*reading)(Answer));
+    // True while work runs that a task action must not overlap: an archive, a download, a processing run,
+    // a sync or a check of the case folders.
+    bool isBusyWithTasks() const;
+    // Saves `change` to the task `found` was read from, then selects that task and publishes. Gives the task
+    // as the store now holds it (as `change` made `found`, when it has gone meanwhile), or nothing when the
+    // save failed (matching/DeliveryStoreReview.cpp).
+    // `afterSave` runs once the save succeeded, before the task is published.
+    QCoro::Task<std::optional<DeliveryTask>> saveReviewedTask(DeliveryTask found, TaskChange change,
+                                                              std::function<void()> afterSave = {});
+    // Throws ReviewTaskActionError unless a review action may change the task now: the store is not busy,
+    // and the task waits for review or is ready to download, not locked for manual review.
+    void requireReviewableTask(QUuid taskID) const;
+    static AuditEvent caseMatchAuditEvent(const DeliveryTask &task, AuditOutcome outcome);
+    // Succeeded when the task is ready to download, else stopped.
+    static AuditEvent caseMatchAuditEvent(const DeliveryTask &task);
+    // Matches a supplemented task again and notes the outcome: `matchedNote` once it is ready to download,
+    // else `openPrefix` with what is still open.
+    static void rematchSupplementedTask(DeliveryTask &task, const QList<CaseCandidate> &candidates,
+                                        bool caseRootReady, const QString &matchedNote, const QString &openPrefix);
+    // A folder the user chose for the task: one match, on `basis`.
+    static AuditEvent chosenFolderAuditEvent(const DeliveryTask &task, CaseMatchBasis basis);
+    // Keeps what an archive run placed in `folder`: authorises the folder for later runs and saves the
+    // completion `completing` builds with its bookmark. When that fails, or `failure` was found before, the
+    // run's new files leave the folder again. Gives the run's failure, if any (archive/DeliveryStoreArchive.cpp).
+    QCoro::Task<std::optional<DeliveryStoreArchiveSupport::ArchiveFailure>> keepArchiveRun(
+        QString folder, QList<CaseArchiveCreatedFile> createdFiles,
+        std::optional<DeliveryStoreArchiveSupport::ArchiveFailure> failure,
+        std::function<TaskListChange(std::optional<QByteArray>)> completing);
     // The processing task: the run, then the handle is released.
     QCoro::Task<> runProcessingTask(DeliveryProcessingScope scope, std::stop_token stopToken);
 

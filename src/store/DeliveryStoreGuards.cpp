@@ -148,6 +148,13 @@ bool DeliveryStore::canArchive(const DeliveryTask &task) const
            && !m_isScanningArchivedSummons && !m_isRescanningIgnoredMessageDocuments;
 }
 
+bool DeliveryStore::isBusyWithTasks() const
+{
+    return m_activeArchiveTaskID || m_activeDownloadTaskID || m_isProcessingDeliveries
+           || m_syncState.kind == DeliverySyncState::Kind::syncing
+           || m_caseDirectoryConnectionState.kind == ServiceConnectionState::Kind::checking;
+}
+
 bool DeliveryStore::canManageLocalData() const
 {
     return !m_activeArchiveTaskID && !m_activeDownloadTaskID && !m_isProcessingDeliveries

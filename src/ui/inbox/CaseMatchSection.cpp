@@ -15,14 +15,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-CaseMatchSection::CaseMatchSection(DeliveryDetailView &view, QWidget *parent)
-    : QWidget(parent)
-    , m_view(view)
-    , m_layout(new QVBoxLayout(this))
-{
-    m_layout->setContentsMargins(0, 0, 0, 0);
-}
-
 void CaseMatchSection::present()
 {
     const DeliveryTask &task = m_view.task();
@@ -30,13 +22,10 @@ void CaseMatchSection::present()
         m_historyExpanded = false;
     const Shown shown {task.id,        task.status,      task.matchedCasePath,        task.matchBasis,
                        task.reviewReason, task.archiveDirectoryRecords, m_historyExpanded};
-    if (m_shown == shown)
+    if (!beginShowing(m_shown, shown, 9))
         return;
-    m_shown = shown;
-    clearLayout(m_layout);
     const LayoutMetricsSource &metrics = m_view.layoutSource();
     const ResponsiveLayoutMetrics &scale = metrics.metrics();
-    m_layout->setSpacing(scale.s(9));
 
     if (task.matchedCasePath) {
         m_layout->addWidget(matchedBlock(task));
@@ -60,10 +49,7 @@ QWidget *CaseMatchSection::matchedBlock(const DeliveryTask &task)
 {
     const LayoutMetricsSource &metrics = m_view.layoutSource();
     const ResponsiveLayoutMetrics &scale = metrics.metrics();
-    auto *block = new QWidget;
-    auto *column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(scale.s(8));
+    const auto [block, column] = newBlock(8);
 
     auto *pathRow = new QHBoxLayout;
     pathRow->setSpacing(scale.s(8));

@@ -1,22 +1,16 @@
 #pragma once
 
 #include "model/DeliveryTask.h"
-
-#include <QWidget>
+#include "ui/inbox/DeliveryDetailSectionBody.h"
 
 #include <optional>
 
-class DeliveryDetailView;
-class QVBoxLayout;
-
 // Where the task's documents go or went: the matched folder with its basis and the open button, the
 // earlier archive folders behind a disclosure, or why nothing matched; then the matching note.
-class CaseMatchSection final : public QWidget
+class CaseMatchSection final : public DeliveryDetailSectionBody
 {
-    Q_OBJECT
-
 public:
-    explicit CaseMatchSection(DeliveryDetailView &view, QWidget *parent = nullptr);
+    using DeliveryDetailSectionBody::DeliveryDetailSectionBody;
 
     void present();
 
@@ -35,8 +29,6 @@ private:
 
     QWidget *matchedBlock(const DeliveryTask &task);
 
-    DeliveryDetailView &m_view;
-    QVBoxLayout *m_layout;
     std::optional<Shown> m_shown;
     bool m_historyExpanded = false;
 };

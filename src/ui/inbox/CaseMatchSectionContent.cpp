@@ -1,5 +1,6 @@
 #include "ui/inbox/CaseMatchSectionContent.h"
 
+#include "model/CaseMatchBasisLabel.h"
 #include "store/DeliveryStore.h"
 
 #include <QDir>
@@ -15,19 +16,7 @@ std::optional<QString> caseMatchBasisLabel(const std::optional<CaseMatchBasis> &
 {
     if (!basis)
         return std::nullopt;
-    switch (*basis) {
-    case CaseMatchBasis::caseNumber:
-        return QStringLiteral("案号唯一匹配");
-    case CaseMatchBasis::caseNumberAndParty:
-        return QStringLiteral("案号与当事人共同匹配");
-    case CaseMatchBasis::partyNames:
-        return QStringLiteral("当事人唯一匹配");
-    case CaseMatchBasis::manualSelection:
-        return QStringLiteral("人工选择案件");
-    case CaseMatchBasis::manualArchiveDirectory:
-        return QStringLiteral("本案独立目录");
-    }
-    Q_UNREACHABLE();
+    return matchBasisLabel(*basis);
 }
 
 QList<CaseArchiveDirectoryRecord> earlierArchiveFolders(const DeliveryTask &task)

@@ -39,25 +39,10 @@ ArchiveStep archiveStep(const DetailActionBarRules::Input &input)
     return {.kind = ArchiveStep::Kind::archive};
 }
 
-QString moveToManualReviewReason()
-{
-    return QStringLiteral("由用户主动转入人工处理");
-}
-
-QString finalIgnoreSuccess()
-{
-    return QStringLiteral("已移入“最终忽略”；暂存文书和本地记录仍保留。");
-}
-
-QString manualFinalIgnoreSuccess()
-{
-    return QStringLiteral("人工复核完成，已移入“最终忽略”。");
-}
-
-QString perCaseDirectoryChosenForMessagePDF()
-{
-    return QStringLiteral("已选择本案目录；请核对短信正文后点击“制作归档 PDF”。");
-}
+QString moveToManualReviewReason() { return QStringLiteral("由用户主动转入人工处理"); }
+QString finalIgnoreSuccess() { return QStringLiteral("已移入“最终忽略”；暂存文书和本地记录仍保留。"); }
+QString manualFinalIgnoreSuccess() { return QStringLiteral("人工复核完成，已移入“最终忽略”。"); }
+QString perCaseDirectoryChosenForMessagePDF() { return QStringLiteral("已选择本案目录；请核对短信正文后点击“制作归档 PDF”。"); }
 
 QString messagePDFAfterFolderSuccess(const std::optional<DeliveryTask> &task)
 {
@@ -66,10 +51,7 @@ QString messagePDFAfterFolderSuccess(const std::optional<DeliveryTask> &task)
     return messagePDFSuccess();
 }
 
-QString messagePDFSuccess()
-{
-    return QStringLiteral("完整短信正文已制作 PDF 并归档。");
-}
+QString messagePDFSuccess() { return QStringLiteral("完整短信正文已制作 PDF 并归档。"); }
 
 std::optional<QString> messagePDFOutcome(const std::optional<DeliveryTask> &taskAfter,
                                          const CourtDownloadState &downloadState, bool downloadStateChanged,

@@ -13,14 +13,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-DownloadStatusSection::DownloadStatusSection(DeliveryDetailView &view, QWidget *parent)
-    : QWidget(parent)
-    , m_view(view)
-    , m_layout(new QVBoxLayout(this))
-{
-    m_layout->setContentsMargins(0, 0, 0, 0);
-}
-
 void DownloadStatusSection::present()
 {
     const DeliveryTask &task = m_view.task();
@@ -43,13 +35,10 @@ void DownloadStatusSection::present()
     shown.mergeOutcome = mergeOutcomeLine(store.mergeState(task.id), task.status);
     shown.summons = summonsRows(task, CalendarAccountName::of(store.calendarAccountServerURL()));
     shown.summonsHeader = summonsHeader(task, store.canWriteHearingCalendar(task));
-    if (m_shown == shown)
+    if (!beginShowing(m_shown, shown, 11))
         return;
-    m_shown = shown;
-    clearLayout(m_layout);
     const LayoutMetricsSource &metrics = m_view.layoutSource();
     const ResponsiveLayoutMetrics &scale = metrics.metrics();
-    m_layout->setSpacing(scale.s(11));
 
     auto *statusRow = new QHBoxLayout;
     statusRow->setSpacing(scale.s(11));

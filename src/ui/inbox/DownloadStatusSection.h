@@ -1,23 +1,17 @@
 #pragma once
 
+#include "ui/inbox/DeliveryDetailSectionBody.h"
 #include "ui/inbox/DownloadStatusContent.h"
 #include "ui/inbox/SummonsSectionContent.h"
 
-#include <QWidget>
-
 #include <optional>
-
-class DeliveryDetailView;
-class QVBoxLayout;
 
 // The download section: the one status row, the merge controls while the staged files are all in
 // place, the merge outcome, and the summonses with their hearing-calendar state.
-class DownloadStatusSection final : public QWidget
+class DownloadStatusSection final : public DeliveryDetailSectionBody
 {
-    Q_OBJECT
-
 public:
-    explicit DownloadStatusSection(DeliveryDetailView &view, QWidget *parent = nullptr);
+    using DeliveryDetailSectionBody::DeliveryDetailSectionBody;
 
     void present();
 
@@ -34,7 +28,5 @@ private:
 
     void addSummonsBlock(const Shown &shown);
 
-    DeliveryDetailView &m_view;
-    QVBoxLayout *m_layout;
     std::optional<Shown> m_shown;
 };

@@ -33,27 +33,16 @@ protected:
 
 } // namespace
 
-MessageContentSection::MessageContentSection(DeliveryDetailView &view, QWidget *parent)
-    : QWidget(parent)
-    , m_view(view)
-    , m_layout(new QVBoxLayout(this))
-{
-    m_layout->setContentsMargins(0, 0, 0, 0);
-}
-
 void MessageContentSection::present()
 {
     const DeliveryTask &task = m_view.task();
     DeliveryStore &store = m_view.store();
     const MessageBodyContent content =
         messageBodyContent(store.messageBodyState(task.id), store.displayedMessageRowIDs(task.id), task.messageID);
-    if (m_shown == content)
+    if (!beginShowing(m_shown, content, 12))
         return;
-    m_shown = content;
-    clearLayout(m_layout);
     const LayoutMetricsSource &metrics = m_view.layoutSource();
     const ResponsiveLayoutMetrics &scale = metrics.metrics();
-    m_layout->setSpacing(scale.s(12));
 
     switch (content.kind) {
     case MessageBodyContent::Kind::loaded: {

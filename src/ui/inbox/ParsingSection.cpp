@@ -15,25 +15,14 @@
 #include <QTransform>
 #include <QVBoxLayout>
 
-ParsingSection::ParsingSection(DeliveryDetailView &view, QWidget *parent)
-    : QWidget(parent)
-    , m_view(view)
-    , m_layout(new QVBoxLayout(this))
-{
-    m_layout->setContentsMargins(0, 0, 0, 0);
-}
-
 void ParsingSection::present()
 {
     const DeliveryTask &task = m_view.task();
     const Shown shown {parsingLines(task, m_view.store().displayedMessageRowIDs(task.id)), task.originalURL,
                        m_view.showsOriginalDeliveryURL()};
-    if (m_shown == shown)
+    if (!beginShowing(m_shown, shown, 10))
         return;
-    m_shown = shown;
-    clearLayout(m_layout);
     const LayoutMetricsSource &metrics = m_view.layoutSource();
-    m_layout->setSpacing(metrics.metrics().s(10));
     for (const ParsingLine &line : shown.lines) {
         if (line.kind == ParsingLine::Kind::deliveryLink)
             m_layout->addWidget(linkBlock(task.originalURL.value_or(QString()), shown.expanded));
@@ -46,10 +35,7 @@ QWidget *ParsingSection::linkBlock(const QString &link, bool expanded)
 {
     const LayoutMetricsSource &metrics = m_view.layoutSource();
     const ResponsiveLayoutMetrics &scale = metrics.metrics();
-    auto *block = new QWidget;
-    auto *column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(scale.s(7));
+    const auto [block, column] = newBlock(7);
     auto *row = new QHBoxLayout;
     row->setSpacing(scale.s(7));
 

@@ -1,22 +1,16 @@
 #pragma once
 
+#include "ui/inbox/DeliveryDetailSectionBody.h"
 #include "ui/inbox/MessageSectionContent.h"
-
-#include <QWidget>
 
 #include <optional>
 
-class DeliveryDetailView;
-class QVBoxLayout;
-
 // The parsed message fields, and the original delivery link: a disclosure to read its full text and an
 // opener offered only when the court link policy trusts the link.
-class ParsingSection final : public QWidget
+class ParsingSection final : public DeliveryDetailSectionBody
 {
-    Q_OBJECT
-
 public:
-    explicit ParsingSection(DeliveryDetailView &view, QWidget *parent = nullptr);
+    using DeliveryDetailSectionBody::DeliveryDetailSectionBody;
 
     void present();
 
@@ -31,7 +25,5 @@ private:
 
     QWidget *linkBlock(const QString &link, bool expanded);
 
-    DeliveryDetailView &m_view;
-    QVBoxLayout *m_layout;
     std::optional<Shown> m_shown;
 };

@@ -9,25 +9,14 @@
 
 #include <QVBoxLayout>
 
-ProcessingTrailSection::ProcessingTrailSection(DeliveryDetailView &view, QWidget *parent)
-    : QWidget(parent)
-    , m_view(view)
-    , m_layout(new QVBoxLayout(this))
-{
-    m_layout->setContentsMargins(0, 0, 0, 0);
-}
-
 void ProcessingTrailSection::present()
 {
     const DeliveryTask &task = m_view.task();
     const Shown shown {processingTrailNote(task), task.documents};
-    if (m_shown == shown)
+    if (!beginShowing(m_shown, shown, 10))
         return;
-    m_shown = shown;
-    clearLayout(m_layout);
     const LayoutMetricsSource &metrics = m_view.layoutSource();
     const ResponsiveLayoutMetrics &scale = metrics.metrics();
-    m_layout->setSpacing(scale.s(10));
     auto *note = new AppLabel(metrics, shown.note, AppFontStyle::scaled(14), AppPalette::textSecondary);
     note->setObjectName(QStringLiteral("auditNote"));
     note->setWordWrap(true);

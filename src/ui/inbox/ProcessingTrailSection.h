@@ -1,23 +1,18 @@
 #pragma once
 
 #include "model/DeliveryDocument.h"
+#include "ui/inbox/DeliveryDetailSectionBody.h"
 
 #include <QList>
 #include <QString>
-#include <QWidget>
 
 #include <optional>
 
-class DeliveryDetailView;
-class QVBoxLayout;
-
 // The processing trail: the task's accumulated note and its documents with their local paths.
-class ProcessingTrailSection final : public QWidget
+class ProcessingTrailSection final : public DeliveryDetailSectionBody
 {
-    Q_OBJECT
-
 public:
-    explicit ProcessingTrailSection(DeliveryDetailView &view, QWidget *parent = nullptr);
+    using DeliveryDetailSectionBody::DeliveryDetailSectionBody;
 
     void present();
 
@@ -29,7 +24,5 @@ private:
         bool operator==(const Shown &) const = default;
     };
 
-    DeliveryDetailView &m_view;
-    QVBoxLayout *m_layout;
     std::optional<Shown> m_shown;
 };

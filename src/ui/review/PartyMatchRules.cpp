@@ -2,10 +2,7 @@
 
 namespace PartyMatchRules {
 
-QString title()
-{
-    return QStringLiteral("按当事人匹配案件");
-}
+QString title() { return QStringLiteral("按当事人匹配案件"); }
 
 QString headerSubtitle(const std::optional<DeliveryTask> &task)
 {
@@ -67,19 +64,8 @@ SupplementOutcome supplementOutcome(const DeliveryTask &returned, qsizetype cand
                        + QStringLiteral("；如原审案件位于其他分类，请重选包含该案件的根目录。")};
 }
 
-QString inputPlaceholder()
-{
-    return QStringLiteral("例如：张三、李四；单位请填写完整名称");
-}
-
-QString inputHint()
-{
-    return QStringLiteral("只比较完整姓名或单位名称，不使用简称、同音字或模糊相似度。");
-}
-
-QString footerNote()
-{
-    return QStringLiteral("优先核对完整案号；PDF 文件名、文字层和受限 OCR 均只在本机处理。首次确认不会改名或写入案件文件夹。");
-}
+QString inputPlaceholder() { return QStringLiteral("例如：张三、李四；单位请填写完整名称"); }
+QString inputHint() { return QStringLiteral("只比较完整姓名或单位名称，不使用简称、同音字或模糊相似度。"); }
+QString footerNote() { return QStringLiteral("优先核对完整案号；PDF 文件名、文字层和受限 OCR 均只在本机处理。首次确认不会改名或写入案件文件夹。"); }
 
 } // namespace PartyMatchRules

@@ -99,15 +99,8 @@ std::optional<QString> clipboardText(const std::optional<QString> &clipboard)
     return clipboard;
 }
 
-QString emptyClipboardMessage()
-{
-    return QStringLiteral("剪贴板中没有可读取的文字。");
-}
-
-QString placeholderText()
-{
-    return QStringLiteral("请粘贴完整短信，包括法院名称、案号、送达链接；短信中明确出现的当事人名称也会参与案件匹配。");
-}
+QString emptyClipboardMessage() { return QStringLiteral("剪贴板中没有可读取的文字。"); }
+QString placeholderText() { return QStringLiteral("请粘贴完整短信，包括法院名称、案号、送达链接；短信中明确出现的当事人名称也会参与案件匹配。"); }
 
 QString privacyNoteText()
 {

@@ -1,5 +1,6 @@
 #include "ReviewQueueRules.h"
 
+#include "model/CaseMatchBasisLabel.h"
 #include "platform/core/TextRules.h"
 #include "ui/design/DeliveryTaskLabels.h"
 
@@ -57,35 +58,12 @@ QList<qsizetype> visibleTaskIndexes(const QList<DeliveryTask> &tasks, const QLis
     return visible;
 }
 
-QString pageEyebrow()
-{
-    return QStringLiteral("人工判断边界");
-}
-
-QString pageTitle()
-{
-    return QStringLiteral("异常处理");
-}
-
-QString pageSubtitle()
-{
-    return QStringLiteral("只保留无法形成正文文书、字段缺失或案件关联冲突的事项");
-}
-
-QString searchPlaceholder()
-{
-    return QStringLiteral("搜索案号、法院或原因");
-}
-
-QString toolbarTitle()
-{
-    return QStringLiteral("可直接处理异常事项");
-}
-
-QString toolbarIntro()
-{
-    return QStringLiteral("短信含链接时会先安全下载；正文型无链接送达会生成 PDF，其余事项可补充短信、当事人或案件候选。");
-}
+QString pageEyebrow() { return QStringLiteral("人工判断边界"); }
+QString pageTitle() { return QStringLiteral("异常处理"); }
+QString pageSubtitle() { return QStringLiteral("只保留无法形成正文文书、字段缺失或案件关联冲突的事项"); }
+QString searchPlaceholder() { return QStringLiteral("搜索案号、法院或原因"); }
+QString toolbarTitle() { return QStringLiteral("可直接处理异常事项"); }
+QString toolbarIntro() { return QStringLiteral("短信含链接时会先安全下载；正文型无链接送达会生成 PDF，其余事项可补充短信、当事人或案件候选。"); }
 
 ToolbarState toolbarState(const ToolbarInput &input)
 {
@@ -171,21 +149,7 @@ SheetResultRouting partyMatchResultRouting(const DeliveryTask &task, bool canDow
 
 QString matchTitle(std::optional<CaseMatchBasis> basis)
 {
-    if (!basis)
-        return QStringLiteral("案件已匹配");
-    switch (*basis) {
-    case CaseMatchBasis::caseNumber:
-        return QStringLiteral("案号唯一匹配");
-    case CaseMatchBasis::caseNumberAndParty:
-        return QStringLiteral("案号与当事人共同匹配");
-    case CaseMatchBasis::partyNames:
-        return QStringLiteral("当事人唯一匹配");
-    case CaseMatchBasis::manualSelection:
-        return QStringLiteral("人工选择案件");
-    case CaseMatchBasis::manualArchiveDirectory:
-        return QStringLiteral("本案独立目录");
-    }
-    Q_UNREACHABLE();
+    return basis ? matchBasisLabel(*basis) : QStringLiteral("案件已匹配");
 }
 
 RowTexts rowTexts(const DeliveryTask &task, const QTimeZone &zone)
@@ -249,29 +213,15 @@ QString downloadStartMessage(bool hasMessageDocumentTitle)
                : QStringLiteral("法院下载链接已就绪，正在安全暂存文书；归档前仍需核对案件目录。");
 }
 
-QString readyAfterRematchMessage()
-{
-    return QStringLiteral("已形成唯一匹配，正在进入安全下载。");
-}
-
-QString finalIgnoreSuccessMessage()
-{
-    return QStringLiteral("已移入“最终忽略”目录；短信和本地任务记录仍保留。");
-}
+QString readyAfterRematchMessage() { return QStringLiteral("已形成唯一匹配，正在进入安全下载。"); }
+QString finalIgnoreSuccessMessage() { return QStringLiteral("已移入“最终忽略”目录；短信和本地任务记录仍保留。"); }
 
 bool rowButtonsEnabled(bool isRowWorking, bool isReindexing, bool isDownloadActive)
 {
     return !isRowWorking && !isReindexing && !isDownloadActive;
 }
 
-QString finalIgnoreTitle()
-{
-    return QStringLiteral("人工忽略");
-}
-
-QString showFullMessageTitle()
-{
-    return QStringLiteral("查看完整短信");
-}
+QString finalIgnoreTitle() { return QStringLiteral("人工忽略"); }
+QString showFullMessageTitle() { return QStringLiteral("查看完整短信"); }
 
 } // namespace ReviewQueueRules
