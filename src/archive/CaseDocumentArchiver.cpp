@@ -222,7 +222,7 @@ CaseArchiveRunResult CaseDocumentArchiver::archiveBlocking(const QUuid &taskID,
     CaseArchiveRunResult result;
     authorization.placementRecordPath = m_files.newPlacementRecordPath();
     result.removedLeftoverFilenames = m_files.removeLeftovers(authorization);
-    authorization = m_files.probeTarget(authorization);
+    authorization = m_files.probeTarget(authorization, validated.size());
     try {
         if (m_checkpointHook)
             m_checkpointHook(CaseDocumentArchiveCheckpoint::initialValidationCompleted());
@@ -255,11 +255,10 @@ void CaseDocumentArchiver::archiveDocuments(const QList<ValidatedArchiveDocument
         m_files.reverifyAuthorization(authorization);
         // A copy hashes the source as it reads it; only a duplicate, which copies nothing, hashes it here.
         reverifySource(document, SourceContent::copyHashes);
-        m_files.reverifyAuthorization(authorization);
-        m_files.reverifyAuthorization(authorization);
 
         SecureArchiveDestinationDecision decision;
         {
+            // Opening the folder checks the folders again, before and after the open.
             const FileDescriptor folder = m_files.openTargetDirectory(authorization);
             decision = decideDestination(document, folder.get(), authorization, stampDate, zone);
         }

@@ -103,14 +103,25 @@ void CaseFolderFileOperations::finishRun(const ArchiveTargetAuthorization &autho
     }
 }
 
-ArchiveTargetAuthorization CaseFolderFileOperations::probeTarget(const ArchiveTargetAuthorization &authorization) const
+ArchiveTargetAuthorization CaseFolderFileOperations::probeTarget(const ArchiveTargetAuthorization &authorization,
+                                                                qsizetype temporaryCount) const
 {
     ArchiveTargetAuthorization probed = authorization;
     const FileDescriptor folder = openTargetDirectory(authorization);
     const QString probe = temporaryName();
     const QString moved = temporaryName();
+    QList<ArchivePlacementRecord::Entry> entries{{.name = probe}, {.name = moved}};
+    QStringList temporaries;
+    // Without a record nothing is named ahead: each copy makes its own name then.
+    if (!authorization.placementRecordPath.isEmpty()) {
+        for (qsizetype count = 0; count < temporaryCount; ++count) {
+            temporaries.append(temporaryName());
+            entries.append({.name = temporaries.constLast()});
+        }
+    }
     try {
-        ArchivePlacementRecord::append(recordTarget(authorization), {{.name = probe}, {.name = moved}});
+        ArchivePlacementRecord::append(recordTarget(authorization), entries);
+        probed.recordedTemporaryNames = temporaries;
         FileDescriptor file = ExclusiveFile::createForReadWrite(probe, folder.get(), 0600);
         const ArchiveFileIdentity descriptorIdentity = PosixFiles::status(file.get()).identity;
         const std::optional<FileStatus> first = PosixFiles::status(probe, folder.get());
@@ -442,8 +453,7 @@ QString CaseFolderFileOperations::rehashExistingDestination(const QString &desti
 {
     checkDestinationParent(destination, authorization.targetDirectory);
     const QString name = ArchivePaths::lastComponent(ArchivePaths::standardized(destination));
-    reverifyAuthorization(authorization);
-    const FileDescriptor folder = openTargetDirectory(authorization);
+    const FileDescriptor folder = openTargetDirectory(authorization); // checks the folders before it opens
 
     const auto regularStatus = [&]() {
         std::optional<FileStatus> status;
@@ -529,15 +539,16 @@ CaseArchiveCreatedFile CaseFolderFileOperations::copyIntoDestination(const QStri
     checkDestinationParent(destination, authorization.targetDirectory);
     const QString destinationPath = ArchivePaths::standardized(destination);
     const QString name = ArchivePaths::lastComponent(destinationPath);
-    reverifyAuthorization(authorization);
-    const FileDescriptor folder = openTargetDirectory(authorization);
+    const FileDescriptor folder = openTargetDirectory(authorization); // checks the folders before it opens
     requireFreeName(name, folder.get());
     if (!authorization.renamesWithoutReplacing || !authorization.keepsFileIdentities)
         return placeDirectly(source, destinationPath, sha256, authorization, index, folder.get());
 
-    const QString temporary = temporaryName();
+    const bool recorded = index >= 0 && index < authorization.recordedTemporaryNames.size();
+    const QString temporary = recorded ? authorization.recordedTemporaryNames.at(index) : temporaryName();
     try {
-        ArchivePlacementRecord::append(recordTarget(authorization), {{.name = temporary}});
+        if (!recorded)
+            ArchivePlacementRecord::append(recordTarget(authorization), {{.name = temporary}});
     } catch (const FileSystemError &) {
         throw Error(Error::Case::copyVerificationFailed, name);
     }
@@ -629,9 +640,8 @@ CaseArchiveCreatedFile CaseFolderFileOperations::placeDirectly(const QString &so
         identityIsStable ? std::optional<ArchiveFileIdentity>(fileIdentity) : std::nullopt;
 
     try {
+        // The copy is read back once, through its name, after the folder is synchronised.
         copySynchronized(source, file.get(), name, sha256);
-        if (sha256OfDescriptor(file.get()) != sha256)
-            throw Error(Error::Case::copyVerificationFailed, name);
         checkpoint(CaseDocumentArchiveCheckpoint::temporaryCopyCompleted(index, QUrl::fromLocalFile(destinationPath)));
         reverifyAuthorization(authorization);
         verifyDirectoryDescriptor(directory, authorization.targetIdentity);

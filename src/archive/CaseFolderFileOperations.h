@@ -42,8 +42,10 @@ public:
     QString newPlacementRecordPath() const;
     // Learns what the target folder's file system keeps, with a recorded file of our own that is
     // removed again: whether a rename can refuse to replace, and whether a name shows the inode number
-    // of its descriptor.
-    ArchiveTargetAuthorization probeTarget(const ArchiveTargetAuthorization &authorization) const;
+    // of its descriptor. The same record write names `temporaryCount` temporary names for the run's
+    // copies, so each copy does not make a durable record write of its own.
+    ArchiveTargetAuthorization probeTarget(const ArchiveTargetAuthorization &authorization,
+                                           qsizetype temporaryCount = 0) const;
     // The run is over: its record goes.
     void finishRun(const ArchiveTargetAuthorization &authorization) const;
     // An open descriptor of the target folder, verified to be the authorised one.
@@ -70,8 +72,7 @@ public:
     // that no longer has `sha256` is refused), synchronises it, moves it to `destination` without
     // replacing anything, and reads it back there once to check its digest. Where the file system
     // cannot rename without replacing, or does not keep inode numbers, the copy is written straight
-    // into `destination` created exclusively, synchronised and read back through its descriptor and
-    // its name. On failure nothing of the copy stays, or the error is rollbackFailed. Its name is
+    // into `destination` created exclusively, synchronised and read back once through its name. On failure nothing of the copy stays, or the error is rollbackFailed. Its name is
     // durable only once the folder is synchronised: synchronizeTargetDirectory after the last copy.
     CaseArchiveCreatedFile copyIntoDestination(const QString &source, const QString &destination,
                                                const QString &sha256, const ArchiveTargetAuthorization &authorization,
