@@ -25,20 +25,29 @@ public:
     {
     }
 
+    // The writer hands over a few bytes at a time: they go to the file in large pieces.
     void write(unsigned char const *data, size_t length) override
     {
         m_written += qint64(length);
         if (m_written > m_byteLimit)
             throw OutputTooLarge();
-        PosixFiles::writeAll(m_descriptor, QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(length)));
+        m_pending.append(reinterpret_cast<const char *>(data), qsizetype(length));
+        if (m_pending.size() >= pieceSize)
+            finish();
     }
 
-    void finish() override {}
+    void finish() override
+    {
+        PosixFiles::writeAll(m_descriptor, m_pending);
+        m_pending.clear();
+    }
 
 private:
+    static constexpr qsizetype pieceSize = 1 << 20;
     int m_descriptor;
     qint64 m_byteLimit;
     qint64 m_written = 0;
+    QByteArray m_pending;
 };
 }
 
@@ -101,6 +110,7 @@ PdfPageMerger::FileWrite PdfPageMerger::write(int descriptor, qint64 byteLimit)
         writer.setOutputPipeline(&output);
         writer.setDeterministicID(true);
         writer.write();
+        output.finish();
         return FileWrite::written;
     } catch (const OutputTooLarge &) {
         return FileWrite::tooLarge;
