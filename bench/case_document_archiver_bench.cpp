@@ -1,7 +1,8 @@
 // Archiving 200 staged PDFs (200 MiB in all) into an empty case folder, next to a verified durable copy
 // of the same files in the same run: each source hashed while it is copied, the copy synchronised with
-// its folder and read back once for its digest. The archiver reads a file three times (validation
-// digest, the hashing copy, the read-back after the move); the ratio is ours ÷ that reference.
+// its folder and read back once for its digest. The archiver hashes each source once while validating
+// it and each copy once after the move; a source whose stamp has not changed since then is copied
+// without another digest. The ratio is ours ÷ that reference.
 
 #include "archive/CaseDocumentArchiver.h"
 #include "platform/core/DateFormats.h"

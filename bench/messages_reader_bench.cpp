@@ -1,10 +1,12 @@
 // Reading court messages from a Messages-shaped database of 100 000 rows, next to the sqlite3
-// command-line tool running the same statement on the same file.
+// command-line tool running the same statement on the same file: the time, and how much resident
+// memory one read adds against the tool's peak (the reader returns every row at once; the tool streams).
 
 #include "intake/SQLiteMessagesDataSource.h"
 #include "platform/core/DateFormats.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -13,7 +15,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <malloc.h>
 #include <optional>
 
 namespace {
@@ -109,6 +113,56 @@ double bestToolTime(const QByteArray &input)
     return best;
 }
 
+// A figure of this process's /proc status, in MiB.
+double statusMebibytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// How far this process's resident memory rises above where it stands while the work runs: the
+// kernel's peak is set back to the present first.
+template<typename Work>
+double peakGrowthMebibytes(Work work)
+{
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1) {
+        std::fprintf(stderr, "cannot reset the peak resident size\n");
+        std::exit(1);
+    }
+    reset.close();
+    malloc_trim(0); // what earlier reads freed goes back, so it does not hide this one's growth
+    const double before = statusMebibytes("VmRSS:");
+    work();
+    return statusMebibytes("VmHWM:") - before;
+}
+
+// The tool's peak resident size on the same statement, as GNU time reports it.
+double toolPeakMebibytes(const QByteArray &input)
+{
+    QTemporaryDir folder;
+    const QString report = folder.filePath(QStringLiteral("time"));
+    QProcess tool;
+    tool.setStandardOutputFile(QProcess::nullDevice());
+    tool.start(QStringLiteral("/usr/bin/time"),
+               {QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), report, QStringLiteral("sqlite3"),
+                QStringLiteral("-readonly"), databasePath()});
+    tool.write(input);
+    tool.closeWriteChannel();
+    QFile reported(report);
+    if (!tool.waitForFinished(600000) || tool.exitCode() != 0 || !reported.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "time sqlite3 failed: %s\n", tool.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return reported.readAll().trimmed().toDouble() / 1024.0;
+}
+
 double milliseconds(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
@@ -146,6 +200,12 @@ void readAfter(benchmark::State &state, const std::optional<MessagesReadCursor> 
     state.counters["best_read_ms"] = oursBest;
     state.counters["sqlite3_cli_ms"] = toolBest;
     state.counters["sqlite3_cli_start_ms"] = bestToolTime(QByteArrayLiteral("SELECT 1;\n"));
+    // Memory: one more read, freed as before, against the tool's peak on the same statement.
+    state.counters["peak_growth_mib"] = peakGrowthMebibytes([&] {
+        const QList<RawMessageRecord> records = QCoro::waitFor(source.fetchMessages(std::nullopt, after));
+        benchmark::DoNotOptimize(records.constData());
+    });
+    state.counters["sqlite3_cli_peak_mib"] = toolPeakMebibytes(input);
     // Ours ÷ the tool on the same statement, measured in this run; the first read's apart.
     state.counters["ratio"] = oursBest / toolBest;
     state.counters["first_read_ratio"] = firstMilliseconds.value_or(0) / toolBest;

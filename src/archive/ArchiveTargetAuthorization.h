@@ -3,6 +3,7 @@
 #include "archive/ArchiveFileIdentity.h"
 
 #include <QString>
+#include <QStringList>
 
 // The folders of one archive run, fixed when it starts and compared against before every later step.
 // Paths are absolute and standardized; the resolved ones have their symbolic links resolved.
@@ -22,6 +23,9 @@ struct ArchiveTargetAuthorization {
     bool renamesWithoutReplacing = true;
     // The run's placement record; empty when the run keeps none.
     QString placementRecordPath {};
+    // Temporary names the record already holds, one for each document's copy in run order: a copy
+    // through one of them writes nothing to the record first.
+    QStringList recordedTemporaryNames {};
 
     bool operator==(const ArchiveTargetAuthorization &) const = default;
 };

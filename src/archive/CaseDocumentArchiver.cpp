@@ -9,6 +9,7 @@
 #include "platform/files/FileSystemError.h"
 #include "platform/files/PosixFiles.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QThreadPool>
 #include <QUrl>
@@ -21,6 +22,9 @@ namespace {
 using Error = CaseDocumentArchiveError;
 
 constexpr qint64 headerByteCount = 1024;
+// File times move in clock ticks of a few milliseconds: a file changed later than this before its digest
+// was taken might change again without showing it, so its copy is hashed again.
+constexpr qint64 settlingMilliseconds = 100;
 
 // A document's validation: the document it passed as, or what it failed with.
 struct ValidationOutcome {
@@ -117,10 +121,18 @@ ValidatedArchiveDocument CaseDocumentArchiver::validateStagedDocument(const Deli
         throw Error(Error::Case::sourceIsNotPDF, name);
     if (!document.sha256)
         throw Error(Error::Case::sourceHashMissing, name);
+    const qint64 settledBefore = (QDateTime::currentMSecsSinceEpoch() - settlingMilliseconds) * 1'000'000;
+    const std::optional<FileChangeStamp> before = FileChangeStamp::of(file.get());
     const QString digest = CaseFolderFileOperations::sha256OfDescriptor(file.get());
     if (digest != document.sha256->toLower())
         throw Error(Error::Case::sourceHashMismatch, name);
-    return {.document = document, .filename = name, .sourcePath = source, .sha256 = digest};
+    const std::optional<FileChangeStamp> after = FileChangeStamp::of(file.get());
+    const bool settled = before && before == after && after->changeNanoseconds < settledBefore;
+    return {.document = document,
+            .filename = name,
+            .sourcePath = source,
+            .sha256 = digest,
+            .settledStamp = settled ? after : std::nullopt};
 }
 
 QList<ValidatedArchiveDocument> CaseDocumentArchiver::validateStagedDocuments(const QList<DeliveryDocument> &documents,
@@ -222,7 +234,7 @@ CaseArchiveRunResult CaseDocumentArchiver::archiveBlocking(const QUuid &taskID,
     CaseArchiveRunResult result;
     authorization.placementRecordPath = m_files.newPlacementRecordPath();
     result.removedLeftoverFilenames = m_files.removeLeftovers(authorization);
-    authorization = m_files.probeTarget(authorization);
+    authorization = m_files.probeTarget(authorization, validated.size());
     try {
         if (m_checkpointHook)
             m_checkpointHook(CaseDocumentArchiveCheckpoint::initialValidationCompleted());
@@ -253,13 +265,12 @@ void CaseDocumentArchiver::archiveDocuments(const QList<ValidatedArchiveDocument
             m_beforePlanningDocument(index, document.sourcePath);
 
         m_files.reverifyAuthorization(authorization);
-        // A copy hashes the source as it reads it; only a duplicate, which copies nothing, hashes it here.
+        // A copy checks the source as it reads it; only a duplicate, which copies nothing, hashes it here.
         reverifySource(document, SourceContent::copyHashes);
-        m_files.reverifyAuthorization(authorization);
-        m_files.reverifyAuthorization(authorization);
 
         SecureArchiveDestinationDecision decision;
         {
+            // Opening the folder checks the folders again, before and after the open.
             const FileDescriptor folder = m_files.openTargetDirectory(authorization);
             decision = decideDestination(document, folder.get(), authorization, stampDate, zone);
         }
@@ -271,7 +282,8 @@ void CaseDocumentArchiver::archiveDocuments(const QList<ValidatedArchiveDocument
         case Kind::available:
         case Kind::conflict:
             result.createdFiles.append(m_files.copyIntoDestination(document.sourcePath, decision.destinationPath,
-                                                                   document.sha256, authorization, index));
+                                                                   document.sha256, authorization, index,
+                                                                   document.settledStamp));
             if (decision.kind == Kind::conflict) {
                 result.conflictFilenames.append(filename);
                 action = CaseArchiveDocumentAction::conflictPreserved;

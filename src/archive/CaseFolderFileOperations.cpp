@@ -103,14 +103,25 @@ void CaseFolderFileOperations::finishRun(const ArchiveTargetAuthorization &autho
     }
 }
 
-ArchiveTargetAuthorization CaseFolderFileOperations::probeTarget(const ArchiveTargetAuthorization &authorization) const
+ArchiveTargetAuthorization CaseFolderFileOperations::probeTarget(const ArchiveTargetAuthorization &authorization,
+                                                                qsizetype temporaryCount) const
 {
     ArchiveTargetAuthorization probed = authorization;
     const FileDescriptor folder = openTargetDirectory(authorization);
     const QString probe = temporaryName();
     const QString moved = temporaryName();
+    QList<ArchivePlacementRecord::Entry> entries{{.name = probe}, {.name = moved}};
+    QStringList temporaries;
+    // Without a record nothing is named ahead: each copy makes its own name then.
+    if (!authorization.placementRecordPath.isEmpty()) {
+        for (qsizetype count = 0; count < temporaryCount; ++count) {
+            temporaries.append(temporaryName());
+            entries.append({.name = temporaries.constLast()});
+        }
+    }
     try {
-        ArchivePlacementRecord::append(recordTarget(authorization), {{.name = probe}, {.name = moved}});
+        ArchivePlacementRecord::append(recordTarget(authorization), entries);
+        probed.recordedTemporaryNames = temporaries;
         FileDescriptor file = ExclusiveFile::createForReadWrite(probe, folder.get(), 0600);
         const ArchiveFileIdentity descriptorIdentity = PosixFiles::status(file.get()).identity;
         const std::optional<FileStatus> first = PosixFiles::status(probe, folder.get());
@@ -361,12 +372,13 @@ void CaseFolderFileOperations::checkDestinationParent(const QString &destination
         throw Error(Error::Case::unsafeTarget);
 }
 
-// The bytes copied are the bytes hashed: a source changed since it was validated is caught here. The copy is
-// on disk before anything goes on.
+// A source changed since it was validated is caught here, by its stamp or else by the digest of the bytes
+// copied. The copy is on disk before anything goes on.
 void CaseFolderFileOperations::copySynchronized(const QString &source, int destination, const QString &filename,
-                                                const QString &sha256) const
+                                                const QString &sha256,
+                                                const std::optional<FileChangeStamp> &unchangedStamp) const
 {
-    if (copyBytes(source, destination, filename) != sha256)
+    if (copyBytes(source, destination, filename, unchangedStamp).value_or(sha256) != sha256)
         throw Error(Error::Case::sourceHashMismatch, ArchivePaths::lastComponent(source));
     try {
         PosixFiles::synchronize(destination);
@@ -442,8 +454,7 @@ QString CaseFolderFileOperations::rehashExistingDestination(const QString &desti
 {
     checkDestinationParent(destination, authorization.targetDirectory);
     const QString name = ArchivePaths::lastComponent(ArchivePaths::standardized(destination));
-    reverifyAuthorization(authorization);
-    const FileDescriptor folder = openTargetDirectory(authorization);
+    const FileDescriptor folder = openTargetDirectory(authorization); // checks the folders before it opens
 
     const auto regularStatus = [&]() {
         std::optional<FileStatus> status;
@@ -470,7 +481,9 @@ QString CaseFolderFileOperations::rehashExistingDestination(const QString &desti
     return digest;
 }
 
-QString CaseFolderFileOperations::copyBytes(const QString &source, int destination, const QString &filename) const
+std::optional<QString> CaseFolderFileOperations::copyBytes(const QString &source, int destination,
+                                                           const QString &filename,
+                                                           const std::optional<FileChangeStamp> &unchangedStamp) const
 {
     const QString sourceName = ArchivePaths::lastComponent(source);
     FileDescriptor input;
@@ -488,6 +501,10 @@ QString CaseFolderFileOperations::copyBytes(const QString &source, int destinati
     if (status.kind != FileKind::regular)
         throw Error(Error::Case::sourceIsNotRegularFile, sourceName);
     try {
+        if (unchangedStamp && FileChangeStamp::of(input.get()) == unchangedStamp) {
+            PosixFiles::copyAll(input.get(), destination);
+            return std::nullopt;
+        }
         return Sha256::hex(Sha256::ofCopy(input.get(), destination));
     } catch (const FileSystemError &) {
         throw Error(Error::Case::copyVerificationFailed, filename);
@@ -524,20 +541,22 @@ CaseArchiveCreatedFile CaseFolderFileOperations::copyIntoDestination(const QStri
                                                                      const QString &destination,
                                                                      const QString &sha256,
                                                                      const ArchiveTargetAuthorization &authorization,
-                                                                     int index) const
+                                                                     int index,
+                                                                     const std::optional<FileChangeStamp> &sourceStamp) const
 {
     checkDestinationParent(destination, authorization.targetDirectory);
     const QString destinationPath = ArchivePaths::standardized(destination);
     const QString name = ArchivePaths::lastComponent(destinationPath);
-    reverifyAuthorization(authorization);
-    const FileDescriptor folder = openTargetDirectory(authorization);
+    const FileDescriptor folder = openTargetDirectory(authorization); // checks the folders before it opens
     requireFreeName(name, folder.get());
     if (!authorization.renamesWithoutReplacing || !authorization.keepsFileIdentities)
-        return placeDirectly(source, destinationPath, sha256, authorization, index, folder.get());
+        return placeDirectly(source, destinationPath, sha256, authorization, index, folder.get(), sourceStamp);
 
-    const QString temporary = temporaryName();
+    const bool recorded = index >= 0 && index < authorization.recordedTemporaryNames.size();
+    const QString temporary = recorded ? authorization.recordedTemporaryNames.at(index) : temporaryName();
     try {
-        ArchivePlacementRecord::append(recordTarget(authorization), {{.name = temporary}});
+        if (!recorded)
+            ArchivePlacementRecord::append(recordTarget(authorization), {{.name = temporary}});
     } catch (const FileSystemError &) {
         throw Error(Error::Case::copyVerificationFailed, name);
     }
@@ -570,7 +589,7 @@ CaseArchiveCreatedFile CaseFolderFileOperations::copyIntoDestination(const QStri
     };
 
     try {
-        copySynchronized(source, file.get(), name, sha256);
+        copySynchronized(source, file.get(), name, sha256, sourceStamp);
         checkpoint(CaseDocumentArchiveCheckpoint::temporaryCopyCompleted(index, QUrl::fromLocalFile(destinationPath)));
         reverifyAuthorization(authorization);
         verifyDirectoryDescriptor(folder.get(), authorization.targetIdentity);
@@ -599,7 +618,8 @@ CaseArchiveCreatedFile CaseFolderFileOperations::copyIntoDestination(const QStri
 CaseArchiveCreatedFile CaseFolderFileOperations::placeDirectly(const QString &source, const QString &destinationPath,
                                                                const QString &sha256,
                                                                const ArchiveTargetAuthorization &authorization,
-                                                               int index, int directory) const
+                                                               int index, int directory,
+                                                               const std::optional<FileChangeStamp> &sourceStamp) const
 {
     // No rename here can refuse to replace, so the copy goes straight under its final name, created
     // exclusively: an existing name is never opened. The record names it first, so a run killed while
@@ -629,9 +649,8 @@ CaseArchiveCreatedFile CaseFolderFileOperations::placeDirectly(const QString &so
         identityIsStable ? std::optional<ArchiveFileIdentity>(fileIdentity) : std::nullopt;
 
     try {
-        copySynchronized(source, file.get(), name, sha256);
-        if (sha256OfDescriptor(file.get()) != sha256)
-            throw Error(Error::Case::copyVerificationFailed, name);
+        // The copy is read back once, through its name, after the folder is synchronised.
+        copySynchronized(source, file.get(), name, sha256, sourceStamp);
         checkpoint(CaseDocumentArchiveCheckpoint::temporaryCopyCompleted(index, QUrl::fromLocalFile(destinationPath)));
         reverifyAuthorization(authorization);
         verifyDirectoryDescriptor(directory, authorization.targetIdentity);

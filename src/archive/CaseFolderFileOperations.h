@@ -6,6 +6,7 @@
 #include "archive/ArchiveTargetAuthorization.h"
 #include "model/CaseArchiveCreatedFile.h"
 #include "model/CaseDocumentArchiveCheckpoint.h"
+#include "platform/files/FileChangeStamp.h"
 
 #include <QList>
 #include <QString>
@@ -42,8 +43,10 @@ public:
     QString newPlacementRecordPath() const;
     // Learns what the target folder's file system keeps, with a recorded file of our own that is
     // removed again: whether a rename can refuse to replace, and whether a name shows the inode number
-    // of its descriptor.
-    ArchiveTargetAuthorization probeTarget(const ArchiveTargetAuthorization &authorization) const;
+    // of its descriptor. The same record write names `temporaryCount` temporary names for the run's
+    // copies, so each copy does not make a durable record write of its own.
+    ArchiveTargetAuthorization probeTarget(const ArchiveTargetAuthorization &authorization,
+                                           qsizetype temporaryCount = 0) const;
     // The run is over: its record goes.
     void finishRun(const ArchiveTargetAuthorization &authorization) const;
     // An open descriptor of the target folder, verified to be the authorised one.
@@ -61,21 +64,24 @@ public:
                                               const ArchiveTargetAuthorization &authorization) const;
     QString rehashExistingDestination(const QString &destination,
                                       const ArchiveTargetAuthorization &authorization) const;
-    // Copies the source into `destination` and returns the digest of the bytes copied.
-    QString copyBytes(const QString &source, int destination, const QString &filename) const;
+    // Copies the source into `destination` and returns the digest of the bytes copied; a source that
+    // still shows `unchangedStamp` is copied without one, and nothing is returned.
+    std::optional<QString> copyBytes(const QString &source, int destination, const QString &filename,
+                                     const std::optional<FileChangeStamp> &unchangedStamp = std::nullopt) const;
     // Copies as copyBytes does, refuses a digest other than `sha256` and synchronises the copy.
-    void copySynchronized(const QString &source, int destination, const QString &filename,
-                          const QString &sha256) const;
+    void copySynchronized(const QString &source, int destination, const QString &filename, const QString &sha256,
+                          const std::optional<FileChangeStamp> &unchangedStamp = std::nullopt) const;
     // Copies through a fresh ".tessarune-<uuid>.tmp" while hashing the source bytes it copies (a source
-    // that no longer has `sha256` is refused), synchronises it, moves it to `destination` without
+    // that no longer has `sha256` is refused; one that still shows `sourceStamp`, the stamp it had
+    // while `sha256` was taken, holds those bytes and is not hashed again), synchronises it, moves it to `destination` without
     // replacing anything, and reads it back there once to check its digest. Where the file system
     // cannot rename without replacing, or does not keep inode numbers, the copy is written straight
-    // into `destination` created exclusively, synchronised and read back through its descriptor and
-    // its name. On failure nothing of the copy stays, or the error is rollbackFailed. Its name is
+    // into `destination` created exclusively, synchronised and read back once through its name. On failure nothing of the copy stays, or the error is rollbackFailed. Its name is
     // durable only once the folder is synchronised: synchronizeTargetDirectory after the last copy.
     CaseArchiveCreatedFile copyIntoDestination(const QString &source, const QString &destination,
                                                const QString &sha256, const ArchiveTargetAuthorization &authorization,
-                                               int index) const;
+                                               int index,
+                                               const std::optional<FileChangeStamp> &sourceStamp = std::nullopt) const;
     // Makes the names of the copies moved into the target folder durable; a failure is reported for
     // `filename`.
     void synchronizeTargetDirectory(const ArchiveTargetAuthorization &authorization, const QString &filename) const;
@@ -105,8 +111,8 @@ private:
     void requireFreeName(const QString &name, int directory) const;
     void moveIntoPlace(const QString &temporary, const QString &name, int directory) const;
     CaseArchiveCreatedFile placeDirectly(const QString &source, const QString &destinationPath, const QString &sha256,
-                                         const ArchiveTargetAuthorization &authorization, int index,
-                                         int directory) const;
+                                         const ArchiveTargetAuthorization &authorization, int index, int directory,
+                                         const std::optional<FileChangeStamp> &sourceStamp) const;
     CaseArchiveCreatedFile createdFile(const QString &destinationPath, const QString &sha256,
                                        const ArchiveTargetAuthorization &authorization,
                                        const ArchiveFileIdentity &fileIdentity, bool identityIsStable) const;

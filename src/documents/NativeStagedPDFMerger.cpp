@@ -234,10 +234,11 @@ ValidatedSource validatedSource(const DeliveryDocument &document, int folder, co
     return {path, document.name, snapshot.data, digest, pdf->pageCount()};
 }
 
-// Every page of every source, in order, with exactly the Creator and the Subject naming the sources.
-QByteArray mergedDocument(const QList<ValidatedSource> &sources, int expectedPageCount, const QString &fingerprint)
+// Every page of every source, in order, with exactly the Creator and the Subject naming the sources. The
+// merger keeps the sources' bytes it needs until it is written.
+void mergePages(PdfPageMerger &pages, const QList<ValidatedSource> &sources, int expectedPageCount,
+                const QString &fingerprint)
 {
-    PdfPageMerger pages;
     for (const ValidatedSource &source : sources) {
         if (!pages.appendPages(source.data))
             throw StagedPDFMergeError::forDocument(Case::sourceIsNotPDF, source.name);
@@ -245,10 +246,6 @@ QByteArray mergedDocument(const QList<ValidatedSource> &sources, int expectedPag
     if (pages.pageCount() != expectedPageCount || expectedPageCount <= 0)
         throw error(Case::outputVerificationFailed);
     pages.setCreatorAndSubject(QStringLiteral("泰萨伦"), QStringLiteral("泰萨伦合并来源:") + fingerprint);
-    std::optional<QByteArray> bytes = pages.write();
-    if (!bytes)
-        throw error(Case::writeFailed);
-    return std::move(*bytes);
 }
 
 // Earlier merged files of this folder: visible PDFs named by the stem, alone or followed by a hyphen.
@@ -397,42 +394,46 @@ StagedPDFMergeResult NativeStagedPDFMerger::merge(const QUuid &taskID, const QLi
             reusableCachedOutput(fingerprint, folder, folderPath, expectedPageCount))
         return {cached->path, cached->sha256, names, expectedPageCount, true};
 
-    const QByteArray bytes = mergedDocument(sources, expectedPageCount, fingerprint);
-    // Refused before anything is written into the folder.
-    if (bytes.size() > m_limits.outputBytes)
-        throw error(Case::outputTooLarge);
-    sources.clear(); // up to the batch limit of source bytes, no longer needed
+    PdfPageMerger pages;
+    mergePages(pages, sources, expectedPageCount, fingerprint);
+    sources.clear(); // the merger holds what it still needs of the sources
 
+    // The merged file is written straight into its temporary file, and stops at the output limit.
     const QString temporaryName =
         QStringLiteral(".pdf-merge-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".pdf");
     const QString temporaryPath = folderPath + QLatin1Char('/') + temporaryName;
     bool created = false;
+    PdfPageMerger::FileWrite written = PdfPageMerger::FileWrite::failed;
     try {
         const FileDescriptor file = PosixFiles::createExclusive(temporaryName, folder, 0600);
         created = true;
-        PosixFiles::writeAll(file.get(), bytes);
-        PosixFiles::synchronize(file.get());
+        written = pages.write(file.get(), m_limits.outputBytes);
+        if (written == PdfPageMerger::FileWrite::written)
+            PosixFiles::synchronize(file.get());
     } catch (const FileSystemError &) {
+        written = PdfPageMerger::FileWrite::failed;
+    }
+    if (written != PdfPageMerger::FileWrite::written) {
         // A name we failed to create exclusively is not ours to remove.
         if (created)
             removeRegularFileOrLink(folder, temporaryName);
-        throw error(Case::writeFailed);
+        throw error(written == PdfPageMerger::FileWrite::tooLarge ? Case::outputTooLarge : Case::writeFailed);
     }
 
-    const RegularFileSnapshot written = withCleanup(
+    const RegularFileSnapshot writtenFile = withCleanup(
         [&] {
             return readRegularFileSnapshot(folder, temporaryName, m_limits.outputBytes, error(Case::unsafeOutput),
                                            std::nullopt, error(Case::outputTooLarge));
         },
         [&] { removeRegularFileOrLink(folder, temporaryName); });
-    const FileIdentity identity = written.status.identity;
+    const FileIdentity identity = writtenFile.status.identity;
     const auto removeTemporary = [&] { removeTemporaryIfOwned(folder, temporaryName, identity); };
 
     const QString sha256 = withCleanup(
         [&] {
-            verifyPDFData(written.data, expectedPageCount);
+            verifyPDFData(writtenFile.data, expectedPageCount);
             checkpoint({.kind = StagedPDFMergeCheckpoint::Kind::temporaryWriteCompleted, .temporaryPath = temporaryPath});
-            return sha256Hex(written.data);
+            return sha256Hex(writtenFile.data);
         },
         removeTemporary);
 
@@ -474,9 +475,9 @@ StagedPDFMergeResult NativeStagedPDFMerger::merge(const QUuid &taskID, const QLi
             const RegularFileSnapshot stored = readRegularFileSnapshot(
                 folder, destinationName, m_limits.outputBytes, error(Case::unsafeOutput), std::nullopt,
                 error(Case::outputTooLarge));
+            // The same bytes as the temporary file that was verified as a PDF with these pages.
             if (stored.status.identity != identity || sha256Hex(stored.data) != sha256)
                 throw error(Case::outputVerificationFailed);
-            verifyPDFData(stored.data, expectedPageCount);
         },
         [&] { removeTemporaryIfOwned(folder, destinationName, identity); });
 

@@ -327,10 +327,8 @@ QByteArray courtRowsStatement(const std::optional<MessagesReadCursor> &after)
 QList<RawMessageRecord> queryCourtMessages(sqlite3 *connection, std::optional<int> limit,
                                            const std::optional<MessagesReadCursor> &after)
 {
-    // These reads may scan the whole table: a mapping spares a copy of every page. A read by ID touches
-    // too few pages to repay setting one up.
-    if (sqlite3_exec(connection, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw MessagesDataSourceError(Case::queryFailed, sqliteMessage(connection));
+    // The file is read through SQLite's small page cache, not mapped: a mapping of a whole scan faulted in
+    // every page of the file and counted it all as this process's memory, and measured no faster.
     if (!limit) {
         // Every row is wanted: SQLite's sorter would copy each one, body included, and spill them to
         // temporary files, so they are read as they lie and put in order here. Only integer dates sort

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QtGlobal>
 
 #include <optional>
 
@@ -17,3 +18,5 @@ struct RawMessageRecord {
 
     bool operator==(const RawMessageRecord &) const = default;
 };
+// Its members move as plain bytes: a growing list of records is extended in place, not copied over.
+Q_DECLARE_TYPEINFO(RawMessageRecord, Q_RELOCATABLE_TYPE);

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,41 @@ TEST_F(CaseDocumentArchiverTest, ExactSizeCapPassesAndOneByteMoreIsRefused)
     EXPECT_EQ(archiveError({capped, over}), CaseDocumentArchiveError(Case::sourceTooLarge, QStringLiteral("over.pdf")));
     EXPECT_TRUE(folderContents(fixture.caseFolder()).isEmpty());
     EXPECT_EQ(archive({capped}).filedDocuments.size(), 1);
+}
+
+// Sources that have not changed for a while are copied without hashing them again: their copies must
+// still hold their bytes, and one rewritten in place after validation must still be refused.
+TEST_F(CaseDocumentArchiverTest, SettledSourcesAreFiledWhole)
+{
+    const QList<DeliveryDocument> documents = {fixture.stage(QStringLiteral("a.pdf"), pdfBytes(40, 1 << 20)),
+                                               fixture.stage(QStringLiteral("b.pdf"), pdfBytes(41, 1 << 20))};
+    QThread::msleep(300); // longer than the file times take to settle
+
+    const CaseArchiveRunResult result = archive(documents);
+
+    ASSERT_EQ(result.filedDocuments.size(), 2);
+    for (int index = 0; index < 2; ++index)
+        EXPECT_EQ(readTestFile(*result.filedDocuments.at(index).localPath), readTestFile(*documents.at(index).localPath));
+}
+
+TEST_F(CaseDocumentArchiverTest, SettledSourceRewrittenAfterValidationIsRefused)
+{
+    const QList<DeliveryDocument> documents = {fixture.stage(QStringLiteral("a.pdf"), pdfBytes(42, 1 << 20)),
+                                               fixture.stage(QStringLiteral("b.pdf"), pdfBytes(43, 1 << 20))};
+    QThread::msleep(300);
+    const CaseDocumentArchiver rewriting(fixture.stagingRoot(), [&](int index, const QString &sourcePath) {
+        if (index == 1)
+            writeTestFile(sourcePath, pdfBytes(44, 1 << 20)); // same size, same file, other bytes
+    });
+
+    try {
+        rewriting.archiveBlocking(fixture.taskID(), documents, fixture.caseRoot(), fixture.caseFolder(), stamp,
+                                  DateFormats::shanghai());
+        FAIL() << "archived";
+    } catch (const CaseDocumentArchiveError &error) {
+        EXPECT_EQ(error, CaseDocumentArchiveError(Case::sourceHashMismatch, QStringLiteral("b.pdf")));
+    }
+    EXPECT_TRUE(folderContents(fixture.caseFolder()).isEmpty());
 }
 
 TEST(CaseDocumentArchiverConflictName, StampIsShanghaiWallClockAndCounterFollowsIt)

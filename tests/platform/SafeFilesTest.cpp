@@ -1,3 +1,4 @@
+#include "platform/files/FileDescriptor.h"
 #include "platform/files/FileSystemError.h"
 #include "platform/files/PosixFiles.h"
 #include "platform/files/SafeFiles.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -128,6 +130,43 @@ TEST(SafeFilesTest, ReadsAndIdentifiesWithoutFollowingLinks)
     EXPECT_THROW(SafeFiles::readFile(link), FileSystemError);
     EXPECT_NE(SafeFiles::identity(file), SafeFiles::identity(link));
 }
+
+// A whole-file copy: inside the kernel on one file system, through a buffer onto another (here memory).
+struct CopyRow {
+    const char *name;
+    const char *targetFolder; // empty: the source's own folder
+};
+
+class CopyAllTest : public testing::TestWithParam<CopyRow>
+{
+};
+
+TEST_P(CopyAllTest, CopiesEveryByteAfterWhatTheTargetHolds)
+{
+    QTemporaryDir sourceFolder;
+    const QString target = QString::fromLatin1(GetParam().targetFolder);
+    if (!target.isEmpty() && !QFileInfo(target).isDir())
+        GTEST_SKIP() << "no " << GetParam().targetFolder;
+    QTemporaryDir targetFolder(target.isEmpty() ? sourceFolder.path() + QStringLiteral("/t-XXXXXX")
+                                                : target + QStringLiteral("/t-XXXXXX"));
+    ASSERT_TRUE(targetFolder.isValid());
+    QByteArray bytes(5 * (1 << 19) + 7, Qt::Uninitialized); // two and a half chunks
+    for (qsizetype index = 0; index < bytes.size(); ++index)
+        bytes[index] = char(index * 7919 % 251);
+    writeTestFile(sourceFolder.filePath(QStringLiteral("source")), bytes);
+
+    const FileDescriptor source = PosixFiles::openForReading(sourceFolder.filePath(QStringLiteral("source")));
+    const FileDescriptor folder = PosixFiles::openDirectory(targetFolder.path());
+    const FileDescriptor copy = PosixFiles::createExclusive(QStringLiteral("copy"), folder.get());
+    PosixFiles::writeAll(copy.get(), "head:");
+    PosixFiles::copyAll(source.get(), copy.get());
+
+    EXPECT_EQ(readTestFile(targetFolder.filePath(QStringLiteral("copy"))), QByteArray("head:") + bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CopyAllTest,
+                         testing::Values(CopyRow{"sameFileSystem", ""}, CopyRow{"otherFileSystem", "/dev/shm"}),
+                         [](const testing::TestParamInfo<CopyRow> &info) { return info.param.name; });
 
 TEST(Sha256Test, HashesBytesAndFilesInChunks)
 {

@@ -19,4 +19,6 @@ struct FileChangeStamp {
     // The stamp of `name` inside the open folder `directory`, a symbolic link not followed; nothing
     // when the name cannot be looked at.
     static std::optional<FileChangeStamp> of(const QString &name, int directory);
+    // The stamp of the open file; nothing when it cannot be looked at.
+    static std::optional<FileChangeStamp> of(int descriptor);
 };

@@ -115,6 +115,34 @@ void PosixFiles::writeAll(int descriptor, const QByteArray &bytes)
     }
 }
 
+void PosixFiles::copyAll(int input, int output)
+{
+    constexpr qint64 chunk = 1 << 20;
+    off64_t offset = 0;
+    for (;;) {
+        const ssize_t count = ::copy_file_range(input, &offset, output, nullptr, size_t(chunk), 0);
+        if (count == 0)
+            return;
+        if (count > 0)
+            continue;
+        if (errno == EINTR)
+            continue;
+        // Another file system, or one that cannot copy by itself: nothing was copied yet, so the
+        // buffered copy starts from the beginning.
+        if (offset == 0 && (errno == EXDEV || isUnsupported(errno)))
+            break;
+        throw FileSystemError(QStringLiteral("copy_file_range"), errno);
+    }
+    QByteArray buffer(chunk, Qt::Uninitialized);
+    for (;;) {
+        const qint64 count = readAt(input, buffer.data(), chunk, offset);
+        if (count == 0)
+            return;
+        writeAll(output, QByteArray::fromRawData(buffer.constData(), count));
+        offset += count;
+    }
+}
+
 qint64 PosixFiles::readAt(int descriptor, char *buffer, qint64 size, qint64 offset)
 {
     ssize_t count;

@@ -30,6 +30,9 @@ public:
     static void changeMode(int descriptor, quint32 mode);
     static void writeAll(int descriptor, const QByteArray &bytes);
     static qint64 readAt(int descriptor, char *buffer, qint64 size, qint64 offset);
+    // Copies everything `input` holds from its start to `output` at its current position, inside the
+    // kernel where the two file systems allow it, otherwise through a buffer.
+    static void copyAll(int input, int output);
     static void synchronize(int descriptor);
     // sync_file_range(SYNC_FILE_RANGE_WRITE): the disk starts on these bytes now, so a later fsync has
     // less left to wait for. Durability still comes only from synchronize().

@@ -1,6 +1,8 @@
 #include "PdfPageMerger.h"
 
-#include <qpdf/Buffer.hh>
+#include "platform/files/PosixFiles.h"
+
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -8,6 +10,46 @@
 
 #include <exception>
 #include <vector>
+
+namespace {
+struct OutputTooLarge {};
+
+// The writer's output goes to a file as it is made, counted against a limit.
+class LimitedFileOutput final : public Pipeline
+{
+public:
+    LimitedFileOutput(int descriptor, qint64 byteLimit)
+        : Pipeline("merged file", nullptr)
+        , m_descriptor(descriptor)
+        , m_byteLimit(byteLimit)
+    {
+    }
+
+    // The writer hands over a few bytes at a time: they go to the file in large pieces.
+    void write(unsigned char const *data, size_t length) override
+    {
+        m_written += qint64(length);
+        if (m_written > m_byteLimit)
+            throw OutputTooLarge();
+        m_pending.append(reinterpret_cast<const char *>(data), qsizetype(length));
+        if (m_pending.size() >= pieceSize)
+            finish();
+    }
+
+    void finish() override
+    {
+        PosixFiles::writeAll(m_descriptor, m_pending);
+        m_pending.clear();
+    }
+
+private:
+    static constexpr qsizetype pieceSize = 1 << 20;
+    int m_descriptor;
+    qint64 m_byteLimit;
+    qint64 m_written = 0;
+    QByteArray m_pending;
+};
+}
 
 struct PdfPageMerger::State {
     QPDF output;
@@ -60,16 +102,19 @@ void PdfPageMerger::setCreatorAndSubject(const QString &creator, const QString &
     m_state->output.getTrailer().replaceKey("/Info", information);
 }
 
-std::optional<QByteArray> PdfPageMerger::write()
+PdfPageMerger::FileWrite PdfPageMerger::write(int descriptor, qint64 byteLimit)
 {
     try {
+        LimitedFileOutput output(descriptor, byteLimit);
         QPDFWriter writer(m_state->output);
-        writer.setOutputMemory();
+        writer.setOutputPipeline(&output);
         writer.setDeterministicID(true);
         writer.write();
-        const std::unique_ptr<Buffer> buffer(writer.getBuffer());
-        return QByteArray(reinterpret_cast<const char *>(buffer->getBuffer()), qsizetype(buffer->getSize()));
+        output.finish();
+        return FileWrite::written;
+    } catch (const OutputTooLarge &) {
+        return FileWrite::tooLarge;
     } catch (const std::exception &) {
-        return std::nullopt;
+        return FileWrite::failed;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
 #include <memory>
 #include <optional>
@@ -25,8 +26,10 @@ public:
     // Replaces the document information dictionary with exactly these two entries.
     void setCreatorAndSubject(const QString &creator, const QString &subject);
 
-    // The finished file; nothing when it cannot be written.
-    std::optional<QByteArray> write();
+    enum class FileWrite { written, tooLarge, failed };
+    // Writes the finished file straight to the open file at its current position, stopping once it
+    // would grow past `byteLimit`: then what was written so far is left for the caller to remove.
+    FileWrite write(int descriptor, qint64 byteLimit);
 
 private:
     struct State;
