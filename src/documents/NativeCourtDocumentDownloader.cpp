@@ -29,7 +29,8 @@ QCoro::Task<CourtDocumentDownloadResult> NativeCourtDocumentDownloader::download
                                                                                          std::stop_token stopToken)
 {
     const QUrl pageURL = m_policy.validatedSourceURL(deliveryLink);
-    const QList<CourtRemoteDocument> remoteDocuments = co_await m_discoverer->discoverDocuments(pageURL, stopToken);
+    const QList<CourtRemoteDocument> remoteDocuments =
+        co_await m_tasks.bound(m_discoverer->discoverDocuments(pageURL, stopToken));
     if (remoteDocuments.isEmpty())
         throw CourtDownloadError(CourtDownloadError::Case::emptyManifest);
 
@@ -39,7 +40,7 @@ QCoro::Task<CourtDocumentDownloadResult> NativeCourtDocumentDownloader::download
             throw CancellationError();
         const CourtRemoteDocument remote = remoteDocuments[index];
         QCoro::Task<QByteArray> fetching = m_fetcher->fetch(remote.remoteURL);
-        const QByteArray data = co_await std::move(fetching);
+        const QByteArray data = co_await m_tasks.bound(std::move(fetching));
         if (result.totalBytes + data.size() > m_maximumBatchByteCount)
             throw CourtDownloadError(CourtDownloadError::Case::batchTooLarge);
         const StagedPDFOutcome outcome = m_stager.stage(data, remote.filename, taskID, QDateTime::currentDateTime(),

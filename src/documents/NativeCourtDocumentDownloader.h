@@ -5,12 +5,14 @@
 #include "documents/CourtLinkPolicy.h"
 #include "documents/CourtPDFFetching.h"
 #include "documents/SecurePDFStager.h"
+#include "platform/core/TaskScope.h"
 
 #include <memory>
 #include <stop_token>
 
 // Checks the delivery link, lets the page session list the documents, then fetches and stages them
 // one at a time, stopping at the first failure. Files staged before a failure stay staged. Main thread.
+// A download whose downloader is gone ends at its next step with TaskScope::OwnerGone.
 class NativeCourtDocumentDownloader final : public CourtDocumentDownloadServicing
 {
 public:
@@ -34,4 +36,5 @@ private:
     SecurePDFStager m_stager;
     CourtLinkPolicy m_policy;
     qint64 m_maximumBatchByteCount;
+    TaskScope m_tasks;
 };

@@ -75,7 +75,7 @@ struct NetworkCourtPDFFetcher::HopResult {
 NetworkCourtPDFFetcher::NetworkCourtPDFFetcher(NetworkCourtPDFFetcherConfiguration configuration)
     : m_configuration(std::move(configuration))
     , m_policy(m_configuration.hosts)
-    , m_network(std::make_unique<QNetworkAccessManager>())
+    , m_network(new QNetworkAccessManager)
 {
     m_network->setCookieJar(new NoCookieJar(m_network.get()));
     m_network->setCache(nullptr);
@@ -106,7 +106,7 @@ QCoro::Task<QByteArray> NetworkCourtPDFFetcher::fetch(QUrl url)
     for (int redirects = 0;; ++redirects) {
         if (transfer->timedOut)
             throw CourtDownloadError::network(timeoutDetail());
-        HopResult hop = co_await fetchHop(current, transfer);
+        HopResult hop = co_await m_tasks.bound(fetchHop(current, transfer));
         if (!hop.redirectTarget)
             co_return std::move(hop.body);
         // A refused hop ends the fetch with the redirect response itself.

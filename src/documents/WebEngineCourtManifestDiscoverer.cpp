@@ -56,8 +56,8 @@ WebEngineCourtManifestDiscoverer::WebEngineCourtManifestDiscoverer(
         timer->setSingleShot(true);
         timer->setTimerType(Qt::PreciseTimer);
     }
-    connect(&m_hardLimitTimer, &QTimer::timeout, this, &WebEngineCourtManifestDiscoverer::finish);
-    connect(&m_quietTimer, &QTimer::timeout, this, &WebEngineCourtManifestDiscoverer::finish);
+    connect(&m_hardLimitTimer, &QTimer::timeout, this, &WebEngineCourtManifestDiscoverer::finishAtHardLimit);
+    connect(&m_quietTimer, &QTimer::timeout, this, &WebEngineCourtManifestDiscoverer::confirmQuiet);
     connect(&m_clickTimer, &QTimer::timeout, this, [this] {
         if (m_clickPassCount >= m_configuration.clickRunCount) {
             m_interactionRunning = false;
@@ -225,6 +225,46 @@ void WebEngineCourtManifestDiscoverer::insertDocument(const CourtRemoteDocument 
 void WebEngineCourtManifestDiscoverer::scheduleQuietCompletion()
 {
     m_quietTimer.start(m_configuration.quietPeriod);
+}
+
+void WebEngineCourtManifestDiscoverer::confirmQuiet()
+{
+    if (!m_pending)
+        return;
+    if (!m_session) {
+        finish();
+        return;
+    }
+    // A busy event loop can let the quiet period pass while the page's messages still wait in it: the
+    // page is quiet only once everything it posted has arrived.
+    const QPointer<WebEngineCourtManifestDiscoverer> guard(this);
+    const quint64 number = m_pending->number;
+    m_session->requestUndeliveredMessageCount([guard, number](int undelivered) {
+        if (!guard || !guard->m_pending || guard->m_pending->number != number)
+            return;
+        // A new document since the question was asked has started the quiet period again.
+        if (guard->m_quietTimer.isActive())
+            return;
+        if (undelivered > 0)
+            guard->scheduleQuietCompletion();
+        else
+            guard->finish();
+    });
+}
+
+void WebEngineCourtManifestDiscoverer::finishAtHardLimit()
+{
+    if (!m_pending)
+        return;
+    if (m_discovered.isEmpty()) {
+        finish();
+        return;
+    }
+    // The page was still reporting documents, or had not handed over all it reported: the list may be
+    // short, and a short list must not pass for the page's documents.
+    const PendingDiscovery pending = *m_pending;
+    cleanup();
+    fail(*pending.promise, CourtDownloadError(CourtDownloadError::Case::emptyManifest));
 }
 
 void WebEngineCourtManifestDiscoverer::finish()

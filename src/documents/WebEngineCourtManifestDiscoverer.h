@@ -21,6 +21,8 @@ struct WebScriptMessage;
 // Opens the court delivery page in a hidden page session that keeps nothing, lets the page scripts
 // report the document list and the storage links the page uses, clicks the entries that name PDFs,
 // and ends the session after a quiet period or at a hard limit. One session at a time; main thread.
+// A session that reaches the hard limit with documents never went quiet, so its list may be short: it
+// fails like one that found none, and a new attempt waits for the page again.
 class WebEngineCourtManifestDiscoverer final : public QObject, public CourtDocumentManifestDiscovering
 {
     Q_OBJECT
@@ -56,6 +58,8 @@ private:
     void handleStorageURLMessage(const QString &value);
     void insertDocument(const CourtRemoteDocument &document, bool &added);
     void scheduleQuietCompletion();
+    void confirmQuiet();
+    void finishAtHardLimit();
     void finish();
     void cancelPendingDiscovery(quint64 number);
     void cleanup();

@@ -77,8 +77,8 @@ QCoro::Task<HearingCalendarWriteResult> LiveHearingCalendarService::addHearingEv
     CourtSummonsInformation summons, QDateTime receivedAt, std::optional<QString> deliveryLink)
 {
     const std::shared_ptr<MainThreadCallQueue> turns = m_turns;
-    const MainThreadCallQueue::Turn turn = co_await turns->take();
-    co_return co_await write(std::move(summons), std::move(receivedAt), std::move(deliveryLink));
+    const MainThreadCallQueue::Turn turn = co_await m_tasks.bound(turns->take());
+    co_return co_await m_tasks.bound(write(std::move(summons), std::move(receivedAt), std::move(deliveryLink)));
 }
 
 QCoro::Task<HearingCalendarWriteResult> LiveHearingCalendarService::write(CourtSummonsInformation summons,
@@ -92,8 +92,9 @@ QCoro::Task<HearingCalendarWriteResult> LiveHearingCalendarService::write(CourtS
     if (!payload)
         throw HearingCalendarServiceError(Case::invalidHearingInformation);
 
-    const CalDAVCalendar target = co_await resolveTargetCalendar();
-    const std::optional<CalDAVEvent> existing = co_await findExistingEvent(payload->title, payload->startAt, target);
+    const CalDAVCalendar target = co_await m_tasks.bound(resolveTargetCalendar());
+    const std::optional<CalDAVEvent> existing =
+        co_await m_tasks.bound(findExistingEvent(payload->title, payload->startAt, target));
 
     // An existing event is rewritten with the current payload, not left as it was.
     CalDAVEvent event = existing.value_or(CalDAVEvent {});
@@ -109,7 +110,7 @@ QCoro::Task<HearingCalendarWriteResult> LiveHearingCalendarService::write(CourtS
     std::optional<CalDAVEvent> saved;
     std::optional<HearingCalendarServiceError> failure;
     try {
-        saved = co_await m_eventStore->saveEvent(event);
+        saved = co_await m_tasks.bound(m_eventStore->saveEvent(event));
     } catch (const CalendarStoreError &error) {
         failure = serviceError(error, Case::saveFailed);
     }
@@ -120,7 +121,7 @@ QCoro::Task<HearingCalendarWriteResult> LiveHearingCalendarService::write(CourtS
 
     std::optional<CalDAVEvent> readBack;
     try {
-        readBack = co_await m_eventStore->eventWithIdentifier(*saved->identifier);
+        readBack = co_await m_tasks.bound(m_eventStore->eventWithIdentifier(*saved->identifier));
     } catch (const CalendarStoreError &error) {
         failure = serviceError(error, Case::readBackFailed);
     }
@@ -136,7 +137,7 @@ QCoro::Task<CalDAVCalendar> LiveHearingCalendarService::resolveTargetCalendar()
     QList<CalDAVCalendar> all;
     std::optional<HearingCalendarServiceError> failure;
     try {
-        all = co_await m_eventStore->calendars();
+        all = co_await m_tasks.bound(m_eventStore->calendars());
     } catch (const CalendarStoreError &error) {
         failure = serviceError(error, Case::saveFailed);
     }
@@ -165,13 +166,13 @@ QCoro::Task<CalDAVCalendar> LiveHearingCalendarService::resolveTargetCalendar()
         Q_ASSERT(found != candidates.end());
         co_return *found;
     }
-    co_return co_await createCalendar(candidates, decision.color);
+    co_return co_await m_tasks.bound(createCalendar(candidates, decision.color));
 }
 
 QCoro::Task<CalDAVCalendar> LiveHearingCalendarService::createCalendar(QList<CalDAVCalendar> candidates,
                                                                        HearingCalendarColor color)
 {
-    const std::optional<CalDAVSource> source = co_await iCloudSource(candidates);
+    const std::optional<CalDAVSource> source = co_await m_tasks.bound(iCloudSource(candidates));
     if (!source)
         throw HearingCalendarServiceError(Case::iCloudAccountUnavailable, {},
                                           CalendarAccountName::of(m_eventStore->accountServerURL()));
@@ -179,7 +180,8 @@ QCoro::Task<CalDAVCalendar> LiveHearingCalendarService::createCalendar(QList<Cal
     QString identifier;
     std::optional<HearingCalendarServiceError> failure;
     try {
-        identifier = co_await m_eventStore->createCalendar(m_targetCalendarName, *source, color.toColor());
+        identifier =
+            co_await m_tasks.bound(m_eventStore->createCalendar(m_targetCalendarName, *source, color.toColor()));
     } catch (const CalendarStoreError &error) {
         failure = serviceError(error, Case::calendarCreationFailed, source->title);
     }
@@ -194,7 +196,7 @@ QCoro::Task<CalDAVCalendar> LiveHearingCalendarService::createCalendar(QList<Cal
 
     std::optional<CalDAVCalendar> created;
     try {
-        created = co_await m_eventStore->calendarWithIdentifier(identifier);
+        created = co_await m_tasks.bound(m_eventStore->calendarWithIdentifier(identifier));
     } catch (const CalendarStoreError &error) {
         failure = serviceError(error, Case::readBackFailed);
     }
@@ -230,8 +232,8 @@ QCoro::Task<std::optional<CalDAVSource>> LiveHearingCalendarService::iCloudSourc
     QList<CalDAVSource> sources;
     std::optional<HearingCalendarServiceError> failure;
     try {
-        defaultCalendar = co_await m_eventStore->defaultCalendarForNewEvents();
-        sources = co_await m_eventStore->sources();
+        defaultCalendar = co_await m_tasks.bound(m_eventStore->defaultCalendarForNewEvents());
+        sources = co_await m_tasks.bound(m_eventStore->sources());
     } catch (const CalendarStoreError &error) {
         failure = serviceError(error, Case::calendarCreationFailed);
     }
@@ -256,7 +258,7 @@ QCoro::Task<std::optional<CalDAVEvent>> LiveHearingCalendarService::findExisting
     QList<CalDAVEvent> events;
     std::optional<HearingCalendarServiceError> failure;
     try {
-        events = co_await m_eventStore->events(windowStart, windowEnd, searched);
+        events = co_await m_tasks.bound(m_eventStore->events(windowStart, windowEnd, searched));
     } catch (const CalendarStoreError &error) {
         failure = serviceError(error, Case::saveFailed);
     }

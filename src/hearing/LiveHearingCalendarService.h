@@ -6,6 +6,7 @@
 #include "platform/calendar/CalDAVCalendar.h"
 #include "platform/calendar/CalDAVEvent.h"
 #include "platform/calendar/MainThreadCallQueue.h"
+#include "platform/core/TaskScope.h"
 
 #include <QList>
 #include <QSettings>
@@ -62,4 +63,6 @@ private:
     std::shared_ptr<QSettings> m_userDefaults;
     QList<double> m_requiredAlarmOffsets;
     std::shared_ptr<MainThreadCallQueue> m_turns = std::make_shared<MainThreadCallQueue>();
+    // Last: calls under way when the object goes end without coming back into it.
+    TaskScope m_tasks;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/TaskScope.h"
+
 #include <QCoroTask>
 
 #include <exception>
@@ -39,4 +41,17 @@ inline void awaitTask(QCoro::Task<> task)
     QCoro::waitFor(run(std::move(task), &error));
     if (error)
         std::rethrow_exception(error);
+}
+
+// Whether a task ended because its owner was gone rather than with a result or an error of its own.
+template<typename T>
+QCoro::Task<bool> endsWithOwnerGone(QCoro::Task<T> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const TaskScope::OwnerGone &) {
+        co_return true;
+    } catch (...) {
+    }
+    co_return false;
 }

@@ -5,12 +5,14 @@
 #include "model/CourtDownloadError.h"
 #include "platform/files/Sha256.h"
 
+#include "common/AwaitTask.h"
 #include "common/TestSupport.h"
 #include "documents/FakeCourtSite.h"
 
 #include <QCoroTask>
 #include <QDir>
 #include <QNetworkProxy>
+#include <QPromise>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -83,6 +85,26 @@ public:
     QByteArray bytes;
     QList<QUrl> fetched;
     std::function<void(qsizetype)> afterFetch;
+};
+
+// Answers every fetch only when the test opens the gate.
+class GatedFetcher final : public CourtPDFFetching
+{
+public:
+    GatedFetcher() { m_gate.start(); }
+    QCoro::Task<QByteArray> fetch(QUrl) override
+    {
+        QFuture<QByteArray> answer = m_gate.future();
+        co_return co_await answer;
+    }
+    void open(const QByteArray &bytes)
+    {
+        m_gate.addResult(bytes);
+        m_gate.finish();
+    }
+
+private:
+    QPromise<QByteArray> m_gate;
 };
 
 QStringList names(std::initializer_list<const char *> texts)
@@ -188,6 +210,19 @@ TEST_F(NativeCourtDocumentDownloaderTest, StopRequestedAfterTheFirstDocumentEnds
     EXPECT_TRUE(outcome.cancelled) << errorText(outcome).toStdString();
     EXPECT_EQ(fetcher->fetched.size(), 1);
     EXPECT_EQ(stagedNames(), QStringList{QStringLiteral("1.pdf")});
+}
+
+// The fetch outlives the downloader; when it ends, the download ends without coming back into it.
+TEST_F(NativeCourtDocumentDownloaderTest, GoneWhileAFetchWaitsTheDownloadEndsWithoutComingBack)
+{
+    const auto fetcher = std::make_shared<GatedFetcher>();
+    auto downloader = std::make_unique<NativeCourtDocumentDownloader>(
+        std::make_shared<ListedDocuments>(storageDocuments(2)), fetcher, stager(), policy());
+    QCoro::Task<bool> ending = endsWithOwnerGone(downloader->downloadDocuments(deliveryLink, taskID));
+    downloader.reset();
+    fetcher->open(pdfOfSize(1000));
+    EXPECT_TRUE(QCoro::waitFor(std::move(ending)));
+    EXPECT_TRUE(stagedNames().isEmpty());
 }
 
 TEST_F(NativeCourtDocumentDownloaderTest, EmptyListFailsWithoutAFetch)

@@ -2,6 +2,7 @@
 #include "documents/SecurePDFStager.h"
 #include "model/CourtDownloadError.h"
 
+#include "common/AwaitTask.h"
 #include "common/TestSupport.h"
 #include "documents/TestCertificates.h"
 #include "documents/TestHttpsServer.h"
@@ -290,6 +291,19 @@ TEST_P(FetchTimeoutTest, EndsAsANetworkFailure)
 
 INSTANTIATE_TEST_SUITE_P(Rows, FetchTimeoutTest, testing::ValuesIn(timeoutRows),
                          [](const testing::TestParamInfo<TimeoutRow> &info) { return info.param.name; });
+
+// The fetcher goes while the server holds the body back: the fetch is stopped and ends without coming
+// back into the fetcher.
+TEST_F(NetworkCourtPDFFetcherTest, GoneWhileTheBodyIsAwaitedTheFetchEndsWithoutComingBack)
+{
+    auto fetcher = std::make_unique<NetworkCourtPDFFetcher>(configuration());
+    server->setHandler([&fetcher](const TestHttpsServer::Request &) {
+        fetcher.reset();
+        return TestHttpsServer::Response{.body = "%PDF-", .declaredLength = 100, .stallAfterHead = true};
+    });
+    EXPECT_TRUE(QCoro::waitFor(endsWithOwnerGone(fetcher->fetch(storageURL("/held.pdf")))));
+    EXPECT_EQ(fetcher, nullptr);
+}
 
 TEST_F(NetworkCourtPDFFetcherTest, TrustsOnlyTheConfiguredAuthorities)
 {

@@ -18,13 +18,14 @@ void PrintTo(const RelayLineRow &row, std::ostream *stream)
 }
 
 const RelayLineRow relayLineRows[] = {
-    {"relayed", "tessarune-script-message:<secret>\ncourtManifest\nhttps://zxfw.court.test\n{\"kind\":\"oss\"}", true},
-    {"otherSecret", "tessarune-script-message:0123456789abcdef0123456789abcdef\ncourtManifest\nhttps://zxfw.court.test\n{}", false},
-    {"noSecret", "tessarune-script-message:\ncourtManifest\nhttps://zxfw.court.test\n{}", false},
-    {"secretWithoutSeparator", "tessarune-script-message:<secret>courtManifest\nhttps://zxfw.court.test\n{}", false},
-    {"unknownHandler", "tessarune-script-message:<secret>\notherHandler\nhttps://zxfw.court.test\n{}", false},
+    {"relayed", "tessarune-script-message:<secret>\ncourtManifest\nhttps://zxfw.court.test\n1-2-3-4\n{\"kind\":\"oss\"}", true},
+    {"otherSecret", "tessarune-script-message:0123456789abcdef0123456789abcdef\ncourtManifest\nhttps://zxfw.court.test\n1-2-3-4\n{}", false},
+    {"noSecret", "tessarune-script-message:\ncourtManifest\nhttps://zxfw.court.test\n1-2-3-4\n{}", false},
+    {"secretWithoutSeparator", "tessarune-script-message:<secret>courtManifest\nhttps://zxfw.court.test\n1-2-3-4\n{}", false},
+    {"unknownHandler", "tessarune-script-message:<secret>\notherHandler\nhttps://zxfw.court.test\n1-2-3-4\n{}", false},
     {"noOrigin", "tessarune-script-message:<secret>\ncourtManifest", false},
-    {"noBody", "tessarune-script-message:<secret>\ncourtManifest\nhttps://zxfw.court.test", false},
+    {"noDocument", "tessarune-script-message:<secret>\ncourtManifest\nhttps://zxfw.court.test", false},
+    {"noBody", "tessarune-script-message:<secret>\ncourtManifest\nhttps://zxfw.court.test\n1-2-3-4", false},
     {"pageLog", "courtManifest https://zxfw.court.test {}", false},
 };
 
@@ -46,9 +47,10 @@ TEST(ScriptMessageRelay, KeepsTheBodyWholeAndEachSessionHasItsOwnSecret)
     const ScriptMessageRelay relay({QStringLiteral("courtManifest")});
     const QString body = QStringLiteral("{\"kind\":\"manifest\",\"value\":\"line one\\nline two\"}\n");
     const std::optional<WebScriptMessage> message = relay.messageFromConsoleLine(
-        QStringLiteral("tessarune-script-message:") + relay.secret() + QStringLiteral("\ncourtManifest\nnull\n") + body);
+        QStringLiteral("tessarune-script-message:") + relay.secret() + QStringLiteral("\ncourtManifest\nnull\na-b-c-d\n") + body);
     ASSERT_TRUE(message.has_value());
-    EXPECT_EQ(*message, (WebScriptMessage{.name = QStringLiteral("courtManifest"), .frameOrigin = QStringLiteral("null"), .body = body}));
+    EXPECT_EQ(*message, (WebScriptMessage{.name = QStringLiteral("courtManifest"), .frameOrigin = QStringLiteral("null"),
+                                          .document = QStringLiteral("a-b-c-d"), .body = body}));
 
     const ScriptMessageRelay other({QStringLiteral("courtManifest")});
     EXPECT_EQ(relay.secret().size(), 32);

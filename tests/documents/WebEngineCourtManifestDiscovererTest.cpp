@@ -132,6 +132,28 @@ TEST_P(PageDocumentsTest, EndsWithTheDocumentsThePageAnnounces)
 INSTANTIATE_TEST_SUITE_P(Pages, PageDocumentsTest, testing::ValuesIn(pageRows),
                          [](const testing::TestParamInfo<PageRow> &info) { return info.param.name; });
 
+// Every document the page announces arrives, however short the quiet period: the 31 announcements of
+// the "many" page are posted in one click pass, and the first of them starts the quiet period long
+// before the last has crossed the event loop.
+TEST_F(CourtPageSessionTest, QuietPeriodEndsOnlyOnceEveryAnnouncedDocumentArrived)
+{
+    WebEngineCourtManifestDiscovererConfiguration hurried = configuration();
+    hurried.quietPeriod = 1ms;
+    const DiscoveryResult result = discover(QStringLiteral("many"), hurried);
+    ASSERT_TRUE(std::holds_alternative<Documents>(result)) << std::get<CourtDownloadError>(result).message().toStdString();
+    EXPECT_EQ(described(std::get<Documents>(result)), described(manyPageDocuments()));
+}
+
+// A budget that ends before the page went quiet never yields the documents found so far as the list.
+TEST_F(CourtPageSessionTest, ABudgetEndingBeforeThePageWentQuietEndsWithoutAList)
+{
+    WebEngineCourtManifestDiscovererConfiguration shortBudget = configuration(3s);
+    shortBudget.quietPeriod = 30s;
+    const DiscoveryResult result = discover(QStringLiteral("many"), shortBudget);
+    ASSERT_TRUE(std::holds_alternative<CourtDownloadError>(result)) << std::get<Documents>(result).size();
+    EXPECT_EQ(std::get<CourtDownloadError>(result), errorOf(CourtDownloadError::Case::emptyManifest));
+}
+
 // The court page posts malformed messages and a console line that imitates the relay; a frame on the
 // storage host posts well-formed ones; a frame on a foreign host is refused. Only the list the court
 // page loads itself counts.
@@ -253,6 +275,18 @@ TEST_F(CourtPageSessionTest, StopRequestEndsTheSessionWithCancelled)
     late.request_stop();
     ASSERT_TRUE(std::holds_alternative<Documents>(next));
     EXPECT_EQ(std::get<Documents>(next).size(), 2);
+}
+
+// The discoverer goes while its page loads: the call ends as cancelled and nothing comes back into it.
+TEST_F(CourtPageSessionTest, GoneWhileThePageLoadsTheCallEndsCancelled)
+{
+    auto discoverer = std::make_unique<WebEngineCourtManifestDiscoverer>(configuration());
+    QCoro::Task<DiscoveryResult> discovering =
+        settled(discoverer->discoverDocuments(FakeCourtSite::pageURL(QStringLiteral("stall")), {}));
+    discoverer.reset();
+    const DiscoveryResult result = QCoro::waitFor(std::move(discovering));
+    ASSERT_TRUE(std::holds_alternative<CourtDownloadError>(result));
+    EXPECT_EQ(std::get<CourtDownloadError>(result), errorOf(CourtDownloadError::Case::cancelled));
 }
 
 struct RefusedURLRow {

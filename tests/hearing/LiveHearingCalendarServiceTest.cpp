@@ -131,6 +131,18 @@ TEST_F(LiveHearingCalendarServiceTest, FirstWriteCreatesTheCalendarAndTheEventWi
     EXPECT_TRUE(service->sourceTitleKey().endsWith(QStringLiteral("Title.开庭")));
 }
 
+// The service and its event store go while the server is asked: the write ends without coming back
+// into either, and nothing is written.
+TEST_F(LiveHearingCalendarServiceTest, GoneWhileTheServerIsAskedTheWriteEndsWithoutComingBack)
+{
+    grantAccess();
+    QCoro::Task<bool> ending =
+        endsWithOwnerGone(service->addHearingEvent(summons(), receivedAt, QStringLiteral("https://sfpt.example.cn/d/1")));
+    service.reset();
+    EXPECT_TRUE(awaitTask(std::move(ending)));
+    EXPECT_TRUE(server.collections().isEmpty());
+}
+
 TEST_F(LiveHearingCalendarServiceTest, SecondWriteOfTheSameHearingReusesTheEvent)
 {
     grantAccess();

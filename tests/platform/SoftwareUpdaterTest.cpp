@@ -243,6 +243,20 @@ TEST_F(SoftwareUpdaterSettingsTest, WithoutConsentNothingIsDownloaded)
         EXPECT_NE(request.path, QByteArray("/tessarune_1.3.0_amd64.deb"));
 }
 
+// The updater goes while the feed is on its way: the check ends without coming back into it and
+// shows nothing.
+TEST_F(SoftwareUpdaterSettingsTest, GoneWhileTheFeedIsAwaitedTheCheckEndsWithoutComingBack)
+{
+    std::unique_ptr<SoftwareUpdater> updater = makeUpdater(Fault::none);
+    server->setHandler([&updater](const TestHttpsServer::Request &) {
+        updater.reset();
+        return TestHttpsServer::Response{.body = "{", .declaredLength = 100, .stallAfterHead = true};
+    });
+    EXPECT_TRUE(QCoro::waitFor(endsWithOwnerGone(updater->checkForUpdates())));
+    EXPECT_EQ(updater, nullptr);
+    EXPECT_TRUE(user->shown.isEmpty());
+}
+
 TEST_F(SoftwareUpdaterSettingsTest, WithNoFeedACheckSaysSoAndAsksNobody)
 {
     serve(Fault::none);

@@ -198,21 +198,23 @@ QCoro::Task<std::shared_ptr<CalDAVEventStore::Session>> CalDAVEventStore::signIn
     const QList<CalDAVConnection::Header> depthZero = propfindHeaders("0");
 
     const QByteArray principalBody = propfindBody({{dav, QStringLiteral("current-user-principal")}});
-    const CalDAVReply principalReply = co_await connection.send("PROPFIND", server, principalBody, depthZero);
+    const CalDAVReply principalReply =
+        co_await m_tasks.bound(connection.send("PROPFIND", server, principalBody, depthZero));
     const std::optional<QUrl> principal = hrefProperty(multistatusOf(principalReply), principalReply.url, dav,
                                                        QStringLiteral("current-user-principal"));
     if (!principal)
         throw CalendarStoreError(CalendarStoreError::Case::invalidResponse, identifierOf(principalReply.url));
 
     const QByteArray homeBody = propfindBody({{calDAV, QStringLiteral("calendar-home-set")}});
-    const CalDAVReply homeReply = co_await connection.send("PROPFIND", *principal, homeBody, depthZero);
+    const CalDAVReply homeReply = co_await m_tasks.bound(connection.send("PROPFIND", *principal, homeBody, depthZero));
     const std::optional<QUrl> home = hrefProperty(multistatusOf(homeReply), homeReply.url, calDAV,
                                                   QStringLiteral("calendar-home-set"));
     if (!home)
         throw CalendarStoreError(CalendarStoreError::Case::invalidResponse, identifierOf(homeReply.url));
 
     const QByteArray privilegeBody = propfindBody({{dav, QStringLiteral("current-user-privilege-set")}});
-    const CalDAVReply privilegeReply = co_await connection.send("PROPFIND", *home, privilegeBody, depthZero);
+    const CalDAVReply privilegeReply =
+        co_await m_tasks.bound(connection.send("PROPFIND", *home, privilegeBody, depthZero));
     const Privileges privileges = homePrivileges(multistatusOf(privilegeReply));
 
     session->principal = *principal;
@@ -231,7 +233,7 @@ QCoro::Task<bool> CalDAVEventStore::requestFullAccessToEvents()
     if (m_pendingAccess && !m_pendingAccess->isFinished()) {
         // One dialog at a time: this request gets the answer of the one already asking.
         QFuture<bool> pending = *m_pendingAccess;
-        co_return co_await pending;
+        co_return co_await m_tasks.bound(pending);
     }
     auto promise = std::make_shared<QPromise<bool>>();
     m_pendingAccess = promise->future();
@@ -239,7 +241,7 @@ QCoro::Task<bool> CalDAVEventStore::requestFullAccessToEvents()
     std::optional<bool> granted;
     std::exception_ptr failure;
     try {
-        granted = co_await askForAccess();
+        granted = co_await m_tasks.bound(askForAccess());
     } catch (...) {
         failure = std::current_exception();
     }
@@ -261,7 +263,7 @@ QCoro::Task<bool> CalDAVEventStore::reconnect()
         accountSettings.forgetAuthorization();
         m_session.reset();
     }
-    co_return co_await requestFullAccessToEvents();
+    co_return co_await m_tasks.bound(requestFullAccessToEvents());
 }
 
 QCoro::Task<CalendarAuthorizationStatus> CalDAVEventStore::recheck()
@@ -272,7 +274,7 @@ QCoro::Task<CalendarAuthorizationStatus> CalDAVEventStore::recheck()
     if (!remembered || status == CalendarAuthorizationStatus::denied
         || status == CalendarAuthorizationStatus::notDetermined)
         co_return status;
-    std::optional<QString> password = co_await m_credentials->readPassword(credentialKey(*remembered));
+    std::optional<QString> password = co_await m_tasks.bound(m_credentials->readPassword(credentialKey(*remembered)));
     if (!password) {
         CalendarAccountSettings(*m_settings).forgetAuthorization();
         co_return authorizationStatus();
@@ -280,10 +282,10 @@ QCoro::Task<CalendarAuthorizationStatus> CalDAVEventStore::recheck()
     CalDAVAccount account = *remembered;
     account.password = *password;
     // A refused password forgets the authorisation through the connection's handler, then throws.
-    const std::shared_ptr<Session> session = co_await signIn(account);
+    const std::shared_ptr<Session> session = co_await m_tasks.bound(signIn(account));
     CalendarAccountSettings(*m_settings).rememberAccount(account, session->status);
     m_session = session;
-    co_await propfindCalendars(session, session->home, "1");
+    co_await m_tasks.bound(propfindCalendars(session, session->home, "1"));
     co_return session->status;
 }
 
@@ -292,7 +294,7 @@ QCoro::Task<> CalDAVEventStore::signOut()
     const std::optional<CalDAVAccount> remembered = CalendarAccountSettings(*m_settings).account();
     // The password goes first: an account forgotten while its password stayed could not be cleaned up.
     if (remembered)
-        co_await m_credentials->removePassword(credentialKey(*remembered));
+        co_await m_tasks.bound(m_credentials->removePassword(credentialKey(*remembered)));
     CalendarAccountSettings(*m_settings).forgetAccount();
     m_session.reset();
 }
@@ -324,7 +326,8 @@ QCoro::Task<bool> CalDAVEventStore::askForAccess()
     const std::optional<CalDAVAccount> remembered = accountSettings.account();
     if (status != CalendarAuthorizationStatus::notDetermined && remembered) {
         // A limited account is checked again without asking; the server may have changed its rights.
-        const std::optional<QString> password = co_await m_credentials->readPassword(credentialKey(*remembered));
+        const std::optional<QString> password =
+            co_await m_tasks.bound(m_credentials->readPassword(credentialKey(*remembered)));
         if (password) {
             account = remembered;
             account->password = *password;
@@ -335,7 +338,7 @@ QCoro::Task<bool> CalDAVEventStore::askForAccess()
             co_return false;
         const CalDAVAccount suggested = remembered.value_or(
             CalDAVAccount {.serverURL = m_options.defaultServerURL, .userName = {}, .password = {}});
-        account = co_await m_prompt->promptForAccount(suggested);
+        account = co_await m_tasks.bound(m_prompt->promptForAccount(suggested));
         if (!account) {
             CalendarAccountSettings(*m_settings).rememberDeclined();
             co_return false;
@@ -347,9 +350,9 @@ QCoro::Task<bool> CalDAVEventStore::askForAccess()
     }
 
     // A refused password (credentialsRejected) goes to the caller, which names it.
-    const std::shared_ptr<Session> session = co_await signIn(*account);
+    const std::shared_ptr<Session> session = co_await m_tasks.bound(signIn(*account));
     // Nothing is remembered unless the keyring took the password.
-    co_await m_credentials->storePassword(credentialKey(*account), account->password);
+    co_await m_tasks.bound(m_credentials->storePassword(credentialKey(*account), account->password));
     CalendarAccountSettings(*m_settings).rememberAccount(*account, session->status);
     m_session = session;
     co_return session->status == CalendarAuthorizationStatus::fullAccess;
@@ -375,11 +378,11 @@ QCoro::Task<std::shared_ptr<CalDAVEventStore::Session>> CalDAVEventStore::sessio
     std::optional<CalDAVAccount> account = CalendarAccountSettings(*m_settings).account();
     if (!account)
         throw CalendarStoreError(CalendarStoreError::Case::notSignedIn);
-    const std::optional<QString> password = co_await m_credentials->readPassword(credentialKey(*account));
+    const std::optional<QString> password = co_await m_tasks.bound(m_credentials->readPassword(credentialKey(*account)));
     if (!password)
         throw CalendarStoreError(CalendarStoreError::Case::notSignedIn);
     account->password = *password;
-    std::shared_ptr<Session> session = co_await signIn(*account);
+    std::shared_ptr<Session> session = co_await m_tasks.bound(signIn(*account));
     CalendarAccountSettings(*m_settings).rememberAccount(*account, session->status);
     m_session = session;
     co_return session;
@@ -397,7 +400,7 @@ CalDAVSource CalDAVEventStore::sourceFor(const Session &session) const
 
 QCoro::Task<QList<CalDAVSource>> CalDAVEventStore::sources()
 {
-    const std::shared_ptr<Session> current = co_await session();
+    const std::shared_ptr<Session> current = co_await m_tasks.bound(session());
     co_return QList<CalDAVSource> {sourceFor(*current)};
 }
 
@@ -412,7 +415,7 @@ QCoro::Task<QList<CalDAVCalendar>> CalDAVEventStore::propfindCalendars(std::shar
         {calDAV, QStringLiteral("supported-calendar-component-set")},
     });
     const QList<CalDAVConnection::Header> headers = propfindHeaders(depth);
-    const CalDAVReply reply = co_await current->connection->send("PROPFIND", url, body, headers);
+    const CalDAVReply reply = co_await m_tasks.bound(current->connection->send("PROPFIND", url, body, headers));
     if (reply.statusCode == 404)
         co_return QList<CalDAVCalendar> {};
     const CalDAVSource source = sourceFor(*current);
@@ -437,14 +440,14 @@ QCoro::Task<QList<CalDAVCalendar>> CalDAVEventStore::propfindCalendars(std::shar
 
 QCoro::Task<QList<CalDAVCalendar>> CalDAVEventStore::calendars()
 {
-    std::shared_ptr<Session> current = co_await session();
+    std::shared_ptr<Session> current = co_await m_tasks.bound(session());
     const QUrl home = current->home;
-    co_return co_await propfindCalendars(std::move(current), home, "1");
+    co_return co_await m_tasks.bound(propfindCalendars(std::move(current), home, "1"));
 }
 
 QCoro::Task<std::optional<CalDAVCalendar>> CalDAVEventStore::defaultCalendarForNewEvents()
 {
-    const QList<CalDAVCalendar> all = co_await calendars();
+    const QList<CalDAVCalendar> all = co_await m_tasks.bound(calendars());
     for (const CalDAVCalendar &calendar : all) {
         if (calendar.allowsContentModifications)
             co_return calendar;
@@ -454,11 +457,11 @@ QCoro::Task<std::optional<CalDAVCalendar>> CalDAVEventStore::defaultCalendarForN
 
 QCoro::Task<std::optional<CalDAVCalendar>> CalDAVEventStore::calendarWithIdentifier(QString identifier)
 {
-    std::shared_ptr<Session> current = co_await session();
+    std::shared_ptr<Session> current = co_await m_tasks.bound(session());
     const QUrl url = urlOf(identifier);
     if (!current->connection->isTrusted(url))
         co_return std::nullopt;
-    const QList<CalDAVCalendar> found = co_await propfindCalendars(std::move(current), url, "0");
+    const QList<CalDAVCalendar> found = co_await m_tasks.bound(propfindCalendars(std::move(current), url, "0"));
     for (const CalDAVCalendar &calendar : found) {
         if (calendar.identifier == identifier)
             co_return calendar;
@@ -468,7 +471,7 @@ QCoro::Task<std::optional<CalDAVCalendar>> CalDAVEventStore::calendarWithIdentif
 
 QCoro::Task<QString> CalDAVEventStore::createCalendar(QString title, CalDAVSource source, QColor color)
 {
-    const std::shared_ptr<Session> current = co_await session();
+    const std::shared_ptr<Session> current = co_await m_tasks.bound(session());
     if (source != sourceFor(*current))
         throw CalendarStoreError(CalendarStoreError::Case::notFound, source.identifier);
     const QUrl url = current->home.resolved(QUrl(QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('/')));
@@ -494,7 +497,7 @@ QCoro::Task<QString> CalDAVEventStore::createCalendar(QString title, CalDAVSourc
     writer.writeEndDocument();
 
     const QList<CalDAVConnection::Header> headers {{QByteArray("Content-Type"), xmlContentType}};
-    const CalDAVReply reply = co_await current->connection->send("MKCALENDAR", url, body, headers);
+    const CalDAVReply reply = co_await m_tasks.bound(current->connection->send("MKCALENDAR", url, body, headers));
     if (reply.statusCode != 201)
         throwRefused(reply);
     co_return identifierOf(url);
@@ -502,7 +505,7 @@ QCoro::Task<QString> CalDAVEventStore::createCalendar(QString title, CalDAVSourc
 
 QCoro::Task<CalDAVEvent> CalDAVEventStore::saveEvent(CalDAVEvent event)
 {
-    const std::shared_ptr<Session> current = co_await session();
+    const std::shared_ptr<Session> current = co_await m_tasks.bound(session());
     if (!event.calendar)
         throw CalendarStoreError(CalendarStoreError::Case::notFound, QString());
     const QUrl calendarURL = urlOf(event.calendar->identifier);
@@ -521,7 +524,7 @@ QCoro::Task<CalDAVEvent> CalDAVEventStore::saveEvent(CalDAVEvent event)
         headers.append({QByteArray("If-None-Match"), QByteArray("*")});
     }
     const QByteArray body = ICalendarEventCodec::encode(event);
-    const CalDAVReply reply = co_await current->connection->send("PUT", url, body, headers);
+    const CalDAVReply reply = co_await m_tasks.bound(current->connection->send("PUT", url, body, headers));
     if (reply.statusCode != 200 && reply.statusCode != 201 && reply.statusCode != 204)
         throwRefused(reply);
     event.identifier = identifierOf(url);
@@ -532,7 +535,7 @@ QCoro::Task<CalDAVEvent> CalDAVEventStore::saveEvent(CalDAVEvent event)
 
 QCoro::Task<QList<CalDAVEvent>> CalDAVEventStore::events(QDateTime start, QDateTime end, QList<CalDAVCalendar> calendars)
 {
-    const std::shared_ptr<Session> current = co_await session();
+    const std::shared_ptr<Session> current = co_await m_tasks.bound(session());
     const QByteArray body = QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
         "<c:calendar-query xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\">"
@@ -545,7 +548,8 @@ QCoro::Task<QList<CalDAVEvent>> CalDAVEventStore::events(QDateTime start, QDateT
     const QList<CalDAVConnection::Header> headers = propfindHeaders("1");
     QList<CalDAVEvent> found;
     for (const CalDAVCalendar &calendar : calendars) {
-        const CalDAVReply reply = co_await current->connection->send("REPORT", urlOf(calendar.identifier), body, headers);
+        const CalDAVReply reply =
+            co_await m_tasks.bound(current->connection->send("REPORT", urlOf(calendar.identifier), body, headers));
         for (const DAVResponse &response : multistatusOf(reply)) {
             const DAVElement *data = response.property(calDAV, QStringLiteral("calendar-data"));
             if (!data)
@@ -565,11 +569,11 @@ QCoro::Task<QList<CalDAVEvent>> CalDAVEventStore::events(QDateTime start, QDateT
 
 QCoro::Task<std::optional<CalDAVEvent>> CalDAVEventStore::eventWithIdentifier(QString identifier)
 {
-    const std::shared_ptr<Session> current = co_await session();
+    const std::shared_ptr<Session> current = co_await m_tasks.bound(session());
     const QUrl url = urlOf(identifier);
     if (!current->connection->isTrusted(url))
         co_return std::nullopt;
-    const CalDAVReply reply = co_await current->connection->send("GET", url);
+    const CalDAVReply reply = co_await m_tasks.bound(current->connection->send("GET", url));
     if (reply.statusCode == 404 || reply.statusCode == 410)
         co_return std::nullopt;
     if (reply.statusCode != 200)
@@ -579,7 +583,7 @@ QCoro::Task<std::optional<CalDAVEvent>> CalDAVEventStore::eventWithIdentifier(QS
         co_return std::nullopt;
     event->identifier = identifierOf(url);
     event->entityTag = reply.entityTag;
-    event->calendar = co_await calendarWithIdentifier(identifierOf(collectionOf(url)));
+    event->calendar = co_await m_tasks.bound(calendarWithIdentifier(identifierOf(collectionOf(url))));
     co_return event;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/calendar/CalDAVSource.h"
 #include "platform/calendar/CalDAVStoreOptions.h"
 #include "platform/calendar/CalendarAuthorizationStatus.h"
+#include "platform/core/TaskScope.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -92,4 +93,6 @@ private:
     std::shared_ptr<Session> m_session;
     // The answer of the access request under way; a second request waits for it.
     std::optional<QFuture<bool>> m_pendingAccess;
+    // Last: calls under way when the object goes end without coming back into it.
+    TaskScope m_tasks;
 };

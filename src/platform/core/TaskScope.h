@@ -6,7 +6,9 @@
 #include <QCoroTask>
 #include <QFuture>
 
+#include <exception>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -32,6 +34,10 @@ public:
 //   such a coroutine checks `lifetime()` before it touches the owner);
 // - work it starts and does not await itself goes to `start(…)`; a task is never dropped (QCoro's task type
 //   is [[nodiscard]] throughout the project);
+// - a service whose coroutines come back into it after an await (a downloader, a fetcher, a calendar
+//   service, an updater) is such an owner too, although its callers await it: its caller's own scope
+//   cannot stop the service's coroutine, which resumes first; the replies of a network manager it owns
+//   are aborted when it goes (AbortingNetworkDeleter), so its coroutines end instead of waiting for ever;
 // - `drained()` ends once none of the owner's coroutines waits any more: tests wait for the work they
 //   started by it, and nothing is left to resume into an owner they destroy.
 class TaskScope
@@ -97,19 +103,36 @@ private:
     };
 
     // `Awaitable` is a reference for a task the caller holds (its frame outlives this one), else a value.
+    // A failure of the awaited work reaches the caller only while the owner lives, like a result: the
+    // caller's handler would touch the owner too.
     template<typename Result, typename Awaitable>
     static QCoro::Task<Result> boundTo(std::shared_ptr<State> state, Awaitable awaitable)
     {
         const Pending pending(state);
+        std::exception_ptr failure;
         if constexpr (std::is_void_v<Result>) {
-            co_await std::forward<Awaitable>(awaitable);
+            try {
+                co_await std::forward<Awaitable>(awaitable);
+            } catch (...) {
+                failure = std::current_exception();
+            }
             if (!state->ownerAlive)
                 throw OwnerGone{};
+            if (failure)
+                std::rethrow_exception(failure);
         } else {
-            Result result = co_await std::forward<Awaitable>(awaitable);
+            std::optional<Result> result;
+            try {
+                Result value = co_await std::forward<Awaitable>(awaitable);
+                result.emplace(std::move(value));
+            } catch (...) {
+                failure = std::current_exception();
+            }
             if (!state->ownerAlive)
                 throw OwnerGone{};
-            co_return result;
+            if (failure)
+                std::rethrow_exception(failure);
+            co_return std::move(*result);
         }
     }
 

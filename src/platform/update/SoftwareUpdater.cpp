@@ -23,6 +23,19 @@ using Case = UpdateError::Case;
 constexpr int automaticCheckIntervalSeconds = 86400;
 constexpr int dueCheckIntervalMilliseconds = 3600000;
 
+// A reply goes once control is back in the event loop: it may still be emitting the signal that ended
+// the wait for it.
+struct LaterDeleter {
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+
+// Ends when the reply finishes, resumed by the signal itself: a reply aborted while its manager goes is
+// deleted right after, and a resumption queued behind the signal would never come.
+QCoro::Task<> finishing(QNetworkReply *reply)
+{
+    co_await reply;
+}
+
 } // namespace
 
 SoftwareUpdater::SoftwareUpdater(UpdateFeedConfiguration configuration, QString currentVersion,
@@ -30,7 +43,7 @@ SoftwareUpdater::SoftwareUpdater(UpdateFeedConfiguration configuration, QString 
                                  Installer installer, QString downloadFolder, QObject *parent)
     : QObject(parent), m_configuration(std::move(configuration)), m_currentVersion(std::move(currentVersion)),
       m_settings(std::move(settings)), m_user(std::move(user)), m_installer(std::move(installer)),
-      m_downloadFolder(std::move(downloadFolder)), m_network(new QNetworkAccessManager(this))
+      m_downloadFolder(std::move(downloadFolder)), m_network(new QNetworkAccessManager)
 {
     // Nothing about updates is kept on disk beyond the package; no cookies, no cache.
     m_network->setCookieJar(nullptr);
@@ -73,7 +86,7 @@ std::optional<QDateTime> SoftwareUpdater::lastCheckTime() const
 
 QCoro::Task<> SoftwareUpdater::checkForUpdates()
 {
-    co_await runCheck(true);
+    co_await m_tasks.bound(runCheck(true));
 }
 
 QCoro::Task<> SoftwareUpdater::checkInBackgroundIfDue()
@@ -85,14 +98,14 @@ QCoro::Task<> SoftwareUpdater::checkInBackgroundIfDue()
     // A clock set back leaves the last check in the future; that counts as due.
     if (last && *last <= now && last->secsTo(now) < automaticCheckIntervalSeconds)
         co_return;
-    co_await runCheck(false);
+    co_await m_tasks.bound(runCheck(false));
 }
 
 QCoro::Task<UpdateCheckResult> SoftwareUpdater::fetchLatestRelease()
 {
     if (!m_configuration.isConfigured())
         co_return UpdateCheckResult{};
-    const QByteArray envelope = co_await fetch(m_configuration.feedURL, m_configuration.maximumFeedBytes);
+    const QByteArray envelope = co_await m_tasks.bound(fetch(m_configuration.feedURL, m_configuration.maximumFeedBytes));
     const UpdateRelease release = UpdateFeed::verifiedRelease(envelope, m_configuration.publicKey);
     if (compareVersions(release.version, m_currentVersion) <= 0)
         co_return UpdateCheckResult{.kind = UpdateCheckResult::Kind::upToDate, .release = release};
@@ -103,7 +116,7 @@ QCoro::Task<QString> SoftwareUpdater::downloadPackage(UpdateRelease release)
 {
     if (release.packageSize > m_configuration.maximumPackageBytes)
         throw UpdateError(Case::packageTooLarge);
-    const QByteArray package = co_await fetch(release.packageURL, release.packageSize);
+    const QByteArray package = co_await m_tasks.bound(fetch(release.packageURL, release.packageSize));
     if (package.size() != release.packageSize)
         throw UpdateError(Case::packageSizeMismatch);
     if (!Ed25519Signature::verify(m_configuration.publicKey, package, release.packageSignature))
@@ -156,7 +169,7 @@ QCoro::Task<> SoftwareUpdater::runCheck(bool userInitiated)
     std::optional<UpdateCheckResult> result;
     std::optional<QString> failure;
     try {
-        result = co_await fetchLatestRelease();
+        result = co_await m_tasks.bound(fetchLatestRelease());
     } catch (const UpdateError &error) {
         failure = error.message();
     }
@@ -176,13 +189,13 @@ QCoro::Task<> SoftwareUpdater::runCheck(bool userInitiated)
         co_return;
     }
 
-    const bool consented = user && co_await user->askToInstall(*result->release);
+    const bool consented = user && co_await m_tasks.bound(user->askToInstall(*result->release));
     if (!self)
         co_return;
     std::optional<QString> package;
     if (consented) {
         try {
-            package = co_await downloadPackage(*result->release);
+            package = co_await m_tasks.bound(downloadPackage(*result->release));
         } catch (const UpdateError &error) {
             failure = error.message();
         }
@@ -209,7 +222,7 @@ QCoro::Task<QByteArray> SoftwareUpdater::fetch(QUrl url, qint64 maximumBytes)
     request.setTransferTimeout(m_configuration.timeoutMilliseconds);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    std::unique_ptr<QNetworkReply> reply(m_network->get(request));
+    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(m_network->get(request));
 
     // Redirects stay on the host that was asked, over HTTPS; anything else ends the transfer.
     auto refusedRedirect = std::make_shared<std::optional<QUrl>>();
@@ -231,7 +244,7 @@ QCoro::Task<QByteArray> SoftwareUpdater::fetch(QUrl url, qint64 maximumBytes)
                     QMetaObject::invokeMethod(replyObject, &QNetworkReply::abort, Qt::QueuedConnection);
                 }
             });
-    co_await qCoro(replyObject).waitForFinished();
+    co_await m_tasks.bound(finishing(replyObject));
 
     if (*refusedRedirect)
         throw UpdateError(Case::redirected, (*refusedRedirect)->toDisplayString());

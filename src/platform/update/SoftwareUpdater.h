@@ -2,6 +2,7 @@
 
 #include "platform/update/UpdateCheckResult.h"
 #include "platform/update/UpdateFeedConfiguration.h"
+#include "platform/core/AbortingNetworkDeleter.h"
 #include "platform/core/TaskScope.h"
 
 #include <QCoroTask>
@@ -66,7 +67,7 @@ private:
     std::shared_ptr<UpdateUserDriving> m_user;
     Installer m_installer;
     QString m_downloadFolder;
-    QNetworkAccessManager *m_network;
+    std::unique_ptr<QNetworkAccessManager, AbortingNetworkDeleter> m_network;
     QTimer m_timer;
     bool m_started = false;
     bool m_isChecking = false;

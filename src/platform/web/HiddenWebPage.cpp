@@ -91,7 +91,10 @@ void HiddenWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, cons
                                              const QString &)
 {
     std::optional<WebScriptMessage> relayed = m_relay->messageFromConsoleLine(message);
-    if (!relayed || relayed->body.size() > m_maximumMessageLength)
+    if (!relayed)
+        return;
+    ++m_receivedLineCounts[relayed->document];
+    if (relayed->body.size() > m_maximumMessageLength)
         return;
     Q_EMIT scriptMessageReceived(*relayed);
 }

@@ -3,6 +3,7 @@
 #include "platform/web/ScriptMessageRelay.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QWebEnginePage>
 
 #include <functional>
@@ -21,6 +22,9 @@ public:
     HiddenWebPage(QWebEngineProfile *profile, std::function<bool(const QUrl &)> allowsNavigation,
                   const ScriptMessageRelay *relay, qsizetype maximumMessageLength,
                   std::optional<QByteArray> pinnedTestCertificateSha256);
+
+    // Relay lines that arrived from the document with this token, refused ones included.
+    int receivedLineCount(const QString &document) const { return m_receivedLineCounts.value(document); }
 
 Q_SIGNALS:
     void scriptMessageReceived(const WebScriptMessage &message);
@@ -44,4 +48,5 @@ private:
     const ScriptMessageRelay *m_relay;
     qsizetype m_maximumMessageLength;
     std::optional<QByteArray> m_pinnedTestCertificateSha256;
+    QHash<QString, int> m_receivedLineCounts;
 };

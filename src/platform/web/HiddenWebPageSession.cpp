@@ -10,6 +10,8 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
+#include <algorithm>
+
 HiddenWebPageSession::HiddenWebPageSession(WebPageSessionConfiguration configuration, QObject *parent)
     : QObject(parent)
     , m_relay(configuration.messageHandlerNames)
@@ -68,6 +70,7 @@ WebNavigationFailure HiddenWebPageSession::failureOf(const QWebEngineLoadingInfo
 
 HiddenWebPageSession::~HiddenWebPageSession()
 {
+    *m_alive = false;
     m_page->disconnect(this);
     m_view.reset();
     m_page.reset();
@@ -109,4 +112,19 @@ void HiddenWebPageSession::evaluateScript(const QString &source)
 void HiddenWebPageSession::stopLoading()
 {
     m_page->triggerAction(QWebEnginePage::Stop);
+}
+
+void HiddenWebPageSession::requestUndeliveredMessageCount(std::function<void(int)> callback)
+{
+    // The page answers what is still pending while it is destroyed, so the answer checks the session first.
+    m_page->runJavaScript(ScriptMessageRelay::tallyScript(), QWebEngineScript::ApplicationWorld,
+                          [this, alive = m_alive, callback = std::move(callback)](const QVariant &result) {
+                              if (!*alive)
+                                  return;
+                              const QVariantMap tally = result.toMap();
+                              const int written = tally.value(QStringLiteral("count")).toInt();
+                              const int received =
+                                  m_page->receivedLineCount(tally.value(QStringLiteral("document")).toString());
+                              callback(std::max(0, written - received));
+                          });
 }

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class HiddenWebPage;
@@ -33,6 +34,9 @@ public:
     // the functions it uses. The result is not kept.
     void evaluateScript(const QString &source);
     void stopLoading();
+    // Calls back, later, with how many messages the main frame's document has posted by the relay's own
+    // count that have not arrived yet (0 when the frame has no relay). Not called once the session is gone.
+    void requestUndeliveredMessageCount(std::function<void(int)> callback);
 
 Q_SIGNALS:
     void scriptMessageReceived(const WebScriptMessage &message);
@@ -46,6 +50,7 @@ private:
     void installScripts(const QStringList &pageScripts);
 
     ScriptMessageRelay m_relay;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     // Declared in this order so the view goes first, then the page, its profile and the profile's filter.
     std::unique_ptr<NavigationRequestFilter> m_filter;
     std::unique_ptr<QWebEngineProfile> m_profile;

@@ -12,6 +12,10 @@
 // script listens in the isolated world, which the page's scripts cannot reach, and writes each message
 // to the console stamped with its frame's security origin and a secret known only to this session; a
 // console line without the secret is not a message.
+//
+// The console is no reliable clock: its lines reach the application when its event loop gets to them, so
+// the relay of each document also counts the lines it wrote. Comparing that count with the lines that
+// arrived tells whether messages of the page are still on their way.
 class ScriptMessageRelay
 {
 public:
@@ -22,6 +26,10 @@ public:
 
     // The message a console line carries, or nothing when the line is not the relay's.
     std::optional<WebScriptMessage> messageFromConsoleLine(const QString &line) const;
+
+    // Evaluated in the isolated world of a frame: an object with the token of the frame's document
+    // ("document") and how many lines its relay has written ("count"), or null without a relay.
+    static QString tallyScript();
 
     QString secret() const { return m_secret; }
 
