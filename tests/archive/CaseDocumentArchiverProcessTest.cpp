@@ -114,10 +114,11 @@ TEST(CaseDocumentArchiverProcess, KilledAtRandomMomentsLeavesOnlyWholeFiles)
                                               .createdFiles);
     const int cycleMicroseconds = int(elapsed.nsecsElapsed() / 1000);
     std::mt19937 random(20240305);
-    std::uniform_int_distribution<int> delayMicroseconds(1000, cycleMicroseconds + 1000);
+    // Over three cycles, so most kills land after the child's first validation, in any phase of a run.
+    std::uniform_int_distribution<int> delayMicroseconds(1000, 3 * cycleMicroseconds + 1000);
 
-    int leftoverCopies = 0;
-    for (int round = 0; round < 12; ++round) {
+    int leftoverFiles = 0;
+    for (int round = 0; round < 24; ++round) {
         writeUserFiles(fixture);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -148,12 +149,12 @@ TEST(CaseDocumentArchiverProcess, KilledAtRandomMomentsLeavesOnlyWholeFiles)
                 EXPECT_TRUE(isArchiveTemporaryName(entry.key())) << entry.key().toStdString();
             } else {
                 EXPECT_TRUE(sourceDigests.contains(entry.value())) << "not a whole copy: " << entry.key().toStdString();
-                ++leftoverCopies;
             }
+            ++leftoverFiles;
             QFile::remove(fixture.caseFolder() + QLatin1Char('/') + entry.key());
         }
     }
     // The kills landed while files were in the folder at least sometimes, or the test checked nothing.
-    EXPECT_GT(leftoverCopies, 0);
+    EXPECT_GT(leftoverFiles, 0);
 }
 }
