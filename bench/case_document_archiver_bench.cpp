@@ -10,6 +10,8 @@
 #include "platform/files/PosixFiles.h"
 #include "platform/files/Sha256.h"
 
+#include "common/StagedDocument.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -55,16 +57,7 @@ const Staging &staging()
             }
             bytes.replace(0, 9, "%PDF-1.7\n");
             const QString name = QStringLiteral("文书-%1.pdf").arg(index, 4, 10, QLatin1Char('0'));
-            const QString path = result.taskFolder() + QLatin1Char('/') + name;
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-                std::exit(1);
-            }
-            result.documents.append({.id = QUuid::createUuid(),
-                                     .name = name,
-                                     .sha256 = Sha256::hex(Sha256::ofBytes(bytes)),
-                                     .localPath = path});
+            result.documents.append(writeStagedDocument(result.taskFolder(), name, bytes));
         }
         return result;
     }();

@@ -4,7 +4,8 @@
 
 #include "documents/NativeStagedPDFMerger.h"
 #include "platform/core/DateFormats.h"
-#include "platform/files/Sha256.h"
+
+#include "common/StagedDocument.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -89,16 +90,7 @@ const Staging &staging()
         for (int index = 0; index < documentCount; ++index) {
             const QByteArray bytes = documentBytes(index, state);
             const QString name = QStringLiteral("文书-%1.pdf").arg(index, 2, 10, QLatin1Char('0'));
-            const QString path = result.taskFolder() + QLatin1Char('/') + name;
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-                std::exit(1);
-            }
-            result.documents.append({.id = QUuid::createUuid(),
-                                     .name = name,
-                                     .sha256 = Sha256::hex(Sha256::ofBytes(bytes)),
-                                     .localPath = path});
+            result.documents.append(writeStagedDocument(result.taskFolder(), name, bytes));
         }
         return result;
     }();
