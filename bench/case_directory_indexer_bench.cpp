@@ -6,6 +6,8 @@
 #include "matching/CaseDirectoryIndexer.h"
 #include "matching/LocalCaseDirectoryDocumentEvidenceReader.h"
 
+#include "common/DrawnPdf.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -44,19 +46,12 @@ QString caseNumber(int caseIndex)
 
 QByteArray onePagePdf(const QString &text)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(150);
-    QPainter painter(&writer);
-    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
-    font.setPointSize(12);
-    painter.setFont(font);
-    painter.drawText(QRect(100, 100, writer.width() - 200, writer.height() - 200), Qt::TextWordWrap, text);
-    painter.end();
-    return bytes;
+    return drawnPdf([&text](QPainter &painter, const QRect &page) {
+        QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+        font.setPointSize(12);
+        painter.setFont(font);
+        painter.drawText(page.adjusted(100, 100, -100, -100), Qt::TextWordWrap, text);
+    });
 }
 
 struct PdfJob {

@@ -28,23 +28,18 @@ namespace {
 constexpr int documentCount = 200;
 constexpr qint64 documentBytes = 1 << 20;
 
-struct Staging {
-    QTemporaryDir folder;
-    QUuid taskID = QUuid::createUuid();
-    QList<DeliveryDocument> documents;
-
-    QString stagingRoot() const { return folder.filePath(QStringLiteral("DownloadStaging")); }
-    QString taskFolder() const { return stagingRoot() + QLatin1Char('/') + taskID.toString(QUuid::WithoutBraces).toLower(); }
-    QString caseRoot() const { return folder.filePath(QStringLiteral("Cases")); }
-};
-
 // Generated once: PDF-headed files of pseudo-random bytes, so nothing compresses or deduplicates.
-const Staging &staging()
+QString caseRoot(const BenchStaging &staging)
 {
-    static Staging generated = [] {
-        Staging result;
+    return staging.folder.filePath(QStringLiteral("Cases"));
+}
+
+const BenchStaging &staging()
+{
+    static BenchStaging generated = [] {
+        BenchStaging result;
         QDir().mkpath(result.taskFolder());
-        QDir().mkpath(result.caseRoot());
+        QDir().mkpath(caseRoot(result));
         QByteArray bytes(documentBytes, Qt::Uninitialized);
         quint64 state = 88172645463325252ull;
         for (int index = 0; index < documentCount; ++index) {
@@ -66,14 +61,14 @@ const Staging &staging()
 
 QString freshCaseFolder(int run)
 {
-    const QString folder = staging().caseRoot() + QStringLiteral("/case-%1").arg(run);
+    const QString folder = caseRoot(staging()) + QStringLiteral("/case-%1").arg(run);
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     return folder;
 }
 
 // The reference: what any careful copy does, with nothing of the archiver's own checks.
-double verifiedDurableCopyMilliseconds(const Staging &staged, const QString &target)
+double verifiedDurableCopyMilliseconds(const BenchStaging &staged, const QString &target)
 {
     QElapsedTimer elapsed;
     elapsed.start();
@@ -94,7 +89,7 @@ double verifiedDurableCopyMilliseconds(const Staging &staged, const QString &tar
 
 void BM_ArchiveStagedPDFs(benchmark::State &state)
 {
-    const Staging &staged = staging();
+    const BenchStaging &staged = staging();
     const CaseDocumentArchiver archiver(staged.stagingRoot());
     int run = 0;
     double ours = 0;
@@ -104,7 +99,7 @@ void BM_ArchiveStagedPDFs(benchmark::State &state)
         QElapsedTimer elapsed;
         elapsed.start();
         const CaseArchiveRunResult result =
-            archiver.archiveBlocking(staged.taskID, staged.documents, staged.caseRoot(), target,
+            archiver.archiveBlocking(staged.taskID, staged.documents, caseRoot(staged), target,
                                      QDateTime::currentDateTimeUtc(), DateFormats::shanghai());
         const double milliseconds = double(elapsed.nsecsElapsed()) / 1e6;
         benchmark::DoNotOptimize(result.filedDocuments.size());

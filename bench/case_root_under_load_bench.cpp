@@ -4,6 +4,8 @@
 
 #include "matching/CaseDirectoryIndexer.h"
 
+#include "common/DrawnPdf.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,20 +38,6 @@ QString pageText(int caseIndex, const QString &kind)
         .arg(kind, caseNumber(caseIndex));
 }
 
-QByteArray pdf(const std::function<void(QPainter &, const QRect &)> &draw)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(150);
-    QPainter painter(&writer);
-    draw(painter, QRect(0, 0, writer.width(), writer.height()));
-    painter.end();
-    return bytes;
-}
-
 void drawText(QPainter &painter, const QRect &page, const QString &text)
 {
     QFont font(QStringLiteral("WenQuanYi Micro Hei"));
@@ -61,13 +49,13 @@ void drawText(QPainter &painter, const QRect &page, const QString &text)
 // A page with a text layer.
 QByteArray textPdf(const QString &text)
 {
-    return pdf([&](QPainter &painter, const QRect &page) { drawText(painter, page, text); });
+    return drawnPdf([&](QPainter &painter, const QRect &page) { drawText(painter, page, text); });
 }
 
 // A scanned page: the text only as pixels, so the PDF has no text layer.
 QByteArray scannedPdf(const QString &text)
 {
-    return pdf([&](QPainter &painter, const QRect &page) {
+    return drawnPdf([&](QPainter &painter, const QRect &page) {
         QImage scan(page.size(), QImage::Format_Grayscale8);
         scan.fill(Qt::white);
         QPainter scanPainter(&scan);

@@ -31,15 +31,6 @@ namespace {
 constexpr int documentCount = 20;
 constexpr int pagesPerDocument = 4;
 
-struct Staging {
-    QTemporaryDir folder;
-    QUuid taskID = QUuid::createUuid();
-    QList<DeliveryDocument> documents;
-
-    QString stagingRoot() const { return folder.filePath(QStringLiteral("DownloadStaging")); }
-    QString taskFolder() const { return stagingRoot() + QLatin1Char('/') + taskID.toString(QUuid::WithoutBraces).toLower(); }
-};
-
 // Noise does not compress: the image stands for a scanned page.
 QImage scannedPage(quint64 &state)
 {
@@ -81,10 +72,10 @@ QByteArray documentBytes(int index, quint64 &state)
     return bytes;
 }
 
-const Staging &staging()
+const BenchStaging &staging()
 {
-    static Staging generated = [] {
-        Staging result;
+    static BenchStaging generated = [] {
+        BenchStaging result;
         QDir().mkpath(result.taskFolder());
         quint64 state = 88172645463325252ull;
         for (int index = 0; index < documentCount; ++index) {
@@ -103,7 +94,7 @@ double milliseconds(const QElapsedTimer &timer)
 }
 
 // The reference: qpdf's own page merge of the same files into a new file.
-double qpdfMergeMilliseconds(const Staging &staged, const QString &output)
+double qpdfMergeMilliseconds(const BenchStaging &staged, const QString &output)
 {
     QStringList arguments{QStringLiteral("--remove-unreferenced-resources=no"), QStringLiteral("--empty"),
                           QStringLiteral("--pages")};
@@ -125,7 +116,7 @@ double qpdfMergeMilliseconds(const Staging &staged, const QString &output)
 
 void BM_MergeTwentyStagedPDFs(benchmark::State &state)
 {
-    const Staging &staged = staging();
+    const BenchStaging &staged = staging();
     qint64 totalBytes = 0;
     for (const DeliveryDocument &document : staged.documents)
         totalBytes += QFileInfo(*document.localPath).size();

@@ -4,10 +4,25 @@
 #include "platform/files/Sha256.h"
 
 #include <QFile>
+#include <QList>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <cstdio>
 #include <cstdlib>
+
+// A task's staging folder in a temporary data folder, laid out as the downloader leaves it.
+struct BenchStaging {
+    QTemporaryDir folder;
+    QUuid taskID = QUuid::createUuid();
+    QList<DeliveryDocument> documents;
+
+    QString stagingRoot() const { return folder.filePath(QStringLiteral("DownloadStaging")); }
+    QString taskFolder() const
+    {
+        return stagingRoot() + QLatin1Char('/') + taskID.toString(QUuid::WithoutBraces).toLower();
+    }
+};
 
 // Writes one staged document of the benchmark's fixture and describes it as the store would; a fixture
 // that cannot be written ends the benchmark.
