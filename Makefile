@@ -33,20 +33,17 @@ screenshots: build
 	@echo "Screenshots in $(BUILD_DIR)/screenshots"
 
 # Every suite once more under AddressSanitizer and UndefinedBehaviorSanitizer, each in one process, so work
-# one test leaves behind meets the next. Text recognition runs uninstrumented inside Tesseract and takes
+# one test leaves behind meets the next; suites run side by side, the longest first. Text recognition runs uninstrumented inside Tesseract and takes
 # minutes there, so those few tests are left to the ordinary run. Qt WebEngine's own code allocates and frees
 # with mismatched sizes, which is not ours to act on.
-SANITIZE_SUITES = platform model intake matching documents archive hearing store \
-	ui_design ui_services ui_dashboard ui_inbox ui_review ui_calendar ui_settings app e2e
+SANITIZE_SUITES = archive documents store hearing matching e2e ui_inbox model app platform \
+	ui_calendar ui_settings ui_dashboard ui_review intake ui_design ui_services
 SANITIZE_SKIP = TextRecognizerTest.*:CaseDirectoryIndexerTest.IndexesARealCaseRoot:CaseDirectoryIndexerTest.SpendsTheRecognitionBudgetOnFoldersInPathOrder:DocumentEvidenceReaderTest.RecognisesAScanOnlyWhenAllowed:DocumentEvidenceReaderTest.TreatsAShortTextLayerAsAScan:DocumentEvidenceReaderTest.CountsRecognitionThatFindsNoNumber:DocumentEvidenceReaderTest.ABlankScanProducesNoText
 
 test-sanitize: deps
 	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARUNE_SANITIZE=ON -DTESSARUNE_BENCHMARKS=OFF >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS) --target tessarune $(addprefix tests_,$(SANITIZE_SUITES))
-	@set -e; for suite in $(SANITIZE_SUITES); do \
-		ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0 $(SANITIZE_DIR)/tests/tests_$$suite --gtest_brief=1 \
-			--gtest_filter='-$(SANITIZE_SKIP)'; \
-	done
+	@bash scripts/run-sanitized-suites $(SANITIZE_DIR) $(JOBS) '-$(SANITIZE_SKIP)' $(SANITIZE_SUITES)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -1,5 +1,7 @@
 #include "MainWindowSession.h"
 
+#include "common/AwaitTask.h"
+
 #include "app/RootView.h"
 #include "app/TessaruneApp.h"
 #include "store/DeliveryStore.h"
@@ -29,6 +31,9 @@ MainWindowSession::~MainWindowSession()
 
 void MainWindowSession::waitUntilSettled() const
 {
+    // On a busy machine the store's work in flight (the start-up's loads on their threads, say) can publish
+    // nothing for longer than the quiet period below, so it is waited for first.
+    awaitTask(m_store->drained());
     QElapsedTimer sinceChange;
     sinceChange.start();
     const QMetaObject::Connection following =
