@@ -265,9 +265,10 @@ void BM_ReadThousandByID(benchmark::State &state)
 }
 
 BENCHMARK(BM_ReadAllCourtMessages)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_ReadAllCourtMessagesAtOnce)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ReadAfterCursor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ReadAfterRebuiltCursor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ReadThousandByID)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Last: the heap it leaves behind, large and scattered, would swell the memory the paged reads measure.
+BENCHMARK(BM_ReadAllCourtMessagesAtOnce)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace
