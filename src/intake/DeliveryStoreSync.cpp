@@ -186,12 +186,15 @@ QCoro::Task<> DeliveryStore::synchronizeMessages(DeliveryProcessingScope scope)
         // A page at a time, each taken before the next is read.
         SyncReading reading(SyncReading::RowOrder::unordered, known, candidates, caseRootReady);
         bool integerDates = true;
-        co_await whileAlive(m_services.messagesDataSource->fetchMessagePages(cursor, [&](const MessagesPage &page) {
-            integerDates = page.integerDates;
-            if (integerDates)
-                reading.take(page.records);
-            return integerDates;
-        }));
+        // Built in its own statement: GCC 12 destroys a capturing lambda twice inside a co_await expression.
+        QCoro::Task<> readingPages =
+            m_services.messagesDataSource->fetchMessagePages(cursor, [&](const MessagesPage &page) {
+                integerDates = page.integerDates;
+                if (integerDates)
+                    reading.take(page.records);
+                return integerDates;
+            });
+        co_await whileAlive(readingPages);
         if (!integerDates) {
             // Only the database can order dates stored as text or real numbers: all rows in its order.
             reading = SyncReading(SyncReading::RowOrder::newestFirst, known, candidates, caseRootReady);
