@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <functional>
-
 #include <optional>
 
 // The outcome of a successful access check: the database that was opened and whether it is readable.
