@@ -1,6 +1,7 @@
 // Reading court messages from a Messages-shaped database of 100 000 rows, next to the sqlite3
 // command-line tool running the same statement on the same file: the time, and how much resident
-// memory one read adds against the tool's peak (the reader returns every row at once; the tool streams).
+// memory one read adds against the tool's peak. The synchronisation reads a page at a time and drops
+// each page before reading the next, as the tool streams; the read of every row at once is shown apart.
 
 #include "intake/SQLiteMessagesDataSource.h"
 #include "platform/core/DateFormats.h"
@@ -168,10 +169,30 @@ double milliseconds(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+enum class Reading { pages, whole };
+
+// Every court row after the cursor: page by page as the synchronisation reads them, each page freed
+// before the next is read, or all at once. Returns how many rows were read.
+qint64 readCourtRows(SQLiteMessagesDataSource &source, const std::optional<MessagesReadCursor> &after, Reading reading)
+{
+    if (reading == Reading::whole) {
+        const QList<RawMessageRecord> records = QCoro::waitFor(source.fetchMessages(std::nullopt, after));
+        benchmark::DoNotOptimize(records.constData());
+        return records.size();
+    }
+    qint64 read = 0;
+    QCoro::waitFor(source.fetchMessagePages(after, [&read](const MessagesPage &page) {
+        benchmark::DoNotOptimize(page.records.constData());
+        read += page.records.size();
+        return true;
+    }));
+    return read;
+}
+
 // Each iteration reads once, freeing what it read, then runs the tool once on the same statement; the
 // ratio sets the best of ours against the best of the tool's, so a first read that still grows the
 // heap counts as little as a slow process start does for the tool. The first read is shown apart.
-void readAfter(benchmark::State &state, const std::optional<MessagesReadCursor> &after)
+void readAfter(benchmark::State &state, const std::optional<MessagesReadCursor> &after, Reading reading)
 {
     SQLiteMessagesDataSource source(QUrl::fromLocalFile(databasePath()));
     const QByteArray input = toolInput(after);
@@ -182,11 +203,7 @@ void readAfter(benchmark::State &state, const std::optional<MessagesReadCursor> 
     for (auto _ : state) {
         QElapsedTimer elapsed;
         elapsed.start();
-        {
-            const QList<RawMessageRecord> records = QCoro::waitFor(source.fetchMessages(std::nullopt, after));
-            read += records.size();
-            benchmark::DoNotOptimize(records.constData());
-        }
+        read += readCourtRows(source, after, reading);
         const double ours = milliseconds(elapsed);
         state.SetIterationTime(ours / 1e3);
         firstMilliseconds = firstMilliseconds.value_or(ours);
@@ -200,11 +217,12 @@ void readAfter(benchmark::State &state, const std::optional<MessagesReadCursor> 
     state.counters["best_read_ms"] = oursBest;
     state.counters["sqlite3_cli_ms"] = toolBest;
     state.counters["sqlite3_cli_start_ms"] = bestToolTime(QByteArrayLiteral("SELECT 1;\n"));
+    // The tool on the same rows unsorted, as the paged read takes them: the synchronisation orders its tasks.
+    const double toolUnordered = bestToolTime(QByteArray(input).replace("\nORDER BY m.date DESC, m.ROWID DESC", ""));
+    state.counters["sqlite3_cli_unordered_ms"] = toolUnordered;
+    state.counters["unordered_ratio"] = oursBest / toolUnordered;
     // Memory: one more read, freed as before, against the tool's peak on the same statement.
-    state.counters["peak_growth_mib"] = peakGrowthMebibytes([&] {
-        const QList<RawMessageRecord> records = QCoro::waitFor(source.fetchMessages(std::nullopt, after));
-        benchmark::DoNotOptimize(records.constData());
-    });
+    state.counters["peak_growth_mib"] = peakGrowthMebibytes([&] { readCourtRows(source, after, reading); });
     state.counters["sqlite3_cli_peak_mib"] = toolPeakMebibytes(input);
     // Ours ÷ the tool on the same statement, measured in this run; the first read's apart.
     state.counters["ratio"] = oursBest / toolBest;
@@ -213,17 +231,22 @@ void readAfter(benchmark::State &state, const std::optional<MessagesReadCursor> 
 
 void BM_ReadAllCourtMessages(benchmark::State &state)
 {
-    readAfter(state, std::nullopt);
+    readAfter(state, std::nullopt, Reading::pages);
+}
+
+void BM_ReadAllCourtMessagesAtOnce(benchmark::State &state)
+{
+    readAfter(state, std::nullopt, Reading::whole);
 }
 
 void BM_ReadAfterCursor(benchmark::State &state)
 {
-    readAfter(state, middleCursor(true));
+    readAfter(state, middleCursor(true), Reading::pages);
 }
 
 void BM_ReadAfterRebuiltCursor(benchmark::State &state)
 {
-    readAfter(state, middleCursor(false));
+    readAfter(state, middleCursor(false), Reading::pages);
 }
 
 void BM_ReadThousandByID(benchmark::State &state)
@@ -245,5 +268,7 @@ BENCHMARK(BM_ReadAllCourtMessages)->Unit(benchmark::kMillisecond)->UseManualTime
 BENCHMARK(BM_ReadAfterCursor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ReadAfterRebuiltCursor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ReadThousandByID)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Last: the heap it leaves behind, large and scattered, would swell the memory the paged reads measure.
+BENCHMARK(BM_ReadAllCourtMessagesAtOnce)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace

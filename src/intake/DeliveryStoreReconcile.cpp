@@ -43,6 +43,13 @@ TaskReconciliation DeliveryStore::reconcileExistingTasks(const QList<DeliveryTas
                 record.messageID, record.receivedAt, record.sender, record.text, record.attributedBody))
             parsed.insert(record.messageID, *message);
     }
+    return reconcileExistingTasks(tasks, parsed, candidates, caseRootReady);
+}
+
+TaskReconciliation DeliveryStore::reconcileExistingTasks(const QList<DeliveryTask> &tasks,
+                                                         const QHash<qint64, ParsedCourtMessage> &parsed,
+                                                         const QList<CaseCandidate> &candidates, bool caseRootReady)
+{
     TaskReconciliation reconciliation;
     reconciliation.tasks.reserve(tasks.size());
     for (const DeliveryTask &task : tasks) {

@@ -11,7 +11,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -136,9 +138,8 @@ void checkFile(const QString &path)
         throw MessagesDataSourceError(Case::permissionDenied, path);
 }
 
-// Opens the database read-only, runs the work on the connection and closes it on every path.
-template<typename Work>
-std::invoke_result_t<Work, sqlite3 *> withReadOnlyDatabase(const QString &path, Work work)
+// Opens the database read-only; the connection closes when it goes.
+Connection openReadOnly(const QString &path)
 {
     checkFile(path);
     sqlite3 *handle = nullptr;
@@ -153,7 +154,15 @@ std::invoke_result_t<Work, sqlite3 *> withReadOnlyDatabase(const QString &path, 
     sqlite3_busy_timeout(handle, busyTimeoutMilliseconds);
     if (sqlite3_exec(handle, "PRAGMA query_only = ON", nullptr, nullptr, nullptr) != SQLITE_OK)
         throw MessagesDataSourceError(Case::openFailed, sqliteMessage(handle));
-    return work(handle);
+    return connection;
+}
+
+// Opens the database read-only, runs the work on the connection and closes it on every path.
+template<typename Work>
+std::invoke_result_t<Work, sqlite3 *> withReadOnlyDatabase(const QString &path, Work work)
+{
+    const Connection connection = openReadOnly(path);
+    return work(connection.get());
 }
 
 Statement prepare(sqlite3 *connection, const QByteArray &sql, int &code)
@@ -229,23 +238,33 @@ RawMessageRecord rowRecord(sqlite3_stmt *statement, SenderTexts &senders)
 struct ReadRows {
     QList<RawMessageRecord> records {};
     bool integerDates = true;
+    bool finished = false; // the statement has no more rows
 };
 
-// Steps to the end; an error drops the rows read so far.
-ReadRows readRows(sqlite3 *connection, sqlite3_stmt *statement)
+// Steps to the end, or until `rowLimit` rows are read; an error drops the rows read so far.
+ReadRows readRows(sqlite3 *connection, sqlite3_stmt *statement, SenderTexts &senders,
+                  qsizetype rowLimit = std::numeric_limits<qsizetype>::max())
 {
     ReadRows rows;
-    SenderTexts senders;
-    for (;;) {
+    while (rows.records.size() < rowLimit) {
         const int step = sqlite3_step(statement);
-        if (step == SQLITE_DONE)
+        if (step == SQLITE_DONE) {
+            rows.finished = true;
             return rows;
+        }
         if (step != SQLITE_ROW)
             throw MessagesDataSourceError(Case::queryFailed, sqliteMessage(connection));
         // Asked before rowRecord reads the date: a conversion would change the answer.
         rows.integerDates = rows.integerDates && sqlite3_column_type(statement, 3) == SQLITE_INTEGER;
         rows.records.append(rowRecord(statement, senders));
     }
+    return rows;
+}
+
+ReadRows readRows(sqlite3 *connection, sqlite3_stmt *statement)
+{
+    SenderTexts senders;
+    return readRows(connection, statement, senders);
 }
 
 // Rows whose dates are all integers, in the order "ORDER BY m.date DESC, m.ROWID DESC" gives them. A
@@ -347,6 +366,29 @@ QList<RawMessageRecord> queryCourtMessages(sqlite3 *connection, std::optional<in
     return readRows(connection, statement.get()).records;
 }
 
+// One paged read: its connection and statement stay open from page to page, used by one thread at a time.
+struct PagedRead {
+    Connection connection {};
+    Statement statement {};
+    SenderTexts senders {};
+    bool integerDates = true;
+};
+
+void openPagedRead(PagedRead &read, const QString &path, const std::optional<MessagesReadCursor> &after)
+{
+    read.connection = openReadOnly(path);
+    read.statement = preparedCursorStatement(read.connection.get(), courtRowsStatement(after));
+    bindCursor(read.statement.get(), after);
+}
+
+// The next page, and whether it was the last.
+std::pair<MessagesPage, bool> nextPage(PagedRead &read, int pageSize)
+{
+    ReadRows rows = readRows(read.connection.get(), read.statement.get(), read.senders, pageSize);
+    read.integerDates = read.integerDates && rows.integerDates;
+    return {MessagesPage{.records = std::move(rows.records), .integerDates = read.integerDates}, rows.finished};
+}
+
 QByteArray byIDStatement(qsizetype idCount)
 {
     QByteArray placeholders;
@@ -381,7 +423,10 @@ QList<RawMessageRecord> queryMessagesByID(sqlite3 *connection, const QList<QList
 
 } // namespace
 
-SQLiteMessagesDataSource::SQLiteMessagesDataSource(QUrl databaseURL) : m_databaseURL(std::move(databaseURL)) {}
+SQLiteMessagesDataSource::SQLiteMessagesDataSource(QUrl databaseURL, int pageSize)
+    : m_databaseURL(std::move(databaseURL)), m_pageSize(std::max(pageSize, 1))
+{
+}
 
 QCoro::Task<MessagesAccess> SQLiteMessagesDataSource::checkAccess()
 {
@@ -404,6 +449,38 @@ QCoro::Task<QList<RawMessageRecord>> SQLiteMessagesDataSource::fetchMessages(std
         });
     });
     co_return co_await reading;
+}
+
+QCoro::Task<> SQLiteMessagesDataSource::fetchMessagePages(std::optional<MessagesReadCursor> after,
+                                                         std::function<bool(const MessagesPage &)> takePage)
+{
+    // Nothing of this source is touched after the first wait: it may be gone by then.
+    const QString path = m_databaseURL.toLocalFile();
+    const int pageSize = m_pageSize;
+    const auto read = std::make_shared<PagedRead>();
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<> opening = runConcurrently([read, path, after] { openPagedRead(*read, path, after); });
+        co_await opening;
+        bool finished = false;
+        while (!finished) {
+            QCoro::Task<std::pair<MessagesPage, bool>> reading =
+                runConcurrently([read, pageSize] { return nextPage(*read, pageSize); });
+            const std::pair<MessagesPage, bool> page = co_await reading;
+            const bool wanted = takePage(page.first);
+            finished = page.second || !wanted;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Closed off the caller's thread, whether the read ended or failed.
+    QCoro::Task<> closing = runConcurrently([read] {
+        read->statement.reset();
+        read->connection.reset();
+    });
+    co_await closing;
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<QList<RawMessageRecord>> SQLiteMessagesDataSource::fetchMessages(QList<qint64> ids)

@@ -10,13 +10,19 @@
 class SQLiteMessagesDataSource final : public CourtMessageDataSource
 {
 public:
-    explicit SQLiteMessagesDataSource(QUrl databaseURL);
+    // Rows of one page of fetchMessagePages: a record takes about 1 KiB, so a page holds a few hundred KiB,
+    // while the hop to a pool thread that each page costs stays small beside reading its rows.
+    static constexpr int defaultPageSize = 256;
+
+    explicit SQLiteMessagesDataSource(QUrl databaseURL, int pageSize = defaultPageSize);
 
     QUrl databaseURL() const { return m_databaseURL; }
 
     QCoro::Task<MessagesAccess> checkAccess() override;
     QCoro::Task<QList<RawMessageRecord>> fetchMessages(std::optional<int> limit,
                                                        std::optional<MessagesReadCursor> after) override;
+    QCoro::Task<> fetchMessagePages(std::optional<MessagesReadCursor> after,
+                                    std::function<bool(const MessagesPage &)> takePage) override;
     QCoro::Task<QList<RawMessageRecord>> fetchMessages(QList<qint64> ids) override;
     QString databasePath() const override { return m_databaseURL.toLocalFile(); }
 
@@ -28,4 +34,5 @@ public:
 
 private:
     QUrl m_databaseURL;
+    int m_pageSize = defaultPageSize;
 };

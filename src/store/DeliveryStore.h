@@ -261,6 +261,10 @@ public:
     static TaskReconciliation reconcileExistingTasks(const QList<DeliveryTask> &tasks,
                                                      const QList<RawMessageRecord> &records,
                                                      const QList<CaseCandidate> &candidates, bool caseRootReady);
+    // The same with the messages already parsed, by row ID.
+    static TaskReconciliation reconcileExistingTasks(const QList<DeliveryTask> &tasks,
+                                                     const QHash<qint64, ParsedCourtMessage> &parsed,
+                                                     const QList<CaseCandidate> &candidates, bool caseRootReady);
     struct Backfill {
         DeliveryTask task {};
         bool leftReview = false;

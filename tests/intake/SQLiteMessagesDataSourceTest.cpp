@@ -60,6 +60,22 @@ std::variant<T, MessagesDataSourceError> outcome(QCoro::Task<T> task)
     return QCoro::waitFor(settled(std::move(task)));
 }
 
+QCoro::Task<std::optional<MessagesDataSourceError>> settled(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const MessagesDataSourceError &error) {
+        co_return error;
+    }
+    co_return std::nullopt;
+}
+
+// The error a task without a result threw, if any.
+std::optional<MessagesDataSourceError> failureOf(QCoro::Task<> task)
+{
+    return QCoro::waitFor(settled(std::move(task)));
+}
+
 QList<qint64> idsOf(const QList<RawMessageRecord> &records)
 {
     QList<qint64> ids;
@@ -345,6 +361,58 @@ TEST_P(ReadOrderTest, FullReadMatchesSQLiteOrder)
 INSTANTIATE_TEST_SUITE_P(Rows, ReadOrderTest, testing::ValuesIn(orderingRows()),
                          [](const testing::TestParamInfo<OrderingRow> &info) { return info.param.name; });
 
+QList<RawMessageRecord> byRowID(QList<RawMessageRecord> records)
+{
+    std::sort(records.begin(), records.end(), [](const RawMessageRecord &first, const RawMessageRecord &second) {
+        return first.messageID < second.messageID;
+    });
+    return records;
+}
+
+// A read by pages hands over the rows of the full read, each once, in pages of the given size but the last.
+class PagedReadTest : public testing::TestWithParam<std::tuple<OrderingRow, int>> {};
+
+TEST_P(PagedReadTest, HandsOverEveryRowOfTheFullReadOnceInPages)
+{
+    const auto &[row, pageSize] = GetParam();
+    SQLiteMessagesDataSource whole = sourceAt(orderingDatabasePath(row.dates));
+    const QList<RawMessageRecord> everyRow = recordsOrFail(outcome(whole.fetchMessages(std::nullopt, row.after)));
+    SQLiteMessagesDataSource paged(QUrl::fromLocalFile(orderingDatabasePath(row.dates)), pageSize);
+
+    QList<MessagesPage> pages;
+    EXPECT_FALSE(failureOf(paged.fetchMessagePages(row.after, [&pages](const MessagesPage &page) {
+        pages.append(page);
+        return true;
+    })));
+    ASSERT_FALSE(pages.isEmpty());
+    QList<RawMessageRecord> handedOver;
+    for (qsizetype index = 0; index < pages.size(); ++index) {
+        EXPECT_EQ(pages[index].records.size(), index + 1 < pages.size() ? pageSize : everyRow.size() % pageSize)
+            << "page " << index;
+        handedOver += pages[index].records;
+    }
+    EXPECT_EQ(byRowID(handedOver), byRowID(everyRow));
+    EXPECT_EQ(pages.last().integerDates, row.dates != Dates::otherTypes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PagedReadTest, testing::Combine(testing::ValuesIn(orderingRows()), testing::Values(1, 3, 4)),
+                         [](const testing::TestParamInfo<std::tuple<OrderingRow, int>> &info) {
+                             return std::string(std::get<0>(info.param).name) + "InPagesOf"
+                                    + std::to_string(std::get<1>(info.param));
+                         });
+
+TEST(PagedReadTest, StopsAfterThePageItsReaderDeclines)
+{
+    SQLiteMessagesDataSource paged(QUrl::fromLocalFile(orderingDatabasePath(Dates::inRowOrder)), 2);
+    int pageCount = 0;
+    EXPECT_FALSE(failureOf(paged.fetchMessagePages(std::nullopt, [&pageCount](const MessagesPage &page) {
+        EXPECT_EQ(page.records.size(), 2);
+        ++pageCount;
+        return false;
+    })));
+    EXPECT_EQ(pageCount, 1);
+}
+
 TEST(MessagesByIDTest, KeepsPositiveUniqueIDsAscendingInStatementsOfAtMost400)
 {
     EXPECT_EQ(SQLiteMessagesDataSource::messageIDChunks({7, 5, 0, -3, 5}), (QList<QList<qint64>>{{5, 7}}));
@@ -446,7 +514,7 @@ TEST(MessagesAccessTest, WaitsOffTheCallersThreadForALockedDatabaseThenFails)
 }
 
 enum class Setup { missingFile, missingInMessagesFolder, emptyFile, noHandleTable, noSentColumn, notADatabase, directory };
-enum class Operation { checkAccess, fetchAll, fetchLimitZero, fetchLimit501, fetchByID };
+enum class Operation { checkAccess, fetchAll, fetchPages, fetchLimitZero, fetchLimit501, fetchByID };
 
 struct ErrorRow {
     const char *name;
@@ -477,6 +545,12 @@ const ErrorRow errorRows[] = {
      "数据库缺少所需的表或字段（no such table: handle）", schemaText},
     {"noHandleTableByIDQuery", Setup::noHandleTable, Operation::fetchByID, Case::queryFailed,
      "数据库缺少所需的表或字段（no such table: handle）", queryText},
+    {"missingFileOnPagedRead", Setup::missingFile, Operation::fetchPages, Case::databaseMissing, nullptr,
+     "未找到 Messages 数据库："},
+    {"noHandleTablePagedRead", Setup::noHandleTable, Operation::fetchPages, Case::schemaUnsupported,
+     "数据库缺少所需的表或字段（no such table: handle）", schemaText},
+    {"notADatabasePagedRead", Setup::notADatabase, Operation::fetchPages, Case::queryFailed,
+     "所选文件不是 SQLite 数据库", queryText},
     {"missingColumnCursorQuery", Setup::noSentColumn, Operation::fetchAll, Case::schemaUnsupported,
      "数据库缺少所需的表或字段（no such column: m.is_from_me）", schemaText},
     {"notADatabaseCheckAccess", Setup::notADatabase, Operation::checkAccess, Case::schemaUnsupported,
@@ -536,6 +610,11 @@ std::optional<MessagesDataSourceError> errorOf(Operation operation, SQLiteMessag
         return errorIn(outcome(source.checkAccess()));
     case Operation::fetchAll:
         return errorIn(outcome(source.fetchMessages(std::nullopt, std::nullopt)));
+    case Operation::fetchPages:
+        return failureOf(source.fetchMessagePages(std::nullopt, [](const MessagesPage &) {
+            ADD_FAILURE() << "a page from a database that cannot be read";
+            return true;
+        }));
     case Operation::fetchLimitZero:
         return errorIn(outcome(source.fetchMessages(0, std::nullopt)));
     case Operation::fetchLimit501:

@@ -158,6 +158,11 @@ public:
     {
         co_return {};
     }
+    QCoro::Task<> fetchMessagePages(std::optional<MessagesReadCursor>,
+                                    std::function<bool(const MessagesPage &)>) override
+    {
+        co_return;
+    }
     QCoro::Task<QList<RawMessageRecord>> fetchMessages(QList<qint64>) override { co_return {}; }
 };
 
