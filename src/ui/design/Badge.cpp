@@ -1,38 +1,51 @@
-#include "ui/design/CountBadge.h"
+#include "ui/design/Badge.h"
 
 #include "ui/design/AppLabel.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/RoundedPanel.h"
+#include "ui/design/SymbolIcon.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 
-CountBadge::CountBadge(const LayoutMetricsSource &metrics, Look look, QWidget *parent)
+Badge::Badge(const LayoutMetricsSource &metrics, Look look, QWidget *parent)
     : QWidget(parent), m_metrics(metrics), m_look(look), m_label(new AppLabel(metrics, {}, look.font, look.text))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_label->setAlignment(Qt::AlignCenter);
     auto *row = new QHBoxLayout(this);
-    row->addWidget(m_label);
+    row->addWidget(m_label, 0, Qt::AlignVCenter);
     followStyle(this, metrics, [this] { applyStyle(); });
 }
 
-void CountBadge::setCount(int count)
+void Badge::setCount(int count)
 {
     m_label->setText(QString::number(count));
 }
 
-void CountBadge::setText(const QString &text)
+void Badge::setText(const QString &text)
 {
     m_label->setText(text);
 }
 
-QString CountBadge::text() const
+QString Badge::text() const
 {
     return m_label->text();
 }
 
-void CountBadge::setLook(const Look &look)
+void Badge::setSymbolName(const QString &symbolName)
+{
+    if (!m_symbol) {
+        if (symbolName.isEmpty())
+            return;
+        m_symbol = new SymbolIcon;
+        static_cast<QHBoxLayout *>(layout())->insertWidget(0, m_symbol, 0, Qt::AlignVCenter);
+        applyStyle();
+    }
+    m_symbol->setSymbolName(symbolName);
+    m_symbol->setVisible(!symbolName.isEmpty());
+}
+
+void Badge::setLook(const Look &look)
 {
     if (look == m_look)
         return;
@@ -40,17 +53,27 @@ void CountBadge::setLook(const Look &look)
     applyStyle();
 }
 
-void CountBadge::applyStyle()
+void Badge::applyStyle()
 {
     const ResponsiveLayoutMetrics &metrics = m_metrics.metrics();
     m_label->setFontSpec(m_look.font);
+    m_label->setAlignment(m_look.textAlignment);
     m_label->setColorToken(m_look.text);
-    layout()->setContentsMargins(metrics.s(7), metrics.s(3), metrics.s(7), metrics.s(3));
+    if (m_symbol) {
+        m_symbol->setTint(m_look.text);
+        m_symbol->setPixelSize(metrics.t(m_look.symbolSize));
+    }
+    layout()->setSpacing(metrics.s(m_look.symbolGap));
+    layout()->setContentsMargins(metrics.s(m_look.horizontalPadding), metrics.s(m_look.verticalPadding),
+                                 metrics.s(m_look.horizontalPadding), metrics.s(m_look.verticalPadding));
     update();
 }
 
-void CountBadge::paintEvent(QPaintEvent *)
+void Badge::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paintRoundedPanel(painter, rect(), 5, AppPalette::color(m_look.fill, m_look.fillOpacity));
+    std::optional<QColor> outline;
+    if (m_look.outlineOpacity)
+        outline = AppPalette::color(m_look.fill, *m_look.outlineOpacity);
+    paintRoundedPanel(painter, rect(), m_look.cornerRadius, AppPalette::color(m_look.fill, m_look.fillOpacity), outline);
 }

@@ -5,12 +5,15 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class AppLabel;
 class LayoutMetricsSource;
+class SymbolIcon;
 
-// A number on a faint rounded fill: the page title's count and the sidebar's badges. The caller picks
-// the font, the text colour and the fill; padding is 7×s across and 3×s up and down, radius 5.
-class CountBadge final : public QWidget
+// A short text on a rounded fill, optionally led by a symbol in the text's colour: a delivery's status
+// (StatusBadge), the page title's count and the inbox columns' counts. The caller picks the look.
+class Badge : public QWidget
 {
     Q_OBJECT
 
@@ -20,15 +23,24 @@ public:
         AppPalette::Token text = AppPalette::textSecondary;
         AppPalette::Token fill = AppPalette::inputFill;
         qreal fillOpacity = 1.0;
+        std::optional<qreal> outlineOpacity {}; // of the fill's token; none: no outline
+        int horizontalPadding = 7;              // ×s
+        int verticalPadding = 3;                // ×s
+        qreal cornerRadius = 5;
+        int symbolSize = 11;                    // ×t
+        int symbolGap = 4;                      // ×s
+        Qt::Alignment textAlignment = Qt::AlignCenter; // of the text in its own box
 
         bool operator==(const Look &) const = default;
     };
 
-    CountBadge(const LayoutMetricsSource &metrics, Look look, QWidget *parent = nullptr);
+    Badge(const LayoutMetricsSource &metrics, Look look, QWidget *parent = nullptr);
 
     void setCount(int count);
     // A count with its unit, "7 项".
     void setText(const QString &text);
+    // The symbol before the text; none when empty.
+    void setSymbolName(const QString &symbolName);
     void setLook(const Look &look);
     QString text() const;
 
@@ -40,5 +52,6 @@ private:
 
     const LayoutMetricsSource &m_metrics;
     Look m_look;
+    SymbolIcon *m_symbol = nullptr; // made with the first symbol
     AppLabel *m_label;
 };
