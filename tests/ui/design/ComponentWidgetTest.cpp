@@ -122,7 +122,7 @@ TEST_F(ComponentWidgetTest, CardKeepsItsContentHeightAtTheTopLeft)
 TEST_F(ComponentWidgetTest, DetailFieldValueIsSelectableAndItsLabelIsNot)
 {
     DetailField field(metrics, QStringLiteral("案号"), QStringLiteral("（2024）京0105民初101号"));
-    EXPECT_TRUE(field.valueWidget()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    EXPECT_TRUE(field.textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
     EXPECT_FALSE(field.labelWidget()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
 }
 
