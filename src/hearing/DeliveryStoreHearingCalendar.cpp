@@ -1,11 +1,10 @@
 #include "store/DeliveryStore.h"
 
+#include "hearing/CompareLikeFileNames.h"
 #include "hearing/HearingCalendarServiceError.h"
 #include "hearing/HearingCalendarServicing.h"
-#include "model/HearingCalendarFormatting.h"
 #include "store/ErrorDescription.h"
 
-#include <QCollator>
 #include <QSet>
 
 #include <algorithm>
@@ -21,18 +20,6 @@ QString createdDetail(const QString &calendarSource)
 
 const QString alreadyExistsDetail = QStringLiteral("同标题和开庭时间的日程已存在，已复用该日程并回读校验。");
 const QString accessNotDecidedDetail = QStringLiteral("需要授予日历完全访问后再自动添加。");
-
-// The order a file browser uses, so a name with 2 comes before one with 10 at the same place.
-int compareLikeFileNames(const QString &first, const QString &second)
-{
-    thread_local const QCollator collator = [] {
-        QCollator made(HearingCalendarFormatting::calendar().locale);
-        made.setNumericMode(true);
-        made.setCaseSensitivity(Qt::CaseInsensitive);
-        return made;
-    }();
-    return collator.compare(first, second);
-}
 
 bool hasSuccessfulRecord(const QList<HearingCalendarRecord> &records, const QUuid &summonsID)
 {

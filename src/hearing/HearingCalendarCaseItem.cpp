@@ -1,27 +1,10 @@
 #include "HearingCalendarCaseItem.h"
 
-#include "model/HearingCalendarFormatting.h"
+#include "hearing/CompareLikeFileNames.h"
 #include "model/TrimmedNonEmpty.h"
 #include "platform/core/TextRules.h"
 
-#include <QCollator>
-
 #include <algorithm>
-
-namespace {
-// The order a file browser uses: numbers inside the text compared by value, so 2号 before 10号. The
-// application's own zh_CN locale, since the C locale would compare code points only.
-int compareLikeFileNames(const QString &first, const QString &second)
-{
-    thread_local const QCollator collator = [] {
-        QCollator made(HearingCalendarFormatting::calendar().locale);
-        made.setNumericMode(true);
-        made.setCaseSensitivity(Qt::CaseInsensitive);
-        return made;
-    }();
-    return collator.compare(first, second);
-}
-}
 
 QString HearingCalendarCaseItem::id() const
 {

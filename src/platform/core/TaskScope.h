@@ -116,10 +116,7 @@ private:
             } catch (...) {
                 failure = std::current_exception();
             }
-            if (!state->ownerAlive)
-                throw OwnerGone{};
-            if (failure)
-                std::rethrow_exception(failure);
+            rethrowForCaller(*state, failure);
         } else {
             std::optional<Result> result;
             try {
@@ -128,12 +125,18 @@ private:
             } catch (...) {
                 failure = std::current_exception();
             }
-            if (!state->ownerAlive)
-                throw OwnerGone{};
-            if (failure)
-                std::rethrow_exception(failure);
+            rethrowForCaller(*state, failure);
             co_return std::move(*result);
         }
+    }
+
+    // What reaches the caller once the awaited work has ended: that the owner is gone, else the work's failure.
+    static void rethrowForCaller(const State &state, const std::exception_ptr &failure)
+    {
+        if (!state.ownerAlive)
+            throw OwnerGone{};
+        if (failure)
+            std::rethrow_exception(failure);
     }
 
     template<typename T>

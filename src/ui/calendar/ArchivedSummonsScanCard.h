@@ -2,15 +2,12 @@
 
 #include "ArchivedSummonsScanCardContent.h"
 
-#include <QWidget>
+#include "ui/design/SymbolTileCard.h"
 
-class AppLabel;
-class SymbolTile;
-class LayoutMetricsSource;
 class QProgressBar;
 
 // The archived-summons scan: the case being read and the share done, or the scan's final message.
-class ArchivedSummonsScanCard final : public QWidget
+class ArchivedSummonsScanCard final : public SymbolTileCard
 {
     Q_OBJECT
 
@@ -19,17 +16,9 @@ public:
 
     void setContent(const ArchivedSummonsScanCardContent &content);
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     void applyStyle();
 
     const LayoutMetricsSource &m_metrics;
-    AppPalette::Token m_tint = AppPalette::informational;
-    bool m_showsProgress = false;
-    SymbolTile *m_tile;
-    AppLabel *m_title;
     QProgressBar *m_progress;
-    AppLabel *m_detail;
 };

@@ -1,7 +1,7 @@
 #include "ui/design/AppPageTitle.h"
 
 #include "ui/design/AppLabel.h"
-#include "ui/design/CountBadge.h"
+#include "ui/design/Badge.h"
 #include "ui/design/LayoutMetricsSource.h"
 
 #include <QFontMetrics>
@@ -10,7 +10,7 @@
 
 namespace {
 
-CountBadge::Look countLook(AppPalette::Token tint)
+Badge::Look countLook(AppPalette::Token tint)
 {
     return {.font = AppFontStyle::scaled(11, AppFontWeight::bold, AppFontDesign::rounded), .text = tint,
             .fill = tint, .fillOpacity = 0.08};
@@ -28,7 +28,7 @@ AppPageTitle::AppPageTitle(const LayoutMetricsSource &metrics, const QString &ey
                            AppPalette::textPrimary)),
       m_subtitle(new AppLabel(metrics, subtitle, AppFontStyle::scaled(12, AppFontWeight::medium),
                               AppPalette::textSecondary)),
-      m_count(new CountBadge(metrics, countLook(countTint)))
+      m_count(new Badge(metrics, countLook(countTint)))
 {
     m_eyebrow->setObjectName(QStringLiteral("pageTitleEyebrow"));
     m_title->setObjectName(QStringLiteral("pageTitleTitle"));

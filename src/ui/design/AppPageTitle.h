@@ -7,7 +7,7 @@
 #include <optional>
 
 class AppLabel;
-class CountBadge;
+class Badge;
 class LayoutMetricsSource;
 
 // A page header: the eyebrow in capitals, the title with an optional count badge (0 is shown; only an
@@ -37,5 +37,5 @@ private:
     AppLabel *m_eyebrow;
     AppLabel *m_title;
     AppLabel *m_subtitle;
-    CountBadge *m_count;
+    Badge *m_count;
 };

@@ -1,23 +1,28 @@
 #include "ui/design/StatusBadge.h"
 
-#include "ui/design/AppLabel.h"
-#include "ui/design/LayoutMetricsSource.h"
-#include "ui/design/RoundedPanel.h"
-#include "ui/design/SymbolIcon.h"
+namespace {
 
-#include <QHBoxLayout>
-#include <QPainter>
+// Symbol and text in the status's tint on a faint fill of it, outlined a little stronger.
+Badge::Look statusLook(AppPalette::Token tint)
+{
+    return {.font = AppFontStyle::scaled(11, AppFontWeight::semibold),
+            .text = tint,
+            .fill = tint,
+            .fillOpacity = 0.08,
+            .outlineOpacity = 0.16,
+            .horizontalPadding = 8,
+            .verticalPadding = 5,
+            .cornerRadius = 6,
+            .textAlignment = Qt::AlignLeft | Qt::AlignVCenter};
+}
+
+} // namespace
 
 StatusBadge::StatusBadge(const LayoutMetricsSource &metrics, DeliveryTaskStatus status, std::optional<QString> title,
                          QWidget *parent)
-    : QWidget(parent), m_metrics(metrics), m_content(statusBadgeContent(status, title)),
-      m_symbol(new SymbolIcon), m_label(new AppLabel(metrics, {}, AppFontStyle::scaled(11, AppFontWeight::semibold)))
+    : Badge(metrics, statusLook(AppPalette::textSecondary), parent)
 {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto *row = new QHBoxLayout(this);
-    row->addWidget(m_symbol, 0, Qt::AlignVCenter);
-    row->addWidget(m_label, 0, Qt::AlignVCenter);
-    followStyle(this, metrics, [this] { applyStyle(); });
+    setStatus(status, title);
 }
 
 void StatusBadge::setStatus(DeliveryTaskStatus status, std::optional<QString> title)
@@ -27,32 +32,7 @@ void StatusBadge::setStatus(DeliveryTaskStatus status, std::optional<QString> ti
 
 void StatusBadge::setContent(const StatusBadgeContent &content)
 {
-    m_content = content;
-    applyStyle();
-}
-
-QString StatusBadge::text() const
-{
-    return m_label->text();
-}
-
-void StatusBadge::applyStyle()
-{
-    const ResponsiveLayoutMetrics &metrics = m_metrics.metrics();
-    const StatusBadgeContent &content = m_content;
-    m_label->setText(content.text);
-    m_label->setColorToken(content.tint);
-    m_symbol->setSymbolName(content.symbol);
-    m_symbol->setTint(content.tint);
-    m_symbol->setPixelSize(metrics.t(11));
-    layout()->setSpacing(metrics.s(4));
-    layout()->setContentsMargins(metrics.s(8), metrics.s(5), metrics.s(8), metrics.s(5));
-    update();
-}
-
-void StatusBadge::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    const AppPalette::Token tint = m_content.tint;
-    paintRoundedPanel(painter, rect(), 6, AppPalette::color(tint, 0.08), AppPalette::color(tint, 0.16));
+    setLook(statusLook(content.tint));
+    setSymbolName(content.symbol);
+    setText(content.text);
 }

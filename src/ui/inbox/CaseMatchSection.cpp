@@ -5,10 +5,10 @@
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/SymbolIcon.h"
 #include "ui/design/SymbolIcons.h"
+#include "ui/design/WrappingText.h"
 #include "ui/inbox/CaseMatchSectionContent.h"
 #include "ui/inbox/DeliveryDetailView.h"
 #include "ui/inbox/DetailWidgets.h"
-#include "ui/inbox/WrappingText.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

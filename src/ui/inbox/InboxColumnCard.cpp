@@ -2,7 +2,7 @@
 
 #include "ui/design/AppButton.h"
 #include "ui/design/AppLabel.h"
-#include "ui/design/CountBadge.h"
+#include "ui/design/Badge.h"
 #include "ui/design/Divider.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/RoundedPanel.h"
@@ -111,7 +111,7 @@ InboxColumnCard::InboxColumnCard(const LayoutMetricsSource &metrics, InboxCard c
     titles->addWidget(m_subtitle);
     titles->addStretch(1);
     headingRow->addLayout(titles, 1);
-    m_count = new CountBadge(metrics, {.font = AppFontStyle::style(AppTextStyle::caption, AppFontWeight::semibold),
+    m_count = new Badge(metrics, {.font = AppFontStyle::style(AppTextStyle::caption, AppFontWeight::semibold),
                                        .text = look.badgeColor,
                                        .fill = look.badgeFill,
                                        .fillOpacity = look.badgeFillOpacity});

@@ -11,7 +11,7 @@
 
 class AppButton;
 class AppLabel;
-class CountBadge;
+class Badge;
 class InboxTaskListModel;
 class InboxTaskRowDelegate;
 class LayoutMetricsSource;
@@ -61,7 +61,7 @@ private:
     SymbolIcon *m_headingSymbol = nullptr;
     AppLabel *m_title;
     AppLabel *m_subtitle;
-    CountBadge *m_count;
+    Badge *m_count;
     QWidget *m_heading;
     QStackedLayout *m_body;
     QListView *m_list;

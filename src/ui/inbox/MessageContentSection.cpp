@@ -5,9 +5,9 @@
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/RoundedPanel.h"
 #include "ui/design/SymbolIcon.h"
+#include "ui/design/WrappingText.h"
 #include "ui/inbox/DeliveryDetailView.h"
 #include "ui/inbox/DetailWidgets.h"
-#include "ui/inbox/WrappingText.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

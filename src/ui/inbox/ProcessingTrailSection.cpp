@@ -2,9 +2,9 @@
 
 #include "ui/design/AppLabel.h"
 #include "ui/design/LayoutMetricsSource.h"
+#include "ui/design/WrappingText.h"
 #include "ui/inbox/DeliveryDetailView.h"
 #include "ui/inbox/DetailWidgets.h"
-#include "ui/inbox/WrappingText.h"
 #include "ui/inbox/SummonsSectionContent.h"
 
 #include <QVBoxLayout>

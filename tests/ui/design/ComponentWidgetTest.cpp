@@ -3,7 +3,7 @@
 #include "ui/design/AppLabel.h"
 #include "ui/design/AppPageTitle.h"
 #include "ui/design/AppSearchField.h"
-#include "ui/design/CountBadge.h"
+#include "ui/design/Badge.h"
 #include "ui/design/DetailField.h"
 #include "ui/design/DetailSection.h"
 #include "ui/design/LayoutMetricsSource.h"
@@ -46,7 +46,7 @@ TEST_F(ComponentWidgetTest, PageTitleShowsACountOfZeroAndCapitalisesTheEyebrow)
 {
     AppPageTitle title(metrics, QStringLiteral("Inbox 收件"), QStringLiteral("送达收件箱"), QStringLiteral("说明"), 0);
     title.show();
-    const auto *count = title.findChild<CountBadge *>(QStringLiteral("pageTitleCount"));
+    const auto *count = title.findChild<Badge *>(QStringLiteral("pageTitleCount"));
     ASSERT_NE(count, nullptr);
     EXPECT_TRUE(count->isVisible());
     EXPECT_EQ(count->text(), QStringLiteral("0"));
@@ -122,7 +122,7 @@ TEST_F(ComponentWidgetTest, CardKeepsItsContentHeightAtTheTopLeft)
 TEST_F(ComponentWidgetTest, DetailFieldValueIsSelectableAndItsLabelIsNot)
 {
     DetailField field(metrics, QStringLiteral("案号"), QStringLiteral("（2024）京0105民初101号"));
-    EXPECT_TRUE(field.valueWidget()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    EXPECT_TRUE(field.textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
     EXPECT_FALSE(field.labelWidget()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
 }
 

@@ -10,11 +10,11 @@
 #include "store/DeliveryStore.h"
 #include "ui/design/AppLabel.h"
 #include "ui/design/LayoutMetricsSource.h"
+#include "ui/design/WrappingText.h"
 #include "ui/inbox/DeliveryDetailView.h"
 #include "ui/inbox/InboxColumnCard.h"
 #include "ui/inbox/InboxTaskListModel.h"
 #include "ui/inbox/InboxView.h"
-#include "ui/inbox/WrappingText.h"
 
 #include <gtest/gtest.h>
 
