@@ -29,6 +29,8 @@ endfunction()
 function(tessarune_module name)
     _tessarune_glob(tessarune_${name} src/${name})
     list(FILTER tessarune_${name}_FILES EXCLUDE REGEX "/DeliveryStore[^/]*\\.(cpp|h)$")
+    # A `…Module.cpp` is the entry point of a module loaded on first use, built with that module alone.
+    list(FILTER tessarune_${name}_FILES EXCLUDE REGEX "/[^/]*Module\\.cpp$")
     _tessarune_add(tessarune_${name} ${ARGN})
 endfunction()
 
