@@ -19,6 +19,8 @@ endfunction()
 macro(_tessarune_glob target folder)
     file(GLOB_RECURSE ${target}_FILES CONFIGURE_DEPENDS
         ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h ${PROJECT_SOURCE_DIR}/${folder}/*.qrc)
+    # A `…Module.cpp` is the entry point of a module loaded on first use, built with that module alone.
+    list(FILTER ${target}_FILES EXCLUDE REGEX "/[^/]*Module\\.cpp$")
 endmacro()
 
 function(tessarune_platform name)
@@ -29,8 +31,6 @@ endfunction()
 function(tessarune_module name)
     _tessarune_glob(tessarune_${name} src/${name})
     list(FILTER tessarune_${name}_FILES EXCLUDE REGEX "/DeliveryStore[^/]*\\.(cpp|h)$")
-    # A `…Module.cpp` is the entry point of a module loaded on first use, built with that module alone.
-    list(FILTER tessarune_${name}_FILES EXCLUDE REGEX "/[^/]*Module\\.cpp$")
     _tessarune_add(tessarune_${name} ${ARGN})
 endfunction()
 

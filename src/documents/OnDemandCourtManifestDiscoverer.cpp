@@ -1,8 +1,8 @@
 #include "OnDemandCourtManifestDiscoverer.h"
 
 #include "model/CourtDownloadError.h"
+#include "platform/core/ModuleLocation.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibrary>
 
@@ -21,10 +21,7 @@ OnDemandCourtManifestDiscoverer::~OnDemandCourtManifestDiscoverer()
 
 QStringList OnDemandCourtManifestDiscoverer::defaultModulePaths()
 {
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    const QString file = QStringLiteral(TESSARUNE_COURT_PAGE_MODULE_FILE);
-    return {programFolder + QLatin1Char('/') + file,
-            programFolder + QStringLiteral("/" TESSARUNE_COURT_PAGE_MODULE_FOLDER_FROM_PROGRAM "/") + file};
+    return ModuleLocation::candidatePaths(QStringLiteral(TESSARUNE_COURT_PAGE_MODULE_FILE));
 }
 
 QCoro::Task<QList<CourtRemoteDocument>> OnDemandCourtManifestDiscoverer::discoverDocuments(QUrl pageURL,

@@ -20,8 +20,7 @@ public:
     using Factory = CourtDocumentManifestDiscovering *(*)(const WebEngineCourtManifestDiscovererConfiguration &);
     static constexpr const char *factorySymbol = "tessaruneCreateCourtManifestDiscoverer";
 
-    // `modulePaths`: where to look, first found wins; by default beside the program (a build) and in the
-    // installed module folder.
+    // `modulePaths`: where to look, first found wins; by default where ModuleLocation says.
     explicit OnDemandCourtManifestDiscoverer(WebEngineCourtManifestDiscovererConfiguration configuration = {},
                                              QStringList modulePaths = defaultModulePaths());
     ~OnDemandCourtManifestDiscoverer() override;

@@ -71,8 +71,8 @@ CaseDirectoryIndexer DeliveryStore::defaultCaseDirectoryIndexer()
     indexer.maximumDocumentDepth = 6;
     indexer.maximumContentDocumentsPerDirectory = 8;
     indexer.maximumOCRDocumentCount = 30;
-    indexer.indexCache =
-        std::make_shared<CaseDirectoryIndexCache>(CaseDirectoryIndexCache::defaultFileURL(), reader->readingSignature());
+    indexer.indexCache = std::make_shared<CaseDirectoryIndexCache>(
+        CaseDirectoryIndexCache::defaultFileURL(), [reader] { return reader->readingSignature(); });
     indexer.documentEvidenceReader = std::move(reader);
     return indexer;
 }

@@ -1,6 +1,6 @@
 # Installs the build into a staging folder (DESTDIR) under the prefix /usr and checks what a desktop
 # reads there: the desktop entry and the AppStream metainfo validate, the icon stands at every size, the
-# court page module is in place.
+# modules loaded on first use are in place.
 # Run by ctest with -DBUILD_DIR=… -DSTAGE=….
 file(REMOVE_RECURSE ${STAGE})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${STAGE} ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr
@@ -16,11 +16,13 @@ foreach(file bin/tessarune share/applications/${id}.desktop share/metainfo/${id}
         message(FATAL_ERROR "not installed: ${file}")
     endif()
 endforeach()
-# The court page module, where the program looks for it.
-file(GLOB court_page_module ${root}/lib*/tessarune/tessarune-court-page.so ${root}/lib*/*/tessarune/tessarune-court-page.so)
-if(NOT court_page_module)
-    message(FATAL_ERROR "not installed: the court page module")
-endif()
+# The modules loaded on first use, where the program looks for them.
+foreach(module tessarune-court-page.so tessarune-text-recognition.so)
+    file(GLOB installed ${root}/lib*/tessarune/${module} ${root}/lib*/*/tessarune/${module})
+    if(NOT installed)
+        message(FATAL_ERROR "not installed: ${module}")
+    endif()
+endforeach()
 foreach(size 16 22 24 32 48 64 128 256 512)
     if(NOT EXISTS ${root}/share/icons/hicolor/${size}x${size}/apps/${id}.png)
         message(FATAL_ERROR "no ${size}×${size} icon")
