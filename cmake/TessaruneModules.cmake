@@ -19,6 +19,8 @@ endfunction()
 macro(_tessarune_glob target folder)
     file(GLOB_RECURSE ${target}_FILES CONFIGURE_DEPENDS
         ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h ${PROJECT_SOURCE_DIR}/${folder}/*.qrc)
+    # A `…Module.cpp` is the entry point of a module loaded on first use, built with that module alone.
+    list(FILTER ${target}_FILES EXCLUDE REGEX "/[^/]*Module\\.cpp$")
 endmacro()
 
 function(tessarune_platform name)

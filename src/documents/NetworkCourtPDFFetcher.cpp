@@ -129,7 +129,7 @@ QCoro::Task<NetworkCourtPDFFetcher::HopResult> NetworkCourtPDFFetcher::fetchHop(
     // The size cap counts the bytes on the wire; a compressed body would hide its real size.
     request.setRawHeader("Accept-Encoding", "identity");
     request.setTransferTimeout(int(m_configuration.idleTimeout.count()));
-    request.setSslConfiguration(m_configuration.tlsConfiguration);
+    request.setSslConfiguration(m_configuration.tlsConfiguration.value_or(QSslConfiguration::defaultConfiguration()));
 
     const std::unique_ptr<QNetworkReply, ReplyDeleter> reply(m_network->get(request));
     QNetworkReply *const replyObject = reply.get();

@@ -11,7 +11,8 @@
 // How the PDF fetcher connects: whom it trusts, how long it waits and how much it accepts.
 struct NetworkCourtPDFFetcherConfiguration {
     CourtHosts hosts = CourtHosts::production();
-    QSslConfiguration tlsConfiguration = QSslConfiguration::defaultConfiguration();
+    // Absent: the system's default, read when a request is made (reading it loads the TLS backend).
+    std::optional<QSslConfiguration> tlsConfiguration {};
     // Absent: the application's proxy setting.
     std::optional<QNetworkProxy> proxy {};
     // The longest wait for more data.

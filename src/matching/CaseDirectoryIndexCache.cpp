@@ -78,8 +78,19 @@ std::optional<QByteArray> readPrivateFile(const QString &path)
 }
 
 CaseDirectoryIndexCache::CaseDirectoryIndexCache(QString fileURL, QByteArray readerSignature)
-    : m_fileURL(std::move(fileURL)), m_readerSignature(std::move(readerSignature))
+    : CaseDirectoryIndexCache(std::move(fileURL), [readerSignature] { return readerSignature; })
 {
+}
+
+CaseDirectoryIndexCache::CaseDirectoryIndexCache(QString fileURL, std::function<QByteArray()> readerSignature)
+    : m_fileURL(std::move(fileURL)), m_signatureSource(std::move(readerSignature))
+{
+}
+
+const QByteArray &CaseDirectoryIndexCache::readerSignature() const
+{
+    std::call_once(m_signatureRead, [this] { m_readerSignature = m_signatureSource(); });
+    return m_readerSignature;
 }
 
 QString CaseDirectoryIndexCache::defaultFileURL()
@@ -109,7 +120,7 @@ QByteArray CaseDirectoryIndexCache::encoded(const QString &rootPath,
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream.setVersion(QDataStream::Qt_6_4);
-    stream << magic << formatVersion << rootPath << m_readerSignature << quint32(readings.size());
+    stream << magic << formatVersion << rootPath << readerSignature() << quint32(readings.size());
     // In path order, so the same readings always give the same bytes.
     QStringList paths = readings.keys();
     std::sort(paths.begin(), paths.end());
@@ -143,7 +154,7 @@ std::optional<QHash<QString, CachedDocumentReading>> CaseDirectoryIndexCache::de
     quint32 count = 0;
     stream >> fileMagic >> version >> root >> signature >> count;
     if (stream.status() != QDataStream::Ok || fileMagic != magic || version != formatVersion || root != rootPath
-        || signature != m_readerSignature)
+        || signature != readerSignature())
         return std::nullopt;
     QHash<QString, CachedDocumentReading> readings;
     for (quint32 index = 0; index < count; ++index) {

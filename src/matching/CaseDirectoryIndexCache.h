@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+#include <mutex>
 #include <optional>
 
 // What reading one PDF of the case root gave, with the stamp the file had before it was read.
@@ -29,6 +31,9 @@ class CaseDirectoryIndexCache
 public:
     // `readerSignature` names the reader and its limits; readings made by another reader are not used.
     CaseDirectoryIndexCache(QString fileURL, QByteArray readerSignature);
+    // The signature is asked for once, when the cache is first read or written: naming the reader may
+    // load its text recognition.
+    CaseDirectoryIndexCache(QString fileURL, std::function<QByteArray()> readerSignature);
 
     // A file changed this shortly before a run started is read but not kept: the clock that stamps
     // changes ticks coarsely, so a second change within the same tick could leave the stamp as it was.
@@ -50,6 +55,10 @@ public:
     std::optional<QHash<QString, CachedDocumentReading>> decoded(const QByteArray &bytes, const QString &rootPath) const;
 
 private:
+    const QByteArray &readerSignature() const;
+
     QString m_fileURL;
-    QByteArray m_readerSignature;
+    std::function<QByteArray()> m_signatureSource;
+    mutable std::once_flag m_signatureRead;
+    mutable QByteArray m_readerSignature;
 };

@@ -8,8 +8,8 @@
 #include "documents/NativeCourtMessagePDFRenderer.h"
 #include "documents/NativeStagedPDFMerger.h"
 #include "documents/NetworkCourtPDFFetcher.h"
+#include "documents/OnDemandCourtManifestDiscoverer.h"
 #include "documents/StagedPDFMerging.h"
-#include "documents/WebEngineCourtManifestDiscoverer.h"
 #include "hearing/LiveCalendarPermissionService.h"
 #include "hearing/LiveCourtSummonsRecognizer.h"
 #include "hearing/LiveHearingCalendarService.h"
@@ -71,8 +71,8 @@ CaseDirectoryIndexer DeliveryStore::defaultCaseDirectoryIndexer()
     indexer.maximumDocumentDepth = 6;
     indexer.maximumContentDocumentsPerDirectory = 8;
     indexer.maximumOCRDocumentCount = 30;
-    indexer.indexCache =
-        std::make_shared<CaseDirectoryIndexCache>(CaseDirectoryIndexCache::defaultFileURL(), reader->readingSignature());
+    indexer.indexCache = std::make_shared<CaseDirectoryIndexCache>(
+        CaseDirectoryIndexCache::defaultFileURL(), [reader] { return reader->readingSignature(); });
     indexer.documentEvidenceReader = std::move(reader);
     return indexer;
 }
@@ -80,7 +80,7 @@ CaseDirectoryIndexer DeliveryStore::defaultCaseDirectoryIndexer()
 std::shared_ptr<CourtDocumentDownloadServicing> DeliveryStore::defaultDocumentDownloader()
 {
     // One page session serves every download of the store.
-    return std::make_shared<NativeCourtDocumentDownloader>(std::make_shared<WebEngineCourtManifestDiscoverer>(),
+    return std::make_shared<NativeCourtDocumentDownloader>(std::make_shared<OnDemandCourtManifestDiscoverer>(),
                                                            std::make_shared<NetworkCourtPDFFetcher>(),
                                                            SecurePDFStager());
 }

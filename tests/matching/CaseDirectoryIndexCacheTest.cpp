@@ -362,4 +362,23 @@ TEST(CaseDirectoryIndexCacheCodec, RoundTripsEveryField)
     EXPECT_FALSE(cache.decoded(bytes, QStringLiteral("/root/")));
     EXPECT_FALSE(cache.decoded(QByteArray(), QStringLiteral("/root")));
 }
+
+// Naming the reader may load its text recognition, so a cache given a source asks it only when first
+// used, once, and keeps files that a cache given the same signature reads.
+TEST(CaseDirectoryIndexCacheCodec, SignatureSourceIsAskedOnceAtFirstUse)
+{
+    int asked = 0;
+    const CaseDirectoryIndexCache cache(QStringLiteral("/nonexistent/cache.bin"), [&asked] {
+        ++asked;
+        return signature;
+    });
+    EXPECT_EQ(asked, 0);
+    const QHash<QString, CachedDocumentReading> readings = {
+        {QStringLiteral("/root/a.pdf"), {.stamp = {.device = 1, .inode = 2, .size = 3}}}};
+    const QByteArray bytes = cache.encoded(QStringLiteral("/root"), readings);
+    EXPECT_EQ(cache.decoded(bytes, QStringLiteral("/root")), readings);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(bytes, CaseDirectoryIndexCache(QStringLiteral("/nonexistent/cache.bin"), signature)
+                         .encoded(QStringLiteral("/root"), readings));
+}
 }

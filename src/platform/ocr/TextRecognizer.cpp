@@ -1,59 +1,45 @@
 #include "TextRecognizer.h"
 
-#include <tesseract/baseapi.h>
+#include "platform/core/ModuleLocation.h"
+#include "platform/ocr/TextRecognitionEntryPoints.h"
 
-#include <omp.h>
-
-#include <memory>
+#include <QLibrary>
 
 namespace {
-struct Engine {
-    tesseract::TessBaseAPI api;
-    bool ready = false;
-
-    Engine()
-    {
-        // Tesseract's OpenMP regions (libgomp) would start a full set of spin-waiting threads for every
-        // recognition; recognitions already run side by side on the callers' threads, so each keeps to
-        // its own thread. The setting is this thread's own and holds before its first parallel region.
-        omp_set_max_active_levels(0);
-        ready = api.Init(nullptr, "chi_sim+eng", tesseract::OEM_LSTM_ONLY) == 0;
-        if (ready) {
-            api.SetPageSegMode(tesseract::PSM_AUTO);
-            // Keeps Tesseract from writing its own diagnostics to the terminal.
-            api.SetVariable("debug_file", "/dev/null");
-        }
-    }
-    ~Engine() { api.End(); }
-};
-
-Engine &threadEngine()
+// Loaded once, by whichever thread asks first, and never unloaded: its engines live in its threads.
+const TextRecognitionEntryPoints *entryPoints()
 {
-    thread_local Engine engine;
-    return engine;
+    static const TextRecognitionEntryPoints *const loaded = []() -> const TextRecognitionEntryPoints * {
+        for (const QString &path :
+             ModuleLocation::candidatePaths(QStringLiteral(TESSARUNE_TEXT_RECOGNITION_MODULE_FILE))) {
+            QLibrary module(path);
+            if (!module.load())
+                continue;
+            using Getter = const TextRecognitionEntryPoints *(*)();
+            if (const auto getter = reinterpret_cast<Getter>(module.resolve("tessaruneTextRecognitionEntryPoints")))
+                return getter();
+        }
+        qWarning("text recognition module not found: recognition is unavailable");
+        return nullptr;
+    }();
+    return loaded;
 }
 }
 
 bool TextRecognizer::isAvailable()
 {
-    return threadEngine().ready;
+    const TextRecognitionEntryPoints *module = entryPoints();
+    return module && module->isAvailable();
 }
 
 QString TextRecognizer::engineVersion()
 {
-    return QString::fromUtf8(tesseract::TessBaseAPI::Version());
+    const TextRecognitionEntryPoints *module = entryPoints();
+    return module ? module->engineVersion() : QString();
 }
 
 QString TextRecognizer::recognize(const QImage &image)
 {
-    Engine &engine = threadEngine();
-    if (!engine.ready || image.isNull())
-        return {};
-    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    engine.api.SetImage(gray.constBits(), gray.width(), gray.height(), 1, int(gray.bytesPerLine()));
-    const int resolution = gray.dotsPerMeterX() > 0 ? int(gray.dotsPerMeterX() * 0.0254 + 0.5) : 300;
-    engine.api.SetSourceResolution(resolution < 70 ? 300 : resolution);
-    const std::unique_ptr<char[]> text(engine.api.GetUTF8Text());
-    engine.api.Clear();
-    return text ? QString::fromUtf8(text.get()) : QString();
+    const TextRecognitionEntryPoints *module = entryPoints();
+    return module ? module->recognize(image) : QString();
 }

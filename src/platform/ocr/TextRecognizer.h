@@ -4,7 +4,9 @@
 #include <QString>
 
 // Recognises Simplified Chinese and English text in a page image with Tesseract. Each thread keeps its
-// own engine, since one engine must not be used from two threads at once.
+// own engine, since one engine must not be used from two threads at once. Tesseract lives in a module
+// ("tessarune-text-recognition.so", found as ModuleLocation says) loaded on first use, so the program
+// starts without it; without the module nothing is recognised and the engine counts as unavailable.
 class TextRecognizer
 {
 public:

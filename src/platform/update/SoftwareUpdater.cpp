@@ -218,7 +218,7 @@ QCoro::Task<QByteArray> SoftwareUpdater::fetch(QUrl url, qint64 maximumBytes)
     if (url.scheme() != QLatin1String("https"))
         throw UpdateError(Case::network, url.toDisplayString());
     QNetworkRequest request(url);
-    request.setSslConfiguration(m_configuration.tlsConfiguration);
+    request.setSslConfiguration(m_configuration.tlsConfiguration.value_or(QSslConfiguration::defaultConfiguration()));
     request.setTransferTimeout(m_configuration.timeoutMilliseconds);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);

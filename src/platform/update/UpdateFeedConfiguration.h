@@ -15,7 +15,8 @@ struct UpdateFeedConfiguration {
     qint64 maximumFeedBytes = 1048576;
     qint64 maximumPackageBytes = 536870912;
     int timeoutMilliseconds = 30000;
-    QSslConfiguration tlsConfiguration = QSslConfiguration::defaultConfiguration();
+    // Absent: the system's default, read when a request is made (reading it loads the TLS backend).
+    std::optional<QSslConfiguration> tlsConfiguration {};
     // Absent: the application's proxy setting.
     std::optional<QNetworkProxy> proxy {};
 
