@@ -184,6 +184,18 @@ FakeCourtSite &FakeCourtSite::shared()
     return site;
 }
 
+void FakeCourtSite::routeApplication()
+{
+    previousApplicationProxy = QNetworkProxy::applicationProxy();
+    if (shared().isValid())
+        QNetworkProxy::setApplicationProxy(shared().proxy());
+}
+
+void FakeCourtSite::restoreApplicationRoute()
+{
+    QNetworkProxy::setApplicationProxy(previousApplicationProxy);
+}
+
 FakeCourtSite::FakeCourtSite()
     : m_certificates(TestCertificates::generate({courtHost, storageHost, foreignHost}))
 {

@@ -36,6 +36,11 @@ public:
     // The bytes the storage host serves for a file name: a real PDF naming the file.
     static QByteArray pdfBytes(const QString &fileName);
 
+    // A suite that reaches the site routes the whole application through its proxy while it runs; the
+    // proxy before is put back after.
+    static void routeApplication();
+    static void restoreApplicationRoute();
+
     // Requests that reached the site so far, from any test.
     QList<TestHttpsServer::Request> requests() const { return m_server->requests(); }
     bool wasRequested(const QString &host, const QByteArray &pathStart = "/") const;
@@ -46,4 +51,5 @@ private:
 
     TestCertificates m_certificates;
     std::unique_ptr<TestHttpsServer> m_server;
+    static inline QNetworkProxy previousApplicationProxy;
 };

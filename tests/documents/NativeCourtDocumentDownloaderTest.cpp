@@ -11,7 +11,6 @@
 
 #include <QCoroTask>
 #include <QDir>
-#include <QNetworkProxy>
 #include <QPromise>
 #include <QTemporaryDir>
 
@@ -254,13 +253,8 @@ TEST_F(NativeCourtDocumentDownloaderTest, RefusesAnUntrustedLinkBeforeThePageSes
 class CourtSiteDownloadTest : public NativeCourtDocumentDownloaderTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        previousProxy = QNetworkProxy::applicationProxy();
-        if (FakeCourtSite::shared().isValid())
-            QNetworkProxy::setApplicationProxy(FakeCourtSite::shared().proxy());
-    }
-    static void TearDownTestSuite() { QNetworkProxy::setApplicationProxy(previousProxy); }
+    static void SetUpTestSuite() { FakeCourtSite::routeApplication(); }
+    static void TearDownTestSuite() { FakeCourtSite::restoreApplicationRoute(); }
 
     void SetUp() override
     {
@@ -282,7 +276,6 @@ protected:
         return NativeCourtDocumentDownloader(discoverer, fetcher, stager(), policy());
     }
 
-    static inline QNetworkProxy previousProxy;
 };
 
 TEST_F(CourtSiteDownloadTest, StagesTheServedPDFsAndFindsThemAgainAsDuplicates)

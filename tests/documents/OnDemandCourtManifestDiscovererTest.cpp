@@ -3,10 +3,10 @@
 
 #include "common/TestSupport.h"
 #include "documents/FakeCourtSite.h"
+#include "documents/SettledDiscovery.h"
 
 #include <QCoroTask>
 #include <QFile>
-#include <QNetworkProxy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,32 +16,14 @@
 using namespace std::chrono_literals;
 
 namespace {
-using Documents = QList<CourtRemoteDocument>;
-using DiscoveryResult = std::variant<Documents, CourtDownloadError>;
-
-// waitFor does not carry an exception out of a suspended task: catch it inside and hand it back.
-QCoro::Task<DiscoveryResult> settled(QCoro::Task<Documents> discovering)
-{
-    try {
-        co_return co_await std::move(discovering);
-    } catch (const CourtDownloadError &error) {
-        co_return error;
-    }
-}
-
 const QString builtModule = QStringLiteral(TESSARUNE_TEST_COURT_PAGE_MODULE);
 
 // The court page module as the program loads it, against the fake court site.
 class OnDemandCourtManifestDiscovererTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        previousProxy = QNetworkProxy::applicationProxy();
-        if (FakeCourtSite::shared().isValid())
-            QNetworkProxy::setApplicationProxy(FakeCourtSite::shared().proxy());
-    }
-    static void TearDownTestSuite() { QNetworkProxy::setApplicationProxy(previousProxy); }
+    static void SetUpTestSuite() { FakeCourtSite::routeApplication(); }
+    static void TearDownTestSuite() { FakeCourtSite::restoreApplicationRoute(); }
 
     void SetUp() override { ASSERT_TRUE(FakeCourtSite::shared().isValid()) << "the fake court site could not start"; }
 
@@ -62,7 +44,6 @@ protected:
         return QCoro::waitFor(settled(discoverer.discoverDocuments(url, std::move(stopToken))));
     }
 
-    static inline QNetworkProxy previousProxy;
 };
 
 TEST_F(OnDemandCourtManifestDiscovererTest, LoadedModuleFindsThePagesDocumentsAndReportsItsErrors)
@@ -78,12 +59,12 @@ TEST_F(OnDemandCourtManifestDiscovererTest, LoadedModuleFindsThePagesDocumentsAn
         discoverer({folder.filePath(QStringLiteral("missing.so")), notAModule, builtModule});
 
     const DiscoveryResult found = discover(pageDiscoverer, FakeCourtSite::pageURL(QStringLiteral("xhr")));
-    ASSERT_TRUE(std::holds_alternative<Documents>(found)) << std::get<CourtDownloadError>(found).message().toStdString();
-    const Documents expected = {
+    ASSERT_TRUE(std::holds_alternative<DiscoveredDocuments>(found)) << std::get<CourtDownloadError>(found).message().toStdString();
+    const DiscoveredDocuments expected = {
         {.filename = QStringLiteral("2.pdf"), .remoteURL = QUrl(QStringLiteral("https://oss.court.test/files/2.pdf"))},
         {.filename = QStringLiteral("10.pdf"), .remoteURL = QUrl(QStringLiteral("https://oss.court.test/files/10.pdf"))},
     };
-    EXPECT_EQ(std::get<Documents>(found), expected);
+    EXPECT_EQ(std::get<DiscoveredDocuments>(found), expected);
 
     // The module's own refusals and a stop requested here reach the caller as they are.
     const DiscoveryResult untrusted = discover(pageDiscoverer, QUrl(QStringLiteral("https://evil.test/zxfw/xhr")));

@@ -3,11 +3,11 @@
 
 #include "common/TestSupport.h"
 #include "documents/FakeCourtSite.h"
+#include "documents/SettledDiscovery.h"
 
 #include <QCoroTask>
 #include <QDir>
 #include <QDirIterator>
-#include <QNetworkProxy>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -17,27 +17,14 @@
 using namespace std::chrono_literals;
 
 namespace {
-using Documents = QList<CourtRemoteDocument>;
 
 // Readable in a failure message: "name <URL>" per document.
-QStringList described(const Documents &documents)
+QStringList described(const DiscoveredDocuments &documents)
 {
     QStringList lines;
     for (const CourtRemoteDocument &document : documents)
         lines.append(document.filename + QStringLiteral(" <") + document.remoteURL.toString() + QLatin1Char('>'));
     return lines;
-}
-
-using DiscoveryResult = std::variant<Documents, CourtDownloadError>;
-
-// waitFor does not carry an exception out of a suspended task: catch it inside and hand it back.
-QCoro::Task<DiscoveryResult> settled(QCoro::Task<Documents> discovering)
-{
-    try {
-        co_return co_await std::move(discovering);
-    } catch (const CourtDownloadError &error) {
-        co_return error;
-    }
 }
 
 CourtRemoteDocument storageDocument(const char *filename, const char *path)
@@ -55,13 +42,8 @@ CourtDownloadError errorOf(CourtDownloadError::Case errorCase)
 class CourtPageSessionTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        previousProxy = QNetworkProxy::applicationProxy();
-        if (FakeCourtSite::shared().isValid())
-            QNetworkProxy::setApplicationProxy(FakeCourtSite::shared().proxy());
-    }
-    static void TearDownTestSuite() { QNetworkProxy::setApplicationProxy(previousProxy); }
+    static void SetUpTestSuite() { FakeCourtSite::routeApplication(); }
+    static void TearDownTestSuite() { FakeCourtSite::restoreApplicationRoute(); }
 
     void SetUp() override { ASSERT_TRUE(site().isValid()) << "the fake court site could not start"; }
 
@@ -83,14 +65,13 @@ protected:
         return QCoro::waitFor(settled(discoverer.discoverDocuments(FakeCourtSite::pageURL(page), {})));
     }
 
-    static inline QNetworkProxy previousProxy;
 };
 
 // The "many" page: its first 30 entries fetch a document each when clicked, the 31st is never
 // clicked, and an image shows a scan from the storage host.
-Documents manyPageDocuments()
+DiscoveredDocuments manyPageDocuments()
 {
-    Documents documents;
+    DiscoveredDocuments documents;
     for (int index = 1; index <= 30; ++index) {
         const QString name = QStringLiteral("clicked-%1.pdf").arg(index);
         documents.append({.filename = name, .remoteURL = QUrl(QStringLiteral("https://oss.court.test/files/") + name)});
@@ -102,7 +83,7 @@ Documents manyPageDocuments()
 struct PageRow {
     const char *name;
     const char *page;
-    Documents expected;
+    DiscoveredDocuments expected;
 };
 
 void PrintTo(const PageRow &row, std::ostream *stream)
@@ -125,8 +106,8 @@ class PageDocumentsTest : public CourtPageSessionTest, public testing::WithParam
 TEST_P(PageDocumentsTest, EndsWithTheDocumentsThePageAnnounces)
 {
     const DiscoveryResult result = discover(QString::fromUtf8(GetParam().page), configuration());
-    ASSERT_TRUE(std::holds_alternative<Documents>(result)) << std::get<CourtDownloadError>(result).message().toStdString();
-    EXPECT_EQ(described(std::get<Documents>(result)), described(GetParam().expected));
+    ASSERT_TRUE(std::holds_alternative<DiscoveredDocuments>(result)) << std::get<CourtDownloadError>(result).message().toStdString();
+    EXPECT_EQ(described(std::get<DiscoveredDocuments>(result)), described(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageDocumentsTest, testing::ValuesIn(pageRows),
@@ -140,8 +121,8 @@ TEST_F(CourtPageSessionTest, QuietPeriodEndsOnlyOnceEveryAnnouncedDocumentArrive
     WebEngineCourtManifestDiscovererConfiguration hurried = configuration();
     hurried.quietPeriod = 1ms;
     const DiscoveryResult result = discover(QStringLiteral("many"), hurried);
-    ASSERT_TRUE(std::holds_alternative<Documents>(result)) << std::get<CourtDownloadError>(result).message().toStdString();
-    EXPECT_EQ(described(std::get<Documents>(result)), described(manyPageDocuments()));
+    ASSERT_TRUE(std::holds_alternative<DiscoveredDocuments>(result)) << std::get<CourtDownloadError>(result).message().toStdString();
+    EXPECT_EQ(described(std::get<DiscoveredDocuments>(result)), described(manyPageDocuments()));
 }
 
 // A budget that ends before the page went quiet never yields the documents found so far as the list.
@@ -150,7 +131,7 @@ TEST_F(CourtPageSessionTest, ABudgetEndingBeforeThePageWentQuietEndsWithoutAList
     WebEngineCourtManifestDiscovererConfiguration shortBudget = configuration(3s);
     shortBudget.quietPeriod = 30s;
     const DiscoveryResult result = discover(QStringLiteral("many"), shortBudget);
-    ASSERT_TRUE(std::holds_alternative<CourtDownloadError>(result)) << std::get<Documents>(result).size();
+    ASSERT_TRUE(std::holds_alternative<CourtDownloadError>(result)) << std::get<DiscoveredDocuments>(result).size();
     EXPECT_EQ(std::get<CourtDownloadError>(result), errorOf(CourtDownloadError::Case::emptyManifest));
 }
 
@@ -160,8 +141,8 @@ TEST_F(CourtPageSessionTest, ABudgetEndingBeforeThePageWentQuietEndsWithoutAList
 TEST_F(CourtPageSessionTest, HearsOnlyWellFormedMessagesFromCourtFrames)
 {
     const DiscoveryResult result = discover(QStringLiteral("frames"), configuration());
-    ASSERT_TRUE(std::holds_alternative<Documents>(result)) << std::get<CourtDownloadError>(result).message().toStdString();
-    EXPECT_EQ(described(std::get<Documents>(result)), described({storageDocument("real.pdf", "/files/real.pdf")}));
+    ASSERT_TRUE(std::holds_alternative<DiscoveredDocuments>(result)) << std::get<CourtDownloadError>(result).message().toStdString();
+    EXPECT_EQ(described(std::get<DiscoveredDocuments>(result)), described({storageDocument("real.pdf", "/files/real.pdf")}));
     EXPECT_TRUE(site().wasRequested(FakeCourtSite::storageHost, "/forge.html"));
     EXPECT_FALSE(site().wasRequested(FakeCourtSite::foreignHost));
 }
@@ -169,7 +150,7 @@ TEST_F(CourtPageSessionTest, HearsOnlyWellFormedMessagesFromCourtFrames)
 // The browser's own certificate store may appear in the home folder; no profile data may.
 TEST_F(CourtPageSessionTest, KeepsNoProfileDataOnDisk)
 {
-    ASSERT_TRUE(std::holds_alternative<Documents>(discover(QStringLiteral("xhr"), configuration())));
+    ASSERT_TRUE(std::holds_alternative<DiscoveredDocuments>(discover(QStringLiteral("xhr"), configuration())));
     QDirIterator entries(QDir::homePath(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                          QDirIterator::Subdirectories);
     while (entries.hasNext()) {
@@ -181,9 +162,9 @@ TEST_F(CourtPageSessionTest, KeepsNoProfileDataOnDisk)
 TEST_F(CourtPageSessionTest, ClicksRevealDocuments)
 {
     const DiscoveryResult result = discover(QStringLiteral("click"), configuration());
-    ASSERT_TRUE(std::holds_alternative<Documents>(result)) << std::get<CourtDownloadError>(result).message().toStdString();
+    ASSERT_TRUE(std::holds_alternative<DiscoveredDocuments>(result)) << std::get<CourtDownloadError>(result).message().toStdString();
     // The order of Chinese names follows the user's locale; the set is what the page announced.
-    QStringList found = described(std::get<Documents>(result));
+    QStringList found = described(std::get<DiscoveredDocuments>(result));
     found.sort();
     QStringList expected = described({storageDocument("起诉状.pdf", "/files/qisuzhuang.pdf"),
                                       storageDocument("附件.pdf", "/files/%E9%99%84%E4%BB%B6.pdf")});
@@ -224,7 +205,7 @@ TEST_F(CourtPageSessionTest, PagesWithoutUsableDocumentsEndAtTheHardLimit)
         const LimitRow &row = limitRows[index];
         SCOPED_TRACE(row.name);
         const DiscoveryResult result = QCoro::waitFor(std::move(sessions[index]));
-        ASSERT_TRUE(std::holds_alternative<CourtDownloadError>(result)) << std::get<Documents>(result).size();
+        ASSERT_TRUE(std::holds_alternative<CourtDownloadError>(result)) << std::get<DiscoveredDocuments>(result).size();
         const CourtDownloadError &error = std::get<CourtDownloadError>(result);
         EXPECT_EQ(error.errorCase(), row.expected) << error.message().toStdString();
         if (row.expected == CourtDownloadError::Case::network) {
@@ -239,7 +220,7 @@ TEST_F(CourtPageSessionTest, PagesWithoutUsableDocumentsEndAtTheHardLimit)
 TEST_F(CourtPageSessionTest, AServerErrorIsReportedByItsStatus)
 {
     const DiscoveryResult result = discover(QStringLiteral("server-error"), configuration(8s));
-    ASSERT_TRUE(std::holds_alternative<CourtDownloadError>(result)) << std::get<Documents>(result).size();
+    ASSERT_TRUE(std::holds_alternative<CourtDownloadError>(result)) << std::get<DiscoveredDocuments>(result).size();
     EXPECT_EQ(std::get<CourtDownloadError>(result),
               CourtDownloadError::network(QStringLiteral("法院送达页面返回 HTTP 状态码 500。")));
 }
@@ -254,8 +235,8 @@ TEST_F(CourtPageSessionTest, SecondCallWhileRunningIsRefusedAndTheFirstCompletes
     EXPECT_EQ(std::get<CourtDownloadError>(second), errorOf(CourtDownloadError::Case::alreadyRunning));
 
     const DiscoveryResult firstResult = QCoro::waitFor(std::move(first));
-    ASSERT_TRUE(std::holds_alternative<Documents>(firstResult));
-    EXPECT_EQ(std::get<Documents>(firstResult).size(), 2);
+    ASSERT_TRUE(std::holds_alternative<DiscoveredDocuments>(firstResult));
+    EXPECT_EQ(std::get<DiscoveredDocuments>(firstResult).size(), 2);
 }
 
 TEST_F(CourtPageSessionTest, StopRequestEndsTheSessionWithCancelled)
@@ -273,8 +254,8 @@ TEST_F(CourtPageSessionTest, StopRequestEndsTheSessionWithCancelled)
     std::stop_source late;
     const DiscoveryResult next = QCoro::waitFor(settled(discoverer.discoverDocuments(FakeCourtSite::pageURL(QStringLiteral("xhr")), late.get_token())));
     late.request_stop();
-    ASSERT_TRUE(std::holds_alternative<Documents>(next));
-    EXPECT_EQ(std::get<Documents>(next).size(), 2);
+    ASSERT_TRUE(std::holds_alternative<DiscoveredDocuments>(next));
+    EXPECT_EQ(std::get<DiscoveredDocuments>(next).size(), 2);
 }
 
 // The discoverer goes while its page loads: the call ends as cancelled and nothing comes back into it.
