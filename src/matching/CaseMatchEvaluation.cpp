@@ -4,9 +4,34 @@
 #include "matching/PartyNameExtraction.h"
 #include "platform/core/TextRules.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace {
+// The folders by canonical case number, for the candidate list last evaluated on this thread. A
+// re-index evaluates every waiting task against one list: reading the folders' names once per list
+// instead of once per task keeps that linear in the tasks.
+struct CandidatesByNumber {
+    // Holds the list's data, so while it is here no other list can have its address.
+    QList<CaseCandidate> candidates;
+    QHash<QString, QList<qsizetype>> positions;
+};
+
+const QHash<QString, QList<qsizetype>> &candidatePositionsByNumber(const QList<CaseCandidate> &candidates)
+{
+    thread_local CandidatesByNumber index;
+    if (index.candidates.constData() != candidates.constData() || index.candidates.size() != candidates.size()) {
+        index.candidates = candidates;
+        index.positions.clear();
+        for (qsizetype position = 0; position < candidates.size(); ++position) {
+            for (const QString &number : CaseMatchEvaluation::candidateCaseNumbers(candidates[position]))
+                index.positions[number].append(position);
+        }
+    }
+    return index.positions;
+}
+
 QString noMatchReason(bool hasCaseNumber, bool hasPartyNames)
 {
     if (hasCaseNumber && hasPartyNames)
@@ -30,10 +55,8 @@ CaseMatchEvaluation CaseMatchEvaluation::evaluate(const std::optional<QString> &
     if (hasCaseNumber) {
         const QString key = CaseNumberExtraction::normalizedCaseNumber(trimmedNumber);
         QList<CaseCandidate> hits;
-        for (const CaseCandidate &candidate : candidates) {
-            if (candidateCaseNumbers(candidate).contains(key))
-                hits.append(candidate);
-        }
+        for (const qsizetype position : candidatePositionsByNumber(candidates).value(key))
+            hits.append(candidates[position]);
         if (hits.size() == 1) {
             if (isConfirmable(hits.first()))
                 return {.result = CaseMatchResult::unique(hits.first()), .basis = CaseMatchBasis::caseNumber};

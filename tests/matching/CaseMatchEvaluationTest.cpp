@@ -241,6 +241,25 @@ TEST_P(CaseMatchEvaluationTest, DecidesAsTheTableSays)
 INSTANTIATE_TEST_SUITE_P(Rows, CaseMatchEvaluationTest, testing::ValuesIn(matchRows),
                          [](const testing::TestParamInfo<MatchRow> &info) { return info.param.name; });
 
+// A re-index evaluates many tasks against one list and then against the next: each answer comes from
+// the list it is given, whichever was evaluated before.
+TEST(CaseMatchEvaluationLists, AnswersFromTheListItIsGiven)
+{
+    const QList<CaseCandidate> first {candidateFrom({.folderName = "（2024）京0105民初12345号张三诉李四"}),
+                                      candidateFrom({.folderName = "（2023）京0105民初1号王五"})};
+    QList<CaseCandidate> changed = first;
+    changed.removeFirst();
+    QList<CaseCandidate> grown = changed;
+    grown.append(candidateFrom({.folderName = "张三 案号（2024）京0105民初12345号"}));
+
+    EXPECT_EQ(CaseMatchEvaluation::evaluate(number, {}, first).result, CaseMatchResult::unique(first.first()));
+    EXPECT_EQ(CaseMatchEvaluation::evaluate(number, {}, changed).result.kind, CaseMatchResult::Kind::none);
+    EXPECT_EQ(CaseMatchEvaluation::evaluate(number, {}, grown).result, CaseMatchResult::unique(grown.last()));
+    EXPECT_EQ(CaseMatchEvaluation::evaluate(number, {}, first).result, CaseMatchResult::unique(first.first()));
+    EXPECT_EQ(CaseMatchEvaluation::evaluate(number, {}, first + grown).result,
+              CaseMatchResult::ambiguous({first.first(), grown.last()}));
+}
+
 TEST(CaseMatchEvaluationEquality, ComparesResultBasisAndNames)
 {
     const CaseMatchEvaluation first {.result = CaseMatchResult::none(QStringLiteral("当事人未在案件目录中形成匹配"))};
