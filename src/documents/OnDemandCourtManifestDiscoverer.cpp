@@ -3,7 +3,6 @@
 #include "model/CourtDownloadError.h"
 #include "platform/core/ModuleLocation.h"
 
-#include <QFileInfo>
 #include <QLibrary>
 
 OnDemandCourtManifestDiscoverer::OnDemandCourtManifestDiscoverer(
@@ -35,18 +34,8 @@ CourtDocumentManifestDiscovering &OnDemandCourtManifestDiscoverer::loadedDiscove
 {
     if (m_discoverer)
         return *m_discoverer;
-    if (!m_module) {
-        for (const QString &path : std::as_const(m_modulePaths)) {
-            if (!QFileInfo(path).isFile())
-                continue;
-            auto module = std::make_unique<QLibrary>(path);
-            if (module->load()) {
-                m_module = std::move(module);
-                break;
-            }
-            qWarning("court page module %s: %s", qPrintable(path), qPrintable(module->errorString()));
-        }
-    }
+    if (!m_module)
+        m_module = ModuleLocation::loadFirst(m_modulePaths);
     const auto factory = m_module ? reinterpret_cast<Factory>(m_module->resolve(factorySymbol)) : nullptr;
     if (!factory)
         throw CourtDownloadError::network(QStringLiteral("未能载入法院页面组件 %1").arg(

@@ -1,6 +1,7 @@
 #include "ModuleLocation.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace ModuleLocation {
 
@@ -10,6 +11,19 @@ QStringList candidatePaths(const QString &fileName)
     return {programFolder + QLatin1Char('/') + fileName,
             programFolder + QStringLiteral("/" TESSARUNE_MODULE_FOLDER_FROM_PROGRAM "/") + fileName,
             QStringLiteral(TESSARUNE_BUILD_MODULE_FOLDER "/") + fileName};
+}
+
+std::unique_ptr<QLibrary> loadFirst(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        if (!QFileInfo(path).isFile())
+            continue;
+        auto module = std::make_unique<QLibrary>(path);
+        if (module->load())
+            return module;
+        qWarning("module %s: %s", qPrintable(path), qPrintable(module->errorString()));
+    }
+    return nullptr;
 }
 
 } // namespace ModuleLocation

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QLibrary>
 #include <QStringList>
+
+#include <memory>
 
 // Where a module the program loads on first use is looked for, first found wins: beside the program (a
 // build), in the installed module folder, and in the build folder, below which the test and benchmark
 // programs sit.
 namespace ModuleLocation {
 QStringList candidatePaths(const QString &fileName);
+// The first of `paths` that loads, or none; a file that is there and fails to load is named in a warning.
+std::unique_ptr<QLibrary> loadFirst(const QStringList &paths);
 }

@@ -3,22 +3,17 @@
 #include "platform/core/ModuleLocation.h"
 #include "platform/ocr/TextRecognitionEntryPoints.h"
 
-#include <QLibrary>
-
 namespace {
 // Loaded once, by whichever thread asks first, and never unloaded: its engines live in its threads.
 const TextRecognitionEntryPoints *entryPoints()
 {
     static const TextRecognitionEntryPoints *const loaded = []() -> const TextRecognitionEntryPoints * {
-        for (const QString &path :
-             ModuleLocation::candidatePaths(QStringLiteral(TESSARUNE_TEXT_RECOGNITION_MODULE_FILE))) {
-            QLibrary module(path);
-            if (!module.load())
-                continue;
-            using Getter = const TextRecognitionEntryPoints *(*)();
-            if (const auto getter = reinterpret_cast<Getter>(module.resolve("tessaruneTextRecognitionEntryPoints")))
-                return getter();
-        }
+        const std::unique_ptr<QLibrary> module = ModuleLocation::loadFirst(
+            ModuleLocation::candidatePaths(QStringLiteral(TESSARUNE_TEXT_RECOGNITION_MODULE_FILE)));
+        using Getter = const TextRecognitionEntryPoints *(*)();
+        if (const auto getter =
+                module ? reinterpret_cast<Getter>(module->resolve("tessaruneTextRecognitionEntryPoints")) : nullptr)
+            return getter();
         qWarning("text recognition module not found: recognition is unavailable");
         return nullptr;
     }();
