@@ -1,107 +1,13 @@
 #include "store/DeliveryStore.h"
 
 #include "intake/CourtMessageDataSource.h"
-#include "intake/CourtMessageParser.h"
 #include "intake/MessagesDataSourceError.h"
 #include "model/DeliveryTaskPersisting.h"
 #include "model/MessagesSyncCursorPersisting.h"
+#include "store/DeliverySyncReading.h"
 #include "store/ErrorDescription.h"
 
-#include <algorithm>
-#include <utility>
-#include <vector>
-
 namespace {
-
-// What a synchronisation keeps of the rows it reads a page at a time: the messages of the tasks it
-// already has, parsed for the re-read; the new tasks with their rows' raw dates; the counts; the newest
-// row. A page's rows are dropped once it is taken, so the rows never stand in memory all at once.
-class SyncReading
-{
-public:
-    // How the rows arrive: pages in no particular order, or one list in the database's newest-first order.
-    enum class RowOrder { unordered, newestFirst };
-
-    SyncReading(RowOrder order, QSet<qint64> knownMessageIDs, QList<CaseCandidate> candidates, bool caseRootReady)
-        : m_order(order), m_known(std::move(knownMessageIDs)), m_candidates(std::move(candidates)),
-          m_caseRootReady(caseRootReady)
-    {
-    }
-
-    void take(const QList<RawMessageRecord> &records)
-    {
-        QList<RawMessageRecord> unknown;
-        QHash<qint64, qint64> dates;
-        for (const RawMessageRecord &record : records) {
-            if (!m_known.contains(record.messageID)) {
-                unknown.append(record);
-                dates.insert(record.messageID, record.databaseDate.value_or(0));
-            } else if (const std::optional<ParsedCourtMessage> message = CourtMessageParser::parse(
-                           record.messageID, record.receivedAt, record.sender, record.text, record.attributedBody)) {
-                m_knownMessages.insert(record.messageID, *message);
-            }
-        }
-        // The known rows are duplicates of one batch over all rows; they are counted here, so the batch
-        // of a page need not copy the known set.
-        const DeliverySyncBatch batch = DeliveryStore::makeSyncBatch(unknown, m_candidates, m_caseRootReady, {}, true);
-        m_summary.fetchedCount += int(records.size());
-        m_summary.duplicateCount += int(records.size() - unknown.size()) + batch.summary.duplicateCount;
-        m_summary.importedCount += batch.summary.importedCount;
-        m_summary.readyCount += batch.summary.readyCount;
-        m_summary.reviewCount += batch.summary.reviewCount;
-        m_summary.ignoredCount += batch.summary.ignoredCount;
-        for (const DeliveryTask &task : batch.importedTasks)
-            m_imported.push_back({dates.value(task.messageID), task});
-
-        QList<RawMessageRecord> newest;
-        for (const std::optional<MessagesReadCursor> &cursor : {m_newest, MessagesReadCursor::latest(records)}) {
-            if (cursor)
-                newest.append(RawMessageRecord{.messageID = cursor->messageID,
-                                               .receivedAt = cursor->receivedAt,
-                                               .databaseDate = cursor->databaseDate});
-        }
-        m_newest = MessagesReadCursor::latest(newest);
-    }
-
-    // The batch one call over all rows, given newest first by the database, would have made.
-    DeliverySyncBatch batch()
-    {
-        if (m_order == RowOrder::unordered) {
-            // The database's order, date then row ID, then the batch's own stable order by received time.
-            std::sort(m_imported.begin(), m_imported.end(), [](const Imported &first, const Imported &second) {
-                return std::pair(first.date, first.task.messageID) > std::pair(second.date, second.task.messageID);
-            });
-            std::stable_sort(m_imported.begin(), m_imported.end(), [](const Imported &first, const Imported &second) {
-                return first.task.receivedAt > second.task.receivedAt;
-            });
-        }
-        DeliverySyncBatch batch{.summary = m_summary};
-        batch.summary.scope = DeliveryProcessingScope::allDeliveries;
-        batch.importedTasks.reserve(qsizetype(m_imported.size()));
-        for (Imported &imported : m_imported)
-            batch.importedTasks.append(std::move(imported.task));
-        m_imported.clear();
-        return batch;
-    }
-
-    const QHash<qint64, ParsedCourtMessage> &knownMessages() const { return m_knownMessages; }
-    std::optional<MessagesReadCursor> newest() const { return m_newest; }
-
-private:
-    struct Imported {
-        qint64 date = 0;
-        DeliveryTask task {};
-    };
-
-    RowOrder m_order;
-    QSet<qint64> m_known;
-    QList<CaseCandidate> m_candidates;
-    bool m_caseRootReady = false;
-    QHash<qint64, ParsedCourtMessage> m_knownMessages;
-    std::vector<Imported> m_imported;
-    DeliverySyncSummary m_summary;
-    std::optional<MessagesReadCursor> m_newest;
-};
 
 // The tasks read again with their messages, followed by the new tasks that are not in the list yet.
 // Pure, so it can be applied again to the list as it stands after the saves.
@@ -184,7 +90,7 @@ QCoro::Task<> DeliveryStore::synchronizeMessages(DeliveryProcessingScope scope)
             known.insert(task.messageID);
 
         // A page at a time, each taken before the next is read.
-        SyncReading reading(SyncReading::RowOrder::unordered, known, candidates, caseRootReady);
+        DeliverySyncReading reading(DeliverySyncReading::RowOrder::unordered, known, candidates, caseRootReady);
         bool integerDates = true;
         // Built in its own statement: GCC 12 destroys a capturing lambda twice inside a co_await expression.
         QCoro::Task<> readingPages =
@@ -197,7 +103,7 @@ QCoro::Task<> DeliveryStore::synchronizeMessages(DeliveryProcessingScope scope)
         co_await whileAlive(readingPages);
         if (!integerDates) {
             // Only the database can order dates stored as text or real numbers: all rows in its order.
-            reading = SyncReading(SyncReading::RowOrder::newestFirst, known, candidates, caseRootReady);
+            reading = DeliverySyncReading(DeliverySyncReading::RowOrder::newestFirst, known, candidates, caseRootReady);
             reading.take(co_await whileAlive(m_services.messagesDataSource->fetchMessages(std::nullopt, cursor)));
         }
 
