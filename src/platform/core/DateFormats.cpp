@@ -55,7 +55,8 @@ std::optional<QDateTime> DateFormats::parseIso8601(const QString &text)
         const QTime time(number(11, 2), number(14, 2), number(17, 2));
         if (!allDigits || !day.isValid() || !time.isValid())
             return std::nullopt;
-        return QDateTime(day, time, QTimeZone::utc());
+        // Held inline, without a zone object: a stored file holds hundreds of thousands of these.
+        return QDateTime(day, time, Qt::UTC);
     }
     static const QRegularExpression pattern(QStringLiteral(
         "^([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})(Z|[+-][0-9]{2}:[0-9]{2})$"));
