@@ -11,6 +11,7 @@
 #include "platform/files/SafeFiles.h"
 
 #include <QFileInfo>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
@@ -120,8 +121,8 @@ struct JSONLAuditStore::Reading {
         bool oneLineTooLong = false; // in place of text: a single line over the limit, not kept
         std::vector<std::optional<AuditEvent>> lines {};
     };
-    // Blocks being decoded at once: enough to keep every core busy, few enough to keep memory small.
-    static constexpr size_t blocksInFlight = 32;
+    // Blocks being decoded at once: one per core keeps every core busy; each more only holds memory.
+    const size_t blocksInFlight = size_t(std::max(1, QThread::idealThreadCount()));
 
     QList<AuditEvent> events {};
     std::deque<std::pair<std::unique_ptr<Block>, QFuture<void>>> decoding {};
