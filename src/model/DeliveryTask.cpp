@@ -164,3 +164,11 @@ QList<DeliveryTask> DeliveryTask::decodeList(const QByteArray &bytes)
         return DeliveryTask::fromJson(element, top.index(index));
     });
 }
+
+QList<DeliveryTask> DeliveryTask::decodeList(const JsonTree::ReadAt &readAt)
+{
+    const JsonPath top;
+    return JsonTree::mapElements<DeliveryTask>(readAt, [&top](const JsonValue &element, qsizetype index) {
+        return DeliveryTask::fromJson(element, top.index(index));
+    });
+}

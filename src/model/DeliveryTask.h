@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/JsonPath.h"
+#include "model/JsonTree.h"
 #include "model/JsonValue.h"
 #include "model/JsonWriter.h"
 #include "model/AuditEvent.h"
@@ -87,4 +88,6 @@ struct DeliveryTask {
     static void encodeList(const QList<DeliveryTask> &tasks, const std::function<void(const QByteArray &)> &take);
     // Throws DecodingError; one bad record fails the whole list.
     static QList<DeliveryTask> decodeList(const QByteArray &bytes);
+    // The same for a list read a piece at a time, as the task file is at start-up.
+    static QList<DeliveryTask> decodeList(const JsonTree::ReadAt &readAt);
 };

@@ -130,6 +130,15 @@ bool matches(char open, char close)
 
 std::optional<std::vector<std::string_view>> JsonArraySplitter::elements(std::string_view text)
 {
+    JsonArraySplitter splitter;
+    std::optional<Piece> whole = splitter.feed(text, true);
+    if (!whole)
+        return std::nullopt;
+    return std::move(whole->elements);
+}
+
+std::optional<JsonArraySplitter::Piece> JsonArraySplitter::feed(std::string_view text, bool last)
+{
     const char *const start = text.data();
     const char *const end = start + text.size();
     std::vector<Part> parts;
@@ -144,8 +153,16 @@ std::optional<std::vector<std::string_view>> JsonArraySplitter::elements(std::st
         parts.push_back({.begin = begin, .end = cut});
         begin = cut;
     }
-    QtConcurrent::blockingMap(parts, measure);
-    long long depth = 0;
+    // One part is scanned here: handing it to another thread would cost more than it saves.
+    const auto onEach = [&parts](void (*scanPart)(Part &)) {
+        if (parts.size() == 1)
+            scanPart(parts.front());
+        else
+            QtConcurrent::blockingMap(parts, scanPart);
+    };
+    onEach(measure);
+    // Between elements the text is at the array's own level, or outside it before "[" and after "]".
+    long long depth = m_expecting == Expecting::array || m_expecting == Expecting::nothing ? 0 : 1;
     for (Part &part : parts) {
         // A part ending inside a string had a raw line feed in it: not valid JSON.
         if (part.endsInString)
@@ -153,48 +170,53 @@ std::optional<std::vector<std::string_view>> JsonArraySplitter::elements(std::st
         part.startDepth = depth;
         depth += part.depthChange;
     }
-    QtConcurrent::blockingMap(parts, markOuterLevels);
+    onEach(markOuterLevels);
 
-    enum class Expecting { array, firstElementOrEnd, elementClose, commaOrEnd, element, nothing };
-    Expecting expecting = Expecting::array;
-    std::vector<std::string_view> elements;
+    Piece piece;
+    Expecting expectingAtConsumed = m_expecting;
     const char *elementStart = nullptr;
     for (const Part &part : parts) {
         for (const auto &[position, mark] : part.marks) {
             switch (mark) {
             case Mark::arrayOpen:
-                if (expecting != Expecting::array)
+                if (m_expecting != Expecting::array)
                     return std::nullopt;
-                expecting = Expecting::firstElementOrEnd;
+                m_expecting = Expecting::firstElementOrEnd;
                 break;
             case Mark::elementOpen:
-                if (expecting != Expecting::firstElementOrEnd && expecting != Expecting::element)
+                if (m_expecting != Expecting::firstElementOrEnd && m_expecting != Expecting::element)
                     return std::nullopt;
                 elementStart = position;
-                expecting = Expecting::elementClose;
+                m_expecting = Expecting::elementClose;
                 break;
             case Mark::elementClose:
-                if (expecting != Expecting::elementClose || !matches(*elementStart, *position))
+                if (m_expecting != Expecting::elementClose || !matches(*elementStart, *position))
                     return std::nullopt;
-                elements.emplace_back(elementStart, size_t(position + 1 - elementStart));
-                expecting = Expecting::commaOrEnd;
+                piece.elements.emplace_back(elementStart, size_t(position + 1 - elementStart));
+                m_expecting = Expecting::commaOrEnd;
                 break;
             case Mark::comma:
-                if (expecting != Expecting::commaOrEnd)
+                if (m_expecting != Expecting::commaOrEnd)
                     return std::nullopt;
-                expecting = Expecting::element;
+                m_expecting = Expecting::element;
                 break;
             case Mark::arrayClose:
-                if (expecting != Expecting::firstElementOrEnd && expecting != Expecting::commaOrEnd)
+                if (m_expecting != Expecting::firstElementOrEnd && m_expecting != Expecting::commaOrEnd)
                     return std::nullopt;
-                expecting = Expecting::nothing;
+                m_expecting = Expecting::nothing;
                 break;
             case Mark::unusual:
                 return std::nullopt;
             }
+            // An element still open is read again, whole, with the next piece.
+            if (m_expecting != Expecting::elementClose) {
+                piece.consumed = size_t(position + 1 - start);
+                expectingAtConsumed = m_expecting;
+            }
         }
     }
-    if (expecting != Expecting::nothing)
+    if (last && m_expecting != Expecting::nothing)
         return std::nullopt;
-    return elements;
+    m_expecting = expectingAtConsumed;
+    return piece;
 }

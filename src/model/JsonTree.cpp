@@ -308,7 +308,8 @@ void JsonTree::forEachElement(QByteArray bytes, const std::function<void(qsizety
     // which also finds the fault where there is one.
     if (const std::optional<std::vector<std::string_view>> plain =
             JsonArraySplitter::elements(std::string_view(text.constData(), size_t(text.size())))) {
-        readElements(*plain, prepare, read);
+        prepare(qsizetype(plain->size()));
+        readElements(*plain, 0, read);
         return;
     }
     ParserFor parser(text.size());
@@ -337,16 +338,80 @@ void JsonTree::forEachElement(QByteArray bytes, const std::function<void(qsizety
     } catch (const DecodingError &) {
         structureFault = std::current_exception();
     }
-    readElements(extents, prepare, read);
+    prepare(qsizetype(extents.size()));
+    readElements(extents, 0, read);
     if (structureFault)
         std::rethrow_exception(structureFault);
 }
 
-void JsonTree::readElements(const std::vector<std::string_view> &extents, const std::function<void(qsizetype)> &prepare,
+void JsonTree::forEachElementRead(const ReadAt &readAt, const std::function<void(qsizetype)> &prepare,
+                                  const std::function<void(const JsonValue &, qsizetype)> &read)
+{
+    std::vector<char> buffer(static_cast<size_t>(bytesPerRead));
+    size_t held = 0;
+    qint64 offset = 0;
+    JsonArraySplitter splitter;
+    qsizetype count = 0;
+    // An element's fault is thrown once the rest of the text is known to be in the plain shape: were it
+    // not, the walk in order could meet another fault first.
+    std::exception_ptr elementFault;
+    for (bool last = false; !last;) {
+        if (held == buffer.size())
+            buffer.resize(buffer.size() * 2);
+        const qint64 got = readAt(buffer.data() + held, qint64(buffer.size() - held), offset);
+        offset += got;
+        held += size_t(got);
+        last = got == 0;
+        size_t usable = held;
+        if (!last) {
+            // Whole lines only, so that no piece ends inside a string; without a new line feed there is
+            // nothing new to split.
+            const auto *feed = static_cast<const char *>(memrchr(buffer.data() + held - size_t(got), '\n', size_t(got)));
+            if (!feed)
+                continue;
+            usable = size_t(feed + 1 - buffer.data());
+        }
+        std::optional<JsonArraySplitter::Piece> piece;
+        if (offset > 0)
+            piece = splitter.feed(std::string_view(buffer.data(), usable), last);
+        if (!piece) {
+            forEachElement(readWhole(readAt), prepare, read);
+            return;
+        }
+        if (!elementFault && !piece->elements.empty()) {
+            prepare(count + qsizetype(piece->elements.size()));
+            try {
+                readElements(piece->elements, count, read);
+            } catch (const DecodingError &) {
+                elementFault = std::current_exception();
+            }
+            count += qsizetype(piece->elements.size());
+        }
+        std::memmove(buffer.data(), buffer.data() + piece->consumed, held - piece->consumed);
+        held -= piece->consumed;
+    }
+    if (elementFault)
+        std::rethrow_exception(elementFault);
+    prepare(count);
+}
+
+QByteArray JsonTree::readWhole(const ReadAt &readAt)
+{
+    QByteArray bytes;
+    for (;;) {
+        const qsizetype held = bytes.size();
+        bytes.resize(held + bytesPerRead);
+        const qint64 got = readAt(bytes.data() + held, bytesPerRead, held);
+        bytes.resize(held + got);
+        if (got == 0)
+            return bytes;
+    }
+}
+
+void JsonTree::readElements(const std::vector<std::string_view> &extents, qsizetype firstIndex,
                             const std::function<void(const JsonValue &, qsizetype)> &read)
 {
     const qsizetype count = qsizetype(extents.size());
-    prepare(count);
 
     struct Piece {
         qsizetype first = 0;
@@ -357,7 +422,7 @@ void JsonTree::readElements(const std::vector<std::string_view> &extents, const 
     std::vector<Piece> pieces;
     for (qsizetype piece = 0; piece < pieceCount; ++piece)
         pieces.push_back({.first = count * piece / pieceCount, .last = count * (piece + 1) / pieceCount});
-    QtConcurrent::blockingMap(pieces, [&extents, &read](Piece &piece) {
+    QtConcurrent::blockingMap(pieces, [&extents, &read, firstIndex](Piece &piece) {
         try {
             for (qsizetype index = piece.first; index < piece.last; ++index) {
                 // Read alone, as the one element of an array, so every kind of value parses alike.
@@ -366,7 +431,7 @@ void JsonTree::readElements(const std::vector<std::string_view> &extents, const 
                 wrapped.reserve(qsizetype(element.size()) + 2 + padding);
                 wrapped.append('[').append(element.data(), qsizetype(element.size())).append(']');
                 const JsonTree tree = parse(std::move(wrapped));
-                read(JsonValue(&tree, 1), index);
+                read(JsonValue(&tree, 1), firstIndex + index);
             }
         } catch (...) {
             piece.fault = std::current_exception();

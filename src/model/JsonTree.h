@@ -2,11 +2,13 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class JsonValue;
@@ -21,6 +23,8 @@ public:
     // Spare room after the text that the parser reads past its end; a text given with this much
     // capacity to spare is not copied to be parsed.
     static constexpr qsizetype padding = 64;
+    // The text read a piece at a time is read this much at once.
+    static constexpr qsizetype bytesPerRead = 8 << 20;
 
     static JsonTree parse(QByteArray bytes);
     // The elements of a top-level array, each read by `read(element, index)` into one result, on all
@@ -29,17 +33,21 @@ public:
     template<typename T>
     static QList<T> mapElements(QByteArray bytes, const std::function<T(const JsonValue &, qsizetype)> &read)
     {
-        std::vector<std::optional<T>> results;
-        forEachElement(
-            std::move(bytes), [&results](qsizetype count) { results.resize(size_t(count)); },
-            [&results, &read](const JsonValue &element, qsizetype index) {
-                results[size_t(index)].emplace(read(element, index));
-            });
-        QList<T> list;
-        list.reserve(qsizetype(results.size()));
-        for (std::optional<T> &result : results)
-            list.append(std::move(*result));
-        return list;
+        return collect<T>(read, [&bytes](const auto &prepare, const auto &readOne) {
+            forEachElement(std::move(bytes), prepare, readOne);
+        });
+    }
+    // Gives up to `count` bytes of the text from `offset` on; none at its end.
+    using ReadAt = std::function<qint64(char *into, qint64 count, qint64 offset)>;
+    // The same for a text read a piece at a time, so that only a few megabytes of it are held at once
+    // and the reading memory is used again for every piece. The result and any failure are those of
+    // the whole text read at once.
+    template<typename T>
+    static QList<T> mapElements(const ReadAt &readAt, const std::function<T(const JsonValue &, qsizetype)> &read)
+    {
+        return collect<T>(read, [&readAt](const auto &prepare, const auto &readOne) {
+            forEachElementRead(readAt, prepare, readOne);
+        });
     }
 
     JsonValue root() const;
@@ -62,14 +70,38 @@ private:
 
     struct Builder;
 
+    template<typename T, typename Walk>
+    static QList<T> collect(const std::function<T(const JsonValue &, qsizetype)> &read, const Walk &walk)
+    {
+        std::vector<std::optional<T>> results;
+        walk(std::function<void(qsizetype)>([&results](qsizetype count) { results.resize(size_t(count)); }),
+             std::function<void(const JsonValue &, qsizetype)>([&results, &read](const JsonValue &element, qsizetype index) {
+                 results[size_t(index)].emplace(read(element, index));
+             }));
+        QList<T> list;
+        list.reserve(qsizetype(results.size()));
+        for (std::optional<T> &result : results)
+            list.append(std::move(*result));
+        return list;
+    }
+
     // Finds the elements, tells `prepare` how many there are, then calls `read` for each from several
     // threads at once.
     static void forEachElement(QByteArray bytes, const std::function<void(qsizetype)> &prepare,
                                const std::function<void(const JsonValue &, qsizetype)> &read);
-    // Reads each element's text on all cores; the fault first in order is thrown.
-    static void readElements(const std::vector<std::string_view> &extents, const std::function<void(qsizetype)> &prepare,
+    // Reads the text a piece at a time and reads each piece's elements; a text of another shape is read
+    // again whole and walked as above.
+    static void forEachElementRead(const ReadAt &readAt, const std::function<void(qsizetype)> &prepare,
+                                   const std::function<void(const JsonValue &, qsizetype)> &read);
+    static QByteArray readWhole(const ReadAt &readAt);
+    // Reads each element's text on all cores, the first as element `firstIndex`; the fault first in
+    // order is thrown.
+    static void readElements(const std::vector<std::string_view> &extents, qsizetype firstIndex,
                              const std::function<void(const JsonValue &, qsizetype)> &read);
 
     QByteArray m_text; // padded as simdjson needs; the nodes point into it
     std::vector<Node> m_nodes;
+    // Each text read once: a record names the same path or file in several lists, and its copies share
+    // one string instead of each holding its own.
+    mutable std::unordered_map<std::string_view, QString> m_strings;
 };

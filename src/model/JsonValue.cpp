@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr size_t valuesWorthSharingStrings = 64;
+
 std::optional<char16_t> hexUnit(const char *digits)
 {
     char16_t unit = 0;
@@ -68,9 +70,19 @@ QString JsonValue::toString() const
     const JsonTree::Node &node = m_tree->m_nodes[m_index];
     if (node.kind != JsonTree::Kind::string)
         return {};
-    if (!node.flag)
-        return QString::fromUtf8(node.text, node.length);
-    return unescaped(node.text, node.length).value_or(QString());
+    const auto decode = [&node] {
+        return node.flag ? unescaped(node.text, node.length).value_or(QString()) : QString::fromUtf8(node.text, node.length);
+    };
+    // A small value has nothing worth sharing.
+    if (m_tree->m_nodes.size() < valuesWorthSharingStrings)
+        return decode();
+    const std::string_view written(node.text, node.length);
+    const auto known = m_tree->m_strings.find(written);
+    if (known != m_tree->m_strings.end())
+        return known->second;
+    QString text = decode();
+    m_tree->m_strings.emplace(written, text);
+    return text;
 }
 
 std::optional<qint64> JsonValue::toInteger() const

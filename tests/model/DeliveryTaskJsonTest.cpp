@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <limits>
 
 // Failures print the task's JSON form.
@@ -162,15 +165,37 @@ QStringList topLevelKeys(const QByteArray &taskFile)
     return keys;
 }
 
-DecodingError decodingErrorOf(const QByteArray &bytes)
+// The list as the task file is read at start-up: a piece at a time, here at most `step` bytes per read,
+// so that elements, lines and escapes are cut everywhere.
+QList<DeliveryTask> decodedInPieces(const QByteArray &bytes, qint64 step)
+{
+    return DeliveryTask::decodeList([&bytes, step](char *into, qint64 count, qint64 offset) {
+        const qint64 got = std::clamp<qint64>(bytes.size() - offset, 0, std::min(count, step));
+        std::memcpy(into, bytes.constData() + offset, size_t(got));
+        return got;
+    });
+}
+
+DecodingError decodingErrorOf(const std::function<QList<DeliveryTask>()> &decode)
 {
     try {
-        DeliveryTask::decodeList(bytes);
+        decode();
     } catch (const DecodingError &error) {
         return error;
     }
-    ADD_FAILURE() << "decoding succeeded: " << bytes.constData();
+    ADD_FAILURE() << "decoding succeeded";
     return DecodingError(DecodingError::Case::dataCorrupted, {});
+}
+
+// The failure of the whole text, after checking that reading it in pieces fails alike.
+DecodingError decodingErrorOf(const QByteArray &bytes)
+{
+    const DecodingError whole = decodingErrorOf([&bytes] { return DeliveryTask::decodeList(bytes); });
+    for (const qint64 step : {1, 7, 4096}) {
+        const DecodingError pieces = decodingErrorOf([&bytes, step] { return decodedInPieces(bytes, step); });
+        EXPECT_EQ(pieces.message(), whole.message()) << step << " bytes per read";
+    }
+    return whole;
 }
 
 } // namespace
@@ -230,6 +255,13 @@ TEST(DeliveryTaskJsonTest, ListOfTasksDecodesEqualFieldByField)
     const QList<DeliveryTask> tasks{fullTask(), minimal, fullTask()};
     EXPECT_EQ(DeliveryTask::decodeList(DeliveryTask::encodeList(tasks)), tasks);
     EXPECT_EQ(DeliveryTask::decodeList(DeliveryTask::encodeList({})), QList<DeliveryTask>{});
+    for (const qint64 step : {1, 7, 4096}) {
+        EXPECT_EQ(decodedInPieces(DeliveryTask::encodeList(tasks), step), tasks) << step << " bytes per read";
+        EXPECT_EQ(decodedInPieces(DeliveryTask::encodeList({}), step), QList<DeliveryTask>{});
+        // A list written on one line holds no line feed to cut at.
+        const QByteArray oneLine = QJsonDocument::fromJson(DeliveryTask::encodeList(tasks)).toJson(QJsonDocument::Compact);
+        EXPECT_EQ(decodedInPieces(oneLine, step), tasks) << step << " bytes per read";
+    }
 }
 
 TEST(DeliveryTaskJsonTest, NullReadsAsAbsentAndUnknownKeysAreIgnored)
@@ -476,6 +508,7 @@ class MalformedTaskTextTest : public testing::TestWithParam<MalformedTextRow> {}
 TEST_P(MalformedTaskTextTest, IsADecodingError)
 {
     EXPECT_THROW(DeliveryTask::decodeList(QByteArray(GetParam().text)), DecodingError);
+    decodingErrorOf(QByteArray(GetParam().text));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MalformedTaskTextTest, testing::ValuesIn(malformedTextRows),

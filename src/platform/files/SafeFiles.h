@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/files/FileDescriptor.h"
 #include "platform/files/FileIdentity.h"
 
 #include <QByteArray>
@@ -24,6 +25,8 @@ public:
     // Reads a whole regular file without following a symbolic link; nothing when it does not exist.
     // A file over `maximumSize` bytes is refused (EFBIG) before anything is read.
     static std::optional<QByteArray> readFile(const QString &path, std::optional<qint64> maximumSize = std::nullopt);
+    // The same file opened for reading, under the same rules, for a caller that reads it in pieces.
+    static std::optional<FileDescriptor> openForReading(const QString &path, std::optional<qint64> maximumSize = std::nullopt);
 
     // Device and inode of the path itself (links not followed); nothing when it does not exist.
     static std::optional<FileIdentity> identity(const QString &path);
