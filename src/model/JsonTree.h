@@ -70,18 +70,20 @@ private:
 
     struct Builder;
 
+    // Each result goes straight to its place in the list. The list grows only between readings, never
+    // while elements are read, so the places stay valid.
     template<typename T, typename Walk>
     static QList<T> collect(const std::function<T(const JsonValue &, qsizetype)> &read, const Walk &walk)
     {
-        std::vector<std::optional<T>> results;
-        walk(std::function<void(qsizetype)>([&results](qsizetype count) { results.resize(size_t(count)); }),
-             std::function<void(const JsonValue &, qsizetype)>([&results, &read](const JsonValue &element, qsizetype index) {
-                 results[size_t(index)].emplace(read(element, index));
-             }));
         QList<T> list;
-        list.reserve(qsizetype(results.size()));
-        for (std::optional<T> &result : results)
-            list.append(std::move(*result));
+        T *places = nullptr;
+        walk(std::function<void(qsizetype)>([&list, &places](qsizetype count) {
+                 list.resize(count);
+                 places = list.data();
+             }),
+             std::function<void(const JsonValue &, qsizetype)>([&places, &read](const JsonValue &element, qsizetype index) {
+                 places[index] = read(element, index);
+             }));
         return list;
     }
 
