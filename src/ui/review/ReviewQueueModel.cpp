@@ -59,7 +59,7 @@ ReviewQueueRules::RowTexts ReviewQueueModel::rowTexts(const DeliveryTask &task)
 {
     auto cached = m_receivedAtTexts.find(task.id);
     if (cached == m_receivedAtTexts.end())
-        cached = m_receivedAtTexts.insert(task.id, ReviewQueueRules::receivedAtText(task.receivedAt, m_zone));
+        cached = m_receivedAtTexts.insert(task.id, m_receivedAtWriter.text(task.receivedAt));
     return ReviewQueueRules::rowTexts(task, *cached);
 }
 
