@@ -2,8 +2,7 @@
 
 #include "ui/review/ReviewQueueRules.h"
 
-#include <QLocale>
-
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -20,11 +19,17 @@ QString markerText(int hour)
         .chopped(QStringLiteral("1:00").size());
 }
 
-void appendNumber(QString &text, int number)
+// Writes `number` (not negative) at `end`, moving it past the digits.
+void writeNumber(char16_t *&end, int number)
 {
     if (number >= 10)
-        appendNumber(text, number / 10);
-    text.append(QChar(u'0' + number % 10));
+        writeNumber(end, number / 10);
+    *end++ = char16_t(u'0' + number % 10);
+}
+
+void writeText(char16_t *&end, const QString &text)
+{
+    end = std::copy(text.utf16(), text.utf16() + text.size(), end);
 }
 
 } // namespace
@@ -65,7 +70,8 @@ QString ReceivedAtTextWriter::text(const QDateTime &receivedAt)
 {
     if (!receivedAt.isValid())
         return ReviewQueueRules::receivedAtText(receivedAt, m_zone);
-    const qint64 local = receivedAt.toMSecsSinceEpoch() + qint64(offsetFromUtc(receivedAt.toMSecsSinceEpoch())) * 1000;
+    const qint64 instant = receivedAt.toMSecsSinceEpoch();
+    const qint64 local = instant + qint64(offsetFromUtc(instant)) * 1000;
     qint64 days = local / msecsPerDay;
     if (local % msecsPerDay < 0)
         --days;
@@ -80,18 +86,22 @@ QString ReceivedAtTextWriter::text(const QDateTime &receivedAt)
 
     const int hour = minuteOfDay / 60;
     const int minute = minuteOfDay % 60;
-    QString text;
-    text.reserve(24);
-    appendNumber(text, year);
-    text.append(u'年');
-    appendNumber(text, month);
-    text.append(u'月');
-    appendNumber(text, day);
-    text.append(u"日 ");
-    text.append(hour < 12 ? m_amText : m_pmText);
-    appendNumber(text, hour % 12 == 0 ? 12 : hour % 12);
-    text.append(u':');
-    text.append(QChar(u'0' + minute / 10));
-    text.append(QChar(u'0' + minute % 10));
+    // Written in place so the text is allocated once: "yyyy年M月d日 " and "h:mm" take at most 20.
+    QString text(20 + std::max(m_amText.size(), m_pmText.size()), Qt::Uninitialized);
+    char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
+    char16_t *end = begin;
+    writeNumber(end, year);
+    *end++ = u'年';
+    writeNumber(end, month);
+    *end++ = u'月';
+    writeNumber(end, day);
+    *end++ = u'日';
+    *end++ = u' ';
+    writeText(end, hour < 12 ? m_amText : m_pmText);
+    writeNumber(end, hour % 12 == 0 ? 12 : hour % 12);
+    *end++ = u':';
+    *end++ = char16_t(u'0' + minute / 10);
+    *end++ = char16_t(u'0' + minute % 10);
+    text.truncate(end - begin);
     return text;
 }
