@@ -10,9 +10,10 @@ namespace {
 constexpr qint64 msecsPerDay = 24 * 60 * 60 * 1000;
 constexpr qint64 julianDayOfEpoch = 2'440'588;
 
+// The morning or afternoon marker as the rows' format writes it: what stands between the date and the
+// hour of 1:00 or 13:00.
 QString markerText(int hour)
 {
-    // The locale's own marker, as the reference format writes it.
     return ReviewQueueRules::receivedAtText(QDateTime(QDate(2000, 1, 1), QTime(hour, 0), QTimeZone::utc()),
                                             QTimeZone::utc())
         .section(QLatin1Char(' '), 1)
