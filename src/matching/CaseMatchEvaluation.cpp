@@ -7,29 +7,103 @@
 #include <QHash>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 
 namespace {
-// The folders by canonical case number, for the candidate list last evaluated on this thread. A
-// re-index evaluates every waiting task against one list: reading the folders' names once per list
-// instead of once per task keeps that linear in the tasks.
-struct CandidatesByNumber {
+// The folders by canonical case number and by party name, for the candidate list last evaluated on
+// this thread. A re-index evaluates every waiting task against one list: reading the folders' names
+// once per list instead of once per task keeps that linear in the tasks.
+struct CandidateLookup {
     // Holds the list's data, so while it is here no other list can have its address.
     QList<CaseCandidate> candidates;
-    QHash<QString, QList<qsizetype>> positions;
+    QHash<QString, QList<qsizetype>> positionsByNumber;
+    // The folders' names in comparison form; read at the list's first match by party names.
+    std::optional<QHash<QString, QList<qsizetype>>> positionsByPartyName;
 };
 
-const QHash<QString, QList<qsizetype>> &candidatePositionsByNumber(const QList<CaseCandidate> &candidates)
+CandidateLookup &lookupFor(const QList<CaseCandidate> &candidates)
 {
-    thread_local CandidatesByNumber index;
-    if (index.candidates.constData() != candidates.constData() || index.candidates.size() != candidates.size()) {
-        index.candidates = candidates;
-        index.positions.clear();
+    thread_local CandidateLookup lookup;
+    if (lookup.candidates.constData() != candidates.constData() || lookup.candidates.size() != candidates.size()) {
+        lookup.candidates = candidates;
+        lookup.positionsByNumber.clear();
+        lookup.positionsByPartyName.reset();
         for (qsizetype position = 0; position < candidates.size(); ++position) {
             for (const QString &number : CaseMatchEvaluation::candidateCaseNumbers(candidates[position]))
-                index.positions[number].append(position);
+                lookup.positionsByNumber[number].append(position);
         }
     }
-    return index.positions;
+    return lookup;
+}
+
+const QHash<QString, QList<qsizetype>> &candidatePositionsByPartyName(const QList<CaseCandidate> &candidates)
+{
+    CandidateLookup &lookup = lookupFor(candidates);
+    if (!lookup.positionsByPartyName) {
+        QHash<QString, QList<qsizetype>> positions;
+        for (qsizetype position = 0; position < candidates.size(); ++position) {
+            for (const QString &name : PartyNameExtraction::uniquePartyNames(candidates[position].partyNames))
+                positions[name].append(position);
+        }
+        lookup.positionsByPartyName = std::move(positions);
+    }
+    return *lookup.positionsByPartyName;
+}
+
+// A folder and the delivery's names it shares, in the delivery's order.
+struct SharedNames {
+    const CaseCandidate *candidate;
+    QStringList names;
+};
+
+// The folders sharing the most names win; `shared` holds every folder sharing any, in the list's order.
+CaseMatchEvaluation mostSharedNames(const QList<SharedNames> &shared)
+{
+    if (shared.isEmpty())
+        return {.result = CaseMatchResult::none(QStringLiteral("当事人未在案件目录中形成匹配"))};
+
+    const qsizetype mostShared =
+        std::max_element(shared.cbegin(), shared.cend(), [](const SharedNames &first, const SharedNames &second) {
+            return first.names.size() < second.names.size();
+        })->names.size();
+    QList<SharedNames> best;
+    std::copy_if(shared.cbegin(), shared.cend(), std::back_inserter(best),
+                 [mostShared](const SharedNames &entry) { return entry.names.size() == mostShared; });
+
+    if (best.size() == 1) {
+        const CaseCandidate &candidate = *best.first().candidate;
+        if (candidate.isUserConfirmed || !CaseMatchEvaluation::candidateCaseNumbers(candidate).isEmpty())
+            return {.result = CaseMatchResult::unique(candidate),
+                    .basis = CaseMatchBasis::partyNames,
+                    .matchedPartyNames = best.first().names};
+        return {.result = CaseMatchResult::ambiguous({candidate})};
+    }
+    QList<CaseCandidate> tied;
+    for (const SharedNames &entry : std::as_const(best))
+        tied.append(*entry.candidate);
+    return {.result = CaseMatchResult::ambiguous(tied)};
+}
+
+// The same as matchByPartyNames over the whole list, through the folders looked up by each name.
+CaseMatchEvaluation matchByIndexedPartyNames(const QStringList &partyNames, const QList<CaseCandidate> &candidates)
+{
+    if (partyNames.isEmpty())
+        return {.result = CaseMatchResult::none(QStringLiteral("没有可用于匹配的当事人"))};
+    const QHash<QString, QList<qsizetype>> &positions = candidatePositionsByPartyName(candidates);
+    std::map<qsizetype, QStringList> namesByPosition;
+    for (const QString &name : partyNames) {
+        const auto found = positions.constFind(name);
+        if (found == positions.cend())
+            continue;
+        for (const qsizetype position : *found)
+            namesByPosition[position].append(name);
+    }
+    QList<SharedNames> shared;
+    shared.reserve(qsizetype(namesByPosition.size()));
+    for (auto &[position, names] : namesByPosition)
+        shared.append({&candidates[position], std::move(names)});
+    return mostSharedNames(shared);
 }
 
 QString noMatchReason(bool hasCaseNumber, bool hasPartyNames)
@@ -55,7 +129,7 @@ CaseMatchEvaluation CaseMatchEvaluation::evaluate(const std::optional<QString> &
     if (hasCaseNumber) {
         const QString key = CaseNumberExtraction::normalizedCaseNumber(trimmedNumber);
         QList<CaseCandidate> hits;
-        for (const qsizetype position : candidatePositionsByNumber(candidates).value(key))
+        for (const qsizetype position : lookupFor(candidates).positionsByNumber.value(key))
             hits.append(candidates[position]);
         if (hits.size() == 1) {
             if (isConfirmable(hits.first()))
@@ -72,7 +146,7 @@ CaseMatchEvaluation CaseMatchEvaluation::evaluate(const std::optional<QString> &
         }
     }
 
-    CaseMatchEvaluation byParty = matchByPartyNames(deliveryNames, candidates);
+    CaseMatchEvaluation byParty = matchByIndexedPartyNames(deliveryNames, candidates);
     if (byParty.result.kind != CaseMatchResult::Kind::none)
         return byParty;
     return {.result = CaseMatchResult::none(noMatchReason(hasCaseNumber, !deliveryNames.isEmpty()))};
@@ -84,45 +158,19 @@ CaseMatchEvaluation CaseMatchEvaluation::matchByPartyNames(const QStringList &pa
     if (partyNames.isEmpty())
         return {.result = CaseMatchResult::none(QStringLiteral("没有可用于匹配的当事人"))};
 
-    struct Entry {
-        const CaseCandidate *candidate;
-        QStringList sharedNames;
-    };
-    QList<Entry> entries;
+    QList<SharedNames> shared;
     for (const CaseCandidate &candidate : candidates) {
         const QStringList folderNames = PartyNameExtraction::uniquePartyNames(candidate.partyNames);
         const QSet<QString> folderNameSet(folderNames.cbegin(), folderNames.cend());
-        QStringList shared;
+        QStringList names;
         for (const QString &name : partyNames) {
             if (folderNameSet.contains(name))
-                shared.append(name);
+                names.append(name);
         }
-        if (!shared.isEmpty())
-            entries.append({&candidate, shared});
+        if (!names.isEmpty())
+            shared.append({&candidate, names});
     }
-    if (entries.isEmpty())
-        return {.result = CaseMatchResult::none(QStringLiteral("当事人未在案件目录中形成匹配"))};
-
-    const qsizetype mostShared =
-        std::max_element(entries.cbegin(), entries.cend(), [](const Entry &first, const Entry &second) {
-            return first.sharedNames.size() < second.sharedNames.size();
-        })->sharedNames.size();
-    QList<Entry> best;
-    std::copy_if(entries.cbegin(), entries.cend(), std::back_inserter(best),
-                 [mostShared](const Entry &entry) { return entry.sharedNames.size() == mostShared; });
-
-    if (best.size() == 1) {
-        const CaseCandidate &candidate = *best.first().candidate;
-        if (candidate.isUserConfirmed || !candidateCaseNumbers(candidate).isEmpty())
-            return {.result = CaseMatchResult::unique(candidate),
-                    .basis = CaseMatchBasis::partyNames,
-                    .matchedPartyNames = best.first().sharedNames};
-        return {.result = CaseMatchResult::ambiguous({candidate})};
-    }
-    QList<CaseCandidate> tied;
-    for (const Entry &entry : std::as_const(best))
-        tied.append(*entry.candidate);
-    return {.result = CaseMatchResult::ambiguous(tied)};
+    return mostSharedNames(shared);
 }
 
 QSet<QString> CaseMatchEvaluation::candidateCaseNumbers(const CaseCandidate &candidate)

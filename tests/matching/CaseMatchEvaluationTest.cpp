@@ -260,6 +260,32 @@ TEST(CaseMatchEvaluationLists, AnswersFromTheListItIsGiven)
               CaseMatchResult::ambiguous({first.first(), grown.last()}));
 }
 
+// The same for the folders' party names, read once per list too: a list whose names changed in place
+// of another's answers from its own names.
+TEST(CaseMatchEvaluationLists, MatchesPartyNamesOfTheListItIsGiven)
+{
+    const QStringList zhang {QStringLiteral("张三")};
+    const QList<CaseCandidate> first {
+        candidateFrom({.folderName = "（2024）京0105民初1号", .partyNames = {QStringLiteral("张三")}}),
+        candidateFrom({.folderName = "（2024）京0105民初2号", .partyNames = {QStringLiteral("王五")}})};
+    QList<CaseCandidate> renamed = first;
+    renamed[0].partyNames = {QStringLiteral("赵六")};
+    renamed[1].partyNames = {QStringLiteral("张 三"), QStringLiteral("李四")};
+    QList<CaseCandidate> shared = renamed;
+    shared[0].partyNames = zhang;
+
+    EXPECT_EQ(CaseMatchEvaluation::evaluate(number, zhang, first).result, CaseMatchResult::unique(first.first()));
+    EXPECT_EQ(CaseMatchEvaluation::evaluate(number, zhang, renamed).result, CaseMatchResult::unique(renamed.last()));
+    EXPECT_EQ(CaseMatchEvaluation::evaluate(std::nullopt, zhangAndLi, shared),
+              (CaseMatchEvaluation {.result = CaseMatchResult::unique(shared.last()),
+                                    .basis = CaseMatchBasis::partyNames,
+                                    .matchedPartyNames = zhangAndLi}));
+    EXPECT_EQ(CaseMatchEvaluation::evaluate(std::nullopt, zhang, shared).result,
+              CaseMatchResult::ambiguous({shared.first(), shared.last()}));
+    EXPECT_EQ(CaseMatchEvaluation::evaluate(std::nullopt, zhang, first).result,
+              CaseMatchResult::unique(first.first()));
+}
+
 TEST(CaseMatchEvaluationEquality, ComparesResultBasisAndNames)
 {
     const CaseMatchEvaluation first {.result = CaseMatchResult::none(QStringLiteral("当事人未在案件目录中形成匹配"))};

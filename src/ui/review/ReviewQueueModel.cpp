@@ -59,7 +59,7 @@ ReviewQueueRules::RowTexts ReviewQueueModel::rowTexts(const DeliveryTask &task)
 {
     auto cached = m_receivedAtTexts.find(task.id);
     if (cached == m_receivedAtTexts.end())
-        cached = m_receivedAtTexts.insert(task.id, ReviewQueueRules::receivedAtText(task.receivedAt, m_zone));
+        cached = m_receivedAtTexts.insert(task.id, m_receivedAtWriter.text(task.receivedAt));
     return ReviewQueueRules::rowTexts(task, *cached);
 }
 
@@ -85,11 +85,8 @@ void ReviewQueueModel::refresh(const DeliveryStore &store, const Filter &filter)
         rowButtonsEnabled(filter.workingTaskID.has_value(), filter.isReindexing, store.activeDownloadTaskID().has_value());
     QList<ReviewQueueRow> rows;
     rows.reserve(order.size());
-    QSet<QUuid> visibleIDs;
-    visibleIDs.reserve(order.size());
     for (const qsizetype position : order) {
         const DeliveryTask &task = source[position];
-        visibleIDs.insert(task.id);
         PrimaryInput primary {
             .manualReviewLocked = task.manualReviewLocked,
             .hasDocumentSource = task.hasDocumentSource(),
@@ -108,6 +105,23 @@ void ReviewQueueModel::refresh(const DeliveryStore &store, const Filter &filter)
                      .showsProgress = filter.workingTaskID == task.id,
                      .buttonsEnabled = buttonsEnabled});
     }
+
+    // The first fill: nothing shown yet, and the caches hold only what this refresh put in them.
+    if (m_rows.isEmpty()) {
+        if (!rows.isEmpty())
+            beginInsertRows({}, 0, int(rows.size() - 1));
+        m_rows = std::move(rows);
+        m_source = source;
+        m_taskIndexes = order;
+        if (!m_rows.isEmpty())
+            endInsertRows();
+        return;
+    }
+
+    QSet<QUuid> visibleIDs;
+    visibleIDs.reserve(rows.size());
+    for (const ReviewQueueRow &row : std::as_const(rows))
+        visibleIDs.insert(row.taskID);
     for (auto count = m_candidateCounts.begin(); count != m_candidateCounts.end();)
         count = visibleIDs.contains(count.key()) ? std::next(count) : m_candidateCounts.erase(count);
     for (auto text = m_receivedAtTexts.begin(); text != m_receivedAtTexts.end();)

@@ -2,6 +2,7 @@
 
 #include "model/CaseCandidate.h"
 #include "model/DeliveryTask.h"
+#include "ui/review/ReceivedAtTextWriter.h"
 #include "ui/review/ReviewQueueRules.h"
 
 #include <QAbstractListModel>
@@ -62,7 +63,7 @@ private:
     QList<DeliveryTask> m_source;
     QList<qsizetype> m_taskIndexes;
     QList<ReviewQueueRow> m_rows;
-    QTimeZone m_zone = QTimeZone::systemTimeZone();
+    ReceivedAtTextWriter m_receivedAtWriter {QTimeZone::systemTimeZone()};
 
     struct CandidateCount {
         std::optional<QString> caseNumber {};

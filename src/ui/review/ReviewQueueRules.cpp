@@ -181,20 +181,21 @@ PrimaryLabel primaryLabel(const PrimaryInput &input)
     const QString symbol = input.manualReviewLocked  ? QStringLiteral("play.fill")
                            : input.hasDocumentSource ? QStringLiteral("person.text.rectangle")
                                                      : QStringLiteral("doc.on.clipboard");
-    const auto labelled = [&symbol](const char16_t *title) { return PrimaryLabel {QString::fromUtf16(title), symbol}; };
+    // Literals, not conversions: every row of the table asks for its label at each refresh.
+    const auto labelled = [&symbol](QString title) { return PrimaryLabel {std::move(title), symbol}; };
     if (input.manualReviewLocked)
-        return labelled(u"继续处理");
+        return labelled(QStringLiteral("继续处理"));
     if (!input.hasDocumentSource)
-        return labelled(u"补充短信");
+        return labelled(QStringLiteral("补充短信"));
     if (input.canDownload && input.hasMessageDocumentTitle)
-        return labelled(u"生成短信 PDF");
+        return labelled(QStringLiteral("生成短信 PDF"));
     if (input.canDownload)
-        return labelled(u"下载文书");
+        return labelled(QStringLiteral("下载文书"));
     if (input.candidateCount > 1)
-        return labelled(u"选择案件");
+        return labelled(QStringLiteral("选择案件"));
     if (!input.hasPartyNames)
-        return labelled(u"补充当事人");
-    return labelled(u"重新匹配");
+        return labelled(QStringLiteral("补充当事人"));
+    return labelled(QStringLiteral("重新匹配"));
 }
 
 NextStep nextStep(bool manualReviewLocked, bool hasDocumentSource, bool canDownload)
