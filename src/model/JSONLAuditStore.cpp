@@ -11,6 +11,7 @@
 #include "platform/files/SafeFiles.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -126,6 +127,7 @@ struct JSONLAuditStore::Reading {
 
     QList<AuditEvent> events {};
     std::deque<std::pair<std::unique_ptr<Block>, QFuture<void>>> decoding {};
+    QSet<QString> texts {}; // the case numbers and document names met so far
     QByteArray carried {}; // the start of a line the next bytes finish
     bool carriedTooLong = false;
     int lineNumber = 0;
@@ -184,12 +186,27 @@ struct JSONLAuditStore::Reading {
         for (size_t index = 0; index < block->lines.size(); ++index) {
             ++lineNumber;
             if (block->lines[index]) {
+                share(block->lines[index]->caseNumber);
+                share(block->lines[index]->documentName);
                 events.append(std::move(*block->lines[index]));
             } else if (firstDamagedLine == 0) {
                 firstDamagedLine = lineNumber;
                 damagedLineWasTail = block->endsTheLog && index + 1 == block->lines.size();
             }
         }
+    }
+
+    // The events of one task name the same case and the same few documents again and again: their
+    // copies share one string each instead of each holding its own.
+    void share(std::optional<QString> &text)
+    {
+        if (!text)
+            return;
+        const auto known = texts.constFind(*text);
+        if (known != texts.cend())
+            *text = *known;
+        else
+            texts.insert(*text);
     }
 
     void carry(const char *bytes, qsizetype count)
