@@ -17,7 +17,7 @@ foreach(file bin/tessarune share/applications/${id}.desktop share/metainfo/${id}
     endif()
 endforeach()
 # The modules loaded on first use, where the program looks for them.
-foreach(module tessarune-court-page.so tessarune-text-recognition.so)
+foreach(module tessarune-court-page.so tessarune-text-recognition.so tessarune-pdf.so)
     file(GLOB installed ${root}/lib*/tessarune/${module} ${root}/lib*/*/tessarune/${module})
     if(NOT installed)
         message(FATAL_ERROR "not installed: ${module}")

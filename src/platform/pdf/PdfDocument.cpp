@@ -1,54 +1,12 @@
 #include "PdfDocument.h"
 
-#include <poppler-qt6.h>
-
-namespace {
-void ignoreDiagnostic(const QString &, const QVariant &)
-{
-}
-
-// The smallest whole PDF: one blank page.
-QByteArray blankPagePdf()
-{
-    const QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"};
-    QByteArray pdf("%PDF-1.4\n");
-    QList<qsizetype> offsets;
-    for (qsizetype index = 0; index < objects.size(); ++index) {
-        offsets.append(pdf.size());
-        pdf += QByteArray::number(index + 1) + " 0 obj\n" + objects.at(index) + "\nendobj\n";
-    }
-    const qsizetype table = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const qsizetype offset : std::as_const(offsets))
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-           + QByteArray::number(table) + "\n%%EOF\n";
-    return pdf;
-}
-
-// Once per process, before any document is opened:
-// - Poppler reports damaged files on stderr; the caller already learns of them from the result.
-// - Poppler makes its shared colour profiles when it draws its first page, without a lock, so two
-//   threads drawing their first pages at once free the same profile twice. One blank page drawn here
-//   makes them while no other thread can draw.
-void preparePopplerOnce()
-{
-    static const bool prepared = [] {
-        Poppler::setDebugErrorFunction(ignoreDiagnostic, QVariant());
-        const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(blankPagePdf());
-        if (const std::unique_ptr<Poppler::Page> page = document ? document->page(0) : nullptr)
-            page->text(QRectF());
-        return true;
-    }();
-    Q_UNUSED(prepared);
-}
-}
+#include "platform/pdf/PdfEntryPoints.h"
+#include "platform/pdf/PdfModuleLoader.h"
 
 std::unique_ptr<PdfDocument> PdfDocument::open(const QString &path)
 {
-    preparePopplerOnce();
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    const PdfEntryPoints *module = PdfModuleLoader::shared();
+    std::unique_ptr<PdfDocumentReading> document = module ? module->open(path) : nullptr;
     if (!document)
         return nullptr;
     return std::unique_ptr<PdfDocument>(new PdfDocument(std::move(document)));
@@ -56,18 +14,16 @@ std::unique_ptr<PdfDocument> PdfDocument::open(const QString &path)
 
 std::unique_ptr<PdfDocument> PdfDocument::openData(const QByteArray &bytes)
 {
-    preparePopplerOnce();
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
+    const PdfEntryPoints *module = PdfModuleLoader::shared();
+    std::unique_ptr<PdfDocumentReading> document = module ? module->openData(bytes) : nullptr;
     if (!document)
         return nullptr;
     return std::unique_ptr<PdfDocument>(new PdfDocument(std::move(document)));
 }
 
-PdfDocument::PdfDocument(std::unique_ptr<Poppler::Document> document)
+PdfDocument::PdfDocument(std::unique_ptr<PdfDocumentReading> document)
     : m_document(std::move(document))
 {
-    m_document->setRenderHint(Poppler::Document::Antialiasing);
-    m_document->setRenderHint(Poppler::Document::TextAntialiasing);
 }
 
 PdfDocument::~PdfDocument() = default;
@@ -84,51 +40,27 @@ bool PdfDocument::isLocked() const
 
 int PdfDocument::pageCount() const
 {
-    return m_document->isLocked() ? 0 : m_document->numPages();
+    return m_document->pageCount();
 }
 
 QString PdfDocument::pageText(int pageIndex) const
 {
-    if (pageIndex < 0 || pageIndex >= pageCount())
-        return {};
-    const std::unique_ptr<Poppler::Page> page = m_document->page(pageIndex);
-    return page ? page->text(QRectF()) : QString();
+    return m_document->pageText(pageIndex);
 }
 
 QList<PdfTextWord> PdfDocument::pageWords(int pageIndex) const
 {
-    if (pageIndex < 0 || pageIndex >= pageCount())
-        return {};
-    const std::unique_ptr<Poppler::Page> page = m_document->page(pageIndex);
-    if (!page)
-        return {};
-    QList<PdfTextWord> words;
-    for (const std::unique_ptr<Poppler::TextBox> &box : page->textList())
-        words.append(PdfTextWord{.text = box->text(), .box = box->boundingBox(), .hasSpaceAfter = box->hasSpaceAfter()});
-    return words;
+    return m_document->pageWords(pageIndex);
 }
 
 QSizeF PdfDocument::pageSizePoints(int pageIndex) const
 {
-    if (pageIndex < 0 || pageIndex >= pageCount())
-        return {};
-    const std::unique_ptr<Poppler::Page> page = m_document->page(pageIndex);
-    return page ? page->pageSizeF() : QSizeF();
+    return m_document->pageSizePoints(pageIndex);
 }
 
 QImage PdfDocument::renderPage(int pageIndex, double dotsPerInch) const
 {
-    if (pageIndex < 0 || pageIndex >= pageCount())
-        return {};
-    const std::unique_ptr<Poppler::Page> page = m_document->page(pageIndex);
-    if (!page)
-        return {};
-    QImage image = page->renderToImage(dotsPerInch, dotsPerInch);
-    // poppler leaves the image at the screen's 96 dpi; text recognition needs the true resolution.
-    const int dotsPerMeter = int(dotsPerInch / 0.0254 + 0.5);
-    image.setDotsPerMeterX(dotsPerMeter);
-    image.setDotsPerMeterY(dotsPerMeter);
-    return image;
+    return m_document->renderPage(pageIndex, dotsPerInch);
 }
 
 QString PdfDocument::title() const

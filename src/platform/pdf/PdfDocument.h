@@ -10,16 +10,14 @@
 
 #include <memory>
 
-namespace Poppler {
-class Document;
-}
+class PdfDocumentReading;
 
-// A PDF opened for reading: page count, page text, page images and document attributes.
-// Not thread-safe: use one instance from one thread at a time.
+// A PDF opened for reading: page count, page text, page images and document attributes, read by poppler
+// in the PDF module (see PdfModuleLoader). Not thread-safe: use one instance from one thread at a time.
 class PdfDocument
 {
 public:
-    // Nothing when the bytes are not a PDF poppler can read.
+    // Nothing when the bytes are not a PDF poppler can read, or the PDF module is missing.
     static std::unique_ptr<PdfDocument> open(const QString &path);
     static std::unique_ptr<PdfDocument> openData(const QByteArray &bytes);
     ~PdfDocument();
@@ -44,6 +42,6 @@ public:
     QString producer() const;
 
 private:
-    explicit PdfDocument(std::unique_ptr<Poppler::Document> document);
-    std::unique_ptr<Poppler::Document> m_document;
+    explicit PdfDocument(std::unique_ptr<PdfDocumentReading> document);
+    std::unique_ptr<PdfDocumentReading> m_document;
 };

@@ -7,9 +7,12 @@
 #include <memory>
 #include <optional>
 
+class PdfPageMerging;
+
 // Builds a new PDF from copies of the pages of other PDFs. The output carries exactly the document
 // information it is given and a document ID derived from its content, so the same sources give the
-// same bytes. Not thread-safe: use one instance from one thread.
+// same bytes. The pages are copied by qpdf in the PDF module (see PdfModuleLoader): without it no page
+// is appended and nothing is written. Not thread-safe: use one instance from one thread.
 class PdfPageMerger
 {
 public:
@@ -32,6 +35,5 @@ public:
     FileWrite write(int descriptor, qint64 byteLimit);
 
 private:
-    struct State;
-    std::unique_ptr<State> m_state;
+    std::unique_ptr<PdfPageMerging> m_pages;
 };

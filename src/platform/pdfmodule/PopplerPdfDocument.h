@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/pdf/PdfDocumentReading.h"
+
+#include <QByteArray>
+
+#include <memory>
+
+namespace Poppler {
+class Document;
+}
+
+// A PDF read by poppler, inside the PDF module.
+class PopplerPdfDocument final : public PdfDocumentReading
+{
+public:
+    // Nothing when the bytes are not a PDF poppler can read.
+    static std::unique_ptr<PdfDocumentReading> open(const QString &path);
+    static std::unique_ptr<PdfDocumentReading> openData(const QByteArray &bytes);
+    explicit PopplerPdfDocument(std::unique_ptr<Poppler::Document> document);
+    ~PopplerPdfDocument() override;
+
+    bool isEncrypted() const override;
+    bool isLocked() const override;
+    int pageCount() const override;
+    QString pageText(int pageIndex) const override;
+    QList<PdfTextWord> pageWords(int pageIndex) const override;
+    QSizeF pageSizePoints(int pageIndex) const override;
+    QImage renderPage(int pageIndex, double dotsPerInch) const override;
+    QString title() const override;
+    QString creator() const override;
+    QString subject() const override;
+    QString producer() const override;
+
+private:
+    std::unique_ptr<Poppler::Document> m_document;
+};
