@@ -347,7 +347,8 @@ void JsonTree::forEachElement(QByteArray bytes, const std::function<void(qsizety
 void JsonTree::forEachElementRead(const ReadAt &readAt, const std::function<void(qsizetype)> &prepare,
                                   const std::function<void(const JsonValue &, qsizetype)> &read)
 {
-    std::vector<char> buffer(static_cast<size_t>(bytesPerRead));
+    // Left uninitialised: only the pages a read fills are ever touched, so a short text costs little.
+    QByteArray buffer(bytesPerRead, Qt::Uninitialized);
     size_t held = 0;
     qint64 offset = 0;
     JsonArraySplitter splitter;
@@ -356,9 +357,9 @@ void JsonTree::forEachElementRead(const ReadAt &readAt, const std::function<void
     // not, the walk in order could meet another fault first.
     std::exception_ptr elementFault;
     for (bool last = false; !last;) {
-        if (held == buffer.size())
+        if (held == size_t(buffer.size()))
             buffer.resize(buffer.size() * 2);
-        const qint64 got = readAt(buffer.data() + held, qint64(buffer.size() - held), offset);
+        const qint64 got = readAt(buffer.data() + held, buffer.size() - qint64(held), offset);
         offset += got;
         held += size_t(got);
         last = got == 0;
