@@ -51,7 +51,7 @@ TEST_F(PdfModuleLoaderTest, PassesOverWhatIsNoModuleAndReadsAndMergesThroughTheB
     const PdfEntryPoints *module = PdfModuleLoader::load({missing(), notAModule(), builtModule});
     ASSERT_TRUE(module);
     const QByteArray pdf = twoPagePdf();
-    const std::unique_ptr<PdfDocumentReading> document = module->openData(pdf);
+    const std::unique_ptr<PdfDocument> document = module->openData(pdf);
     ASSERT_TRUE(document);
     EXPECT_EQ(document->pageCount(), 2);
     EXPECT_TRUE(document->pageText(1).contains(QStringLiteral("two")));

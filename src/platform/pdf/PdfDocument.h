@@ -10,38 +10,33 @@
 
 #include <memory>
 
-class PdfDocumentReading;
-
 // A PDF opened for reading: page count, page text, page images and document attributes, read by poppler
-// in the PDF module (see PdfModuleLoader). Not thread-safe: use one instance from one thread at a time.
+// in the PDF module (see PdfModuleLoader), which implements this class. Not thread-safe: use one instance
+// from one thread at a time.
 class PdfDocument
 {
 public:
     // Nothing when the bytes are not a PDF poppler can read, or the PDF module is missing.
     static std::unique_ptr<PdfDocument> open(const QString &path);
     static std::unique_ptr<PdfDocument> openData(const QByteArray &bytes);
-    ~PdfDocument();
+    virtual ~PdfDocument() = default;
 
-    bool isEncrypted() const;
+    virtual bool isEncrypted() const = 0;
     // Encrypted with a user password we do not have: pages cannot be read.
-    bool isLocked() const;
-    int pageCount() const;
+    virtual bool isLocked() const = 0;
+    virtual int pageCount() const = 0;
     // The page's text layer; empty for an image-only page or an index out of range.
-    QString pageText(int pageIndex) const;
+    virtual QString pageText(int pageIndex) const = 0;
     // The page's words with their boxes, in the order the text layer holds them.
-    QList<PdfTextWord> pageWords(int pageIndex) const;
+    virtual QList<PdfTextWord> pageWords(int pageIndex) const = 0;
     // A4 is 595 × 842 points.
-    QSizeF pageSizePoints(int pageIndex) const;
+    virtual QSizeF pageSizePoints(int pageIndex) const = 0;
     // The page rendered as an image at the given resolution, which the image records; a null image
     // when it cannot be rendered.
-    QImage renderPage(int pageIndex, double dotsPerInch) const;
+    virtual QImage renderPage(int pageIndex, double dotsPerInch) const = 0;
 
-    QString title() const;
-    QString creator() const;
-    QString subject() const;
-    QString producer() const;
-
-private:
-    explicit PdfDocument(std::unique_ptr<PdfDocumentReading> document);
-    std::unique_ptr<PdfDocumentReading> m_document;
+    virtual QString title() const = 0;
+    virtual QString creator() const = 0;
+    virtual QString subject() const = 0;
+    virtual QString producer() const = 0;
 };

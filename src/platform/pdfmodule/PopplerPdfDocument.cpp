@@ -45,7 +45,7 @@ void preparePopplerOnce()
 }
 }
 
-std::unique_ptr<PdfDocumentReading> PopplerPdfDocument::open(const QString &path)
+std::unique_ptr<PdfDocument> PopplerPdfDocument::open(const QString &path)
 {
     preparePopplerOnce();
     std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
@@ -54,7 +54,7 @@ std::unique_ptr<PdfDocumentReading> PopplerPdfDocument::open(const QString &path
     return std::make_unique<PopplerPdfDocument>(std::move(document));
 }
 
-std::unique_ptr<PdfDocumentReading> PopplerPdfDocument::openData(const QByteArray &bytes)
+std::unique_ptr<PdfDocument> PopplerPdfDocument::openData(const QByteArray &bytes)
 {
     preparePopplerOnce();
     std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/pdf/PdfDocumentReading.h"
+#include "platform/pdf/PdfDocument.h"
 
 #include <QByteArray>
 
@@ -11,12 +11,12 @@ class Document;
 }
 
 // A PDF read by poppler, inside the PDF module.
-class PopplerPdfDocument final : public PdfDocumentReading
+class PopplerPdfDocument final : public PdfDocument
 {
 public:
     // Nothing when the bytes are not a PDF poppler can read.
-    static std::unique_ptr<PdfDocumentReading> open(const QString &path);
-    static std::unique_ptr<PdfDocumentReading> openData(const QByteArray &bytes);
+    static std::unique_ptr<PdfDocument> open(const QString &path);
+    static std::unique_ptr<PdfDocument> openData(const QByteArray &bytes);
     explicit PopplerPdfDocument(std::unique_ptr<Poppler::Document> document);
     ~PopplerPdfDocument() override;
 
