@@ -56,13 +56,13 @@ QList<DeliveryTask> JSONDeliveryTaskStore::loadBlocking(const QString &path)
     // Nothing saves while the list loads, so any temporary file here is a save a crash cut short.
     LocalStoreFiles::removeTemporaries(LocalStoreFiles::folderOf(path), QStringLiteral("delivery-tasks"));
     // A failed read leaves the file where it is: it may read fine next time.
-    const std::optional<FileDescriptor> file = SafeFiles::openForReading(path, maximumFileSize);
-    if (!file || PosixFiles::status(file->get()).size == 0)
+    const std::optional<SafeFiles::OpenedFile> file = SafeFiles::openForReading(path, maximumFileSize);
+    if (!file || file->status.size == 0)
         return {};
     try {
         // Read a piece at a time: the whole text is never held beside the tasks made from it.
         return DeliveryTask::decodeList([&file, &path](char *into, qint64 count, qint64 offset) {
-            const qint64 got = PosixFiles::readAt(file->get(), into, count, offset);
+            const qint64 got = PosixFiles::readAt(file->descriptor.get(), into, count, offset);
             // The file may have grown while it was read; whatever it gained is held to the same limit.
             if (offset + got > maximumFileSize)
                 throw FileSystemError(QStringLiteral("read"), EFBIG, path);

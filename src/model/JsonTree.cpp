@@ -372,6 +372,7 @@ void JsonTree::forEachElementRead(const ReadAt &readAt, const std::function<void
                 continue;
             usable = size_t(feed + 1 - buffer.data());
         }
+        // An empty text is walked whole below, which names its fault.
         std::optional<JsonArraySplitter::Piece> piece;
         if (offset > 0)
             piece = splitter.feed(std::string_view(buffer.data(), usable), last);
@@ -393,7 +394,6 @@ void JsonTree::forEachElementRead(const ReadAt &readAt, const std::function<void
     }
     if (elementFault)
         std::rethrow_exception(elementFault);
-    prepare(count);
 }
 
 QByteArray JsonTree::readWhole(const ReadAt &readAt)

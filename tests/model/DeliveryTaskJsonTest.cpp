@@ -264,6 +264,21 @@ TEST(DeliveryTaskJsonTest, ListOfTasksDecodesEqualFieldByField)
     }
 }
 
+// With no line feed to cut at, a list longer than one read is held until it ends.
+TEST(DeliveryTaskJsonTest, ListOnOneLineLongerThanOneReadIsReadWhole)
+{
+    const QByteArray record = QJsonDocument::fromJson(minimalRecord).toJson(QJsonDocument::Compact);
+    const qsizetype count = JsonTree::bytesPerRead / record.size() + 1000;
+    QByteArray text("[");
+    for (qsizetype index = 0; index < count; ++index)
+        text += (index > 0 ? "," : "") + record;
+    text += "]";
+    ASSERT_GT(text.size(), JsonTree::bytesPerRead);
+    const QList<DeliveryTask> tasks = decodedInPieces(text, JsonTree::bytesPerRead);
+    EXPECT_EQ(tasks.size(), count);
+    EXPECT_EQ(tasks, DeliveryTask::decodeList(text));
+}
+
 TEST(DeliveryTaskJsonTest, NullReadsAsAbsentAndUnknownKeysAreIgnored)
 {
     QJsonObject object = QJsonDocument::fromJson(minimalRecord).object();

@@ -40,7 +40,7 @@ void SafeFiles::writeAtomically(const QString &path, const QByteArray &bytes, co
     file.commit();
 }
 
-std::optional<FileDescriptor> SafeFiles::openForReading(const QString &path, std::optional<qint64> maximumSize)
+std::optional<SafeFiles::OpenedFile> SafeFiles::openForReading(const QString &path, std::optional<qint64> maximumSize)
 {
     FileDescriptor file;
     try {
@@ -55,15 +55,15 @@ std::optional<FileDescriptor> SafeFiles::openForReading(const QString &path, std
         throw FileSystemError(QStringLiteral("open"), EINVAL, path);
     if (maximumSize && status.size > *maximumSize)
         throw FileSystemError(QStringLiteral("read"), EFBIG, path);
-    return file;
+    return OpenedFile{.descriptor = std::move(file), .status = status};
 }
 
 std::optional<QByteArray> SafeFiles::readFile(const QString &path, std::optional<qint64> maximumSize)
 {
-    const std::optional<FileDescriptor> file = openForReading(path, maximumSize);
+    const std::optional<OpenedFile> file = openForReading(path, maximumSize);
     if (!file)
         return std::nullopt;
-    const FileStatus status = PosixFiles::status(file->get());
+    const FileStatus &status = file->status;
     // Read straight into place, with room for a parser's padding after the end.
     QByteArray bytes;
     bytes.reserve(status.size + 64);
@@ -72,13 +72,13 @@ std::optional<QByteArray> SafeFiles::readFile(const QString &path, std::optional
     for (;;) {
         qint64 count = 0;
         if (offset < bytes.size()) {
-            count = PosixFiles::readAt(file->get(), bytes.data() + offset, bytes.size() - offset, offset);
+            count = PosixFiles::readAt(file->descriptor.get(), bytes.data() + offset, bytes.size() - offset, offset);
             if (count == 0)
                 bytes.resize(offset); // the file shrank while it was read
         } else {
             // The file may have grown while it was read; whatever it gained is held to the same limit.
             QByteArray more(1 << 16, Qt::Uninitialized);
-            count = PosixFiles::readAt(file->get(), more.data(), more.size(), offset);
+            count = PosixFiles::readAt(file->descriptor.get(), more.data(), more.size(), offset);
             if (maximumSize && offset + count > *maximumSize)
                 throw FileSystemError(QStringLiteral("read"), EFBIG, path);
             bytes.append(more.constData(), count);

@@ -25,8 +25,13 @@ public:
     // Reads a whole regular file without following a symbolic link; nothing when it does not exist.
     // A file over `maximumSize` bytes is refused (EFBIG) before anything is read.
     static std::optional<QByteArray> readFile(const QString &path, std::optional<qint64> maximumSize = std::nullopt);
-    // The same file opened for reading, under the same rules, for a caller that reads it in pieces.
-    static std::optional<FileDescriptor> openForReading(const QString &path, std::optional<qint64> maximumSize = std::nullopt);
+    // The same file opened for reading, under the same rules, for a caller that reads it in pieces; with
+    // its status as it was opened.
+    struct OpenedFile {
+        FileDescriptor descriptor;
+        FileStatus status;
+    };
+    static std::optional<OpenedFile> openForReading(const QString &path, std::optional<qint64> maximumSize = std::nullopt);
 
     // Device and inode of the path itself (links not followed); nothing when it does not exist.
     static std::optional<FileIdentity> identity(const QString &path);
