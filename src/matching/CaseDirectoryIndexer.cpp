@@ -11,12 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QUuid>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 
 namespace {
@@ -213,11 +213,15 @@ QList<DocumentEvidenceResult> CaseDirectoryIndexer::readDocuments(const QString 
         return &*reading;
     };
     const int totalCount = int(reads.size());
-    std::atomic<int> doneCount = 0;
-    const auto finished = [this, &doneCount, totalCount](int count) {
-        const int done = doneCount += count;
+    int doneCount = 0;
+    // Counted and reported under one lock, so the reports from the reading threads arrive in order and
+    // the last one is the whole count.
+    QMutex reporting;
+    const auto finished = [this, &doneCount, &reporting, totalCount](int count) {
+        const QMutexLocker locker(&reporting);
+        doneCount += count;
         if (progress && count > 0)
-            progress(done, totalCount);
+            progress(doneCount, totalCount);
     };
     if (progress)
         progress(0, totalCount);
