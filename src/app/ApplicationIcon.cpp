@@ -1,5 +1,7 @@
 #include "app/ApplicationIcon.h"
 
+#include "app/ApplicationIconEngine.h"
+
 #include "ui/design/AppPalette.h"
 #include "ui/design/SymbolIcons.h"
 
@@ -19,7 +21,7 @@ QPixmap applicationIconPixmap(int size, qreal devicePixelRatio)
     return pixmap;
 }
 
-QIcon applicationIcon()
+QIcon drawnApplicationIcon()
 {
     QIcon icon;
     for (const int size : {16, 32, 48, 64, 128, 256}) {
@@ -30,4 +32,9 @@ QIcon applicationIcon()
         icon.addPixmap(tile);
     }
     return icon;
+}
+
+QIcon applicationIcon()
+{
+    return QIcon(new ApplicationIconEngine);
 }

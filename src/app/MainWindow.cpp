@@ -16,13 +16,14 @@ MainWindow::MainWindow(TessaruneApp &app, QWidget *parent)
     : QMainWindow(parent), m_app(app),
       m_root(new RootView(app.store(), app.softwareUpdater(),
                           app.isRunningTests() ? RootView::LocalServicesPreparation::skipped
-                                               : RootView::LocalServicesPreparation::automatic))
+                                               : RootView::LocalServicesPreparation::automatic,
+                          openingSize.width()))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("泰萨伦"));
     setCentralWidget(m_root);
     buildMenus(app);
-    resize(1400, 900);
+    resize(openingSize);
 }
 
 void MainWindow::buildMenus(TessaruneApp &app)

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QSize>
 
 class RootView;
 class TessaruneApp;
@@ -17,6 +18,8 @@ class MainWindow final : public QMainWindow
 
 public:
     explicit MainWindow(TessaruneApp &app, QWidget *parent = nullptr);
+
+    static constexpr QSize openingSize{1400, 900};
 
     RootView *rootView() const { return m_root; }
     // The question shown while the last window closes during store work; null otherwise.

@@ -18,9 +18,10 @@
 #include <QVBoxLayout>
 
 RootView::RootView(DeliveryStore &store, SoftwareUpdateController &softwareUpdater,
-                   LocalServicesPreparation preparation, QWidget *parent)
+                   LocalServicesPreparation preparation, int openingWidth, QWidget *parent)
     : QWidget(parent), m_store(store), m_softwareUpdater(softwareUpdater), m_preparation(preparation),
-      m_sidebar(new Sidebar(m_metrics)), m_detail(new QWidget)
+      m_metrics(ResponsiveLayoutMetrics::forWidth(openingWidth)), m_sidebar(new Sidebar(m_metrics)),
+      m_detail(new QWidget)
 {
     setObjectName(QStringLiteral("rootView"));
     setMinimumSize(1080, 720);

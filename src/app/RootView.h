@@ -22,8 +22,10 @@ class RootView final : public QWidget
 public:
     enum class LocalServicesPreparation { automatic, skipped };
 
+    // `openingWidth` is the width the window opens at: the first screen is built in the metrics of that
+    // width, so it is not styled and measured twice before it first shows.
     RootView(DeliveryStore &store, SoftwareUpdateController &softwareUpdater,
-             LocalServicesPreparation preparation, QWidget *parent = nullptr);
+             LocalServicesPreparation preparation, int openingWidth, QWidget *parent = nullptr);
     ~RootView() override;
 
     AppSection selection() const { return m_selection; }

@@ -54,6 +54,20 @@ TEST_F(MainWindowTest, TwoWindowsKeepTheirOwnSectionsOverOneStore)
     QTRY_COMPARE(second->rootView()->sidebar()->item(AppSection::review)->badgeText(), QStringLiteral("4"));
 }
 
+// Built in the metrics of the width it opens at, the first screen is styled and measured once.
+TEST_F(MainWindowTest, AWindowIsBuiltInTheMetricsOfTheWidthItOpensAt)
+{
+    const std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>(app);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    const RootView *root = window->rootView();
+    QSignalSpy restyled(&root->layoutMetrics(), &LayoutMetricsSource::metricsChanged);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_EQ(root->width(), MainWindow::openingSize.width());
+    EXPECT_EQ(root->layoutMetrics().metrics(), ResponsiveLayoutMetrics::forWidth(root->width()));
+    EXPECT_EQ(restyled.count(), 0);
+}
+
 TEST_F(MainWindowTest, TheMainWindowRefusesToShrinkBelowItsMinimum)
 {
     MainWindow *window = app.openMainWindow();

@@ -1,5 +1,6 @@
 #include "ScreenshotRegistry.h"
 
+#include "app/MainWindow.h"
 #include "app/RootView.h"
 #include "ui/services/SoftwareUpdateController.h"
 
@@ -17,13 +18,15 @@ SoftwareUpdateController &shotUpdater()
 const ScreenshotRegistration rootShot(QStringLiteral("root"), ScreenshotFrame::window,
                                       [](DeliveryStore &store, LayoutMetricsSource &) -> QWidget * {
                                           return new RootView(store, shotUpdater(),
-                                                              RootView::LocalServicesPreparation::skipped);
+                                                              RootView::LocalServicesPreparation::skipped,
+                                                              MainWindow::openingSize.width());
                                       });
 
 const ScreenshotRegistration rootReviewShot(QStringLiteral("root-review"), ScreenshotFrame::window,
                                             [](DeliveryStore &store, LayoutMetricsSource &) -> QWidget * {
                                                 auto *root = new RootView(store, shotUpdater(),
-                                                                          RootView::LocalServicesPreparation::skipped);
+                                                                          RootView::LocalServicesPreparation::skipped,
+                                                                          MainWindow::openingSize.width());
                                                 root->select(AppSection::review);
                                                 return root;
                                             });
