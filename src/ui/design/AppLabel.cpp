@@ -94,21 +94,26 @@ void AppLabel::paintEvent(QPaintEvent *event)
     // A line break in the text starts a new line here too.
     QString shown = text();
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(shown, font());
-    QTextOption option(alignment());
-    option.setWrapMode(wordWrap() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    layout.setTextOption(option);
     const int fitting = std::max(1, std::min(m_maximumLineCount, area.height() / std::max(1, metrics.lineSpacing())));
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(area.width());
-        if (lines.size() == fitting - 1) {
-            lines << metrics.elidedText(shown.mid(line.textStart()).simplified(), m_elideMode, area.width());
-            break;
+    if (fitting == 1) {
+        // One line is the whole text, elided: no line breaking to lay out.
+        lines << metrics.elidedText(shown.simplified(), m_elideMode, area.width());
+    } else {
+        QTextLayout layout(shown, font());
+        QTextOption option(alignment());
+        option.setWrapMode(wordWrap() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(area.width());
+            if (lines.size() == fitting - 1) {
+                lines << metrics.elidedText(shown.mid(line.textStart()).simplified(), m_elideMode, area.width());
+                break;
+            }
+            lines << shown.mid(line.textStart(), line.textLength()).trimmed();
         }
-        lines << shown.mid(line.textStart(), line.textLength()).trimmed();
+        layout.endLayout();
     }
-    layout.endLayout();
 
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
