@@ -3,6 +3,7 @@
 #include "intake/MessagesDataSourceError.h"
 #include "intake/MessagesDatabaseLocation.h"
 #include "intake/MessagesDatabaseSwitch.h"
+#include "intake/MessagesDatabaseSwitchPlanner.h"
 #include "intake/SQLiteMessagesDataSource.h"
 #include "model/MessagesSyncCursorPersisting.h"
 #include "store/ErrorDescription.h"
@@ -62,11 +63,31 @@ QCoro::Task<> DeliveryStore::chooseMessagesDatabase(QString path)
     const bool sameFile = chosen == messagesDatabasePath();
     const auto candidate = std::make_shared<SQLiteMessagesDataSource>(QUrl::fromLocalFile(chosen));
     std::optional<ServiceConnectionState> failure;
-    QList<RawMessageRecord> records;
+    std::optional<MessagesDatabaseSwitch::Plan> planned;
     try {
         co_await whileAlive(candidate->checkAccess());
-        if (!sameFile)
-            records = co_await whileAlive(candidate->fetchMessages(std::nullopt, std::nullopt));
+        if (!sameFile) {
+            // A page at a time, keeping only what the plan needs of it.
+            MessagesDatabaseSwitchPlanner planner(m_tasks);
+            bool integerDates = true;
+            // Built in its own statement: GCC 12 destroys a capturing lambda twice inside a co_await expression.
+            QCoro::Task<> readingPages = candidate->fetchMessagePages(std::nullopt, [&](const MessagesPage &page) {
+                integerDates = page.integerDates;
+                if (integerDates)
+                    planner.take(page.records);
+                return integerDates;
+            });
+            co_await whileAlive(readingPages);
+            if (integerDates)
+                planned = planner.plan(m_tasks);
+            if (!planned) {
+                // Only the database can order dates stored as text or real numbers, and a task that came
+                // during the read may need rows that were not kept: all rows, in the database's order.
+                const QList<RawMessageRecord> records =
+                    co_await whileAlive(candidate->fetchMessages(std::nullopt, std::nullopt));
+                planned = MessagesDatabaseSwitch::plan(m_tasks, records);
+            }
+        }
     } catch (const MessagesDataSourceError &error) {
         failure = connectionFailure(error);
     } catch (const std::exception &error) {
@@ -84,7 +105,7 @@ QCoro::Task<> DeliveryStore::chooseMessagesDatabase(QString path)
 
     if (!sameFile) {
         // The cursor is saved first: a cursor of the old file left on disk would skip rows of the new one.
-        const MessagesDatabaseSwitch::Plan plan = MessagesDatabaseSwitch::plan(m_tasks, records);
+        const MessagesDatabaseSwitch::Plan plan = *planned;
         const std::optional<MessagesReadCursor> previousCursor = m_messagesCursor;
         std::optional<QString> saveFailure = co_await whileAlive(saveMessagesCursor(plan.cursor));
         if (!saveFailure) {

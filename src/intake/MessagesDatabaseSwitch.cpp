@@ -24,16 +24,6 @@ bool agrees(const DeliveryTask &task, const RawMessageRecord &record)
     return parsed->caseNumber == task.caseNumber && parsed->originalURL == task.originalURL;
 }
 
-// Rows in reading order: by raw date, then row ID.
-bool readsBefore(const RawMessageRecord &first, const RawMessageRecord &second)
-{
-    const qint64 firstDate = first.databaseDate.value_or(0);
-    const qint64 secondDate = second.databaseDate.value_or(0);
-    if (firstDate != secondDate)
-        return firstDate < secondDate;
-    return first.messageID < second.messageID;
-}
-
 qint64 mapped(qint64 rowID, const QHash<qint64, qint64> &rowIDs)
 {
     return rowID > 0 ? rowIDs.value(rowID, 0) : rowID;
@@ -42,6 +32,15 @@ qint64 mapped(qint64 rowID, const QHash<qint64, qint64> &rowIDs)
 } // namespace
 
 namespace MessagesDatabaseSwitch {
+
+bool readsBefore(const RawMessageRecord &first, const RawMessageRecord &second)
+{
+    const qint64 firstDate = first.databaseDate.value_or(0);
+    const qint64 secondDate = second.databaseDate.value_or(0);
+    if (firstDate != secondDate)
+        return firstDate < secondDate;
+    return first.messageID < second.messageID;
+}
 
 Plan plan(const QList<DeliveryTask> &tasks, const QList<RawMessageRecord> &records)
 {

@@ -25,8 +25,10 @@ struct Plan {
     bool operator==(const Plan &) const = default;
 };
 
-// `records` are all court messages of the new file.
+// `records` are all court messages of the new file, newest first (as the file reads them newest first).
 Plan plan(const QList<DeliveryTask> &tasks, const QList<RawMessageRecord> &records);
+// Rows in reading order: by raw date, then row ID.
+bool readsBefore(const RawMessageRecord &first, const RawMessageRecord &second);
 // The task with its row IDs moved to the new file; pasted tasks are left as they are.
 void apply(DeliveryTask &task, const Plan &plan);
 
