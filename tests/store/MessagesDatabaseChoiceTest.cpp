@@ -35,7 +35,10 @@ struct CourtMessage {
     int caseNumber = 0;
 };
 
-void writeDatabase(const QString &path, MessagesDatabaseFixture::Journal journal, const QList<CourtMessage> &messages)
+enum class StoredDates { integers, realSeconds };
+
+void writeDatabase(const QString &path, MessagesDatabaseFixture::Journal journal, const QList<CourtMessage> &messages,
+                   StoredDates dates = StoredDates::integers)
 {
     MessagesDatabaseFixture database(path, journal);
     database.addHandle(7, QStringLiteral("12368"));
@@ -48,6 +51,9 @@ void writeDatabase(const QString &path, MessagesDatabaseFixture::Journal journal
                              .date = referenceNanoseconds(message.minute),
                              .text = courtText(message.caseNumber)});
     }
+    // Seconds with a fraction stay real numbers in the integer column.
+    if (dates == StoredDates::realSeconds)
+        database.execute("UPDATE message SET date = date / 1000000000 + 0.25");
 }
 
 QStringList caseNumbersOf(const DeliveryStore &store)
@@ -193,6 +199,26 @@ TEST_F(MessagesDatabaseChoiceTest, SwitchingFilesSkipsAndDuplicatesNothing)
     EXPECT_EQ(store->tasks().size(), 4);
     for (const DeliveryTask &task : store->tasks())
         EXPECT_GE(task.messageID, 50);
+}
+
+// Only the database can order dates stored as real numbers: such a file is read whole, and switches the same.
+TEST_F(MessagesDatabaseChoiceTest, AFileWithDatesStoredAsRealNumbersSwitchesTheSame)
+{
+    awaitTask(store->synchronizeMessages(DeliveryProcessingScope::newMessages));
+    const QString backup = otherFile(QStringLiteral("sms.db"));
+    writeDatabase(backup, MessagesDatabaseFixture::Journal::rollback,
+                  {{.rowID = 50, .minute = 5, .caseNumber = 100},
+                   {.rowID = 51, .minute = 10, .caseNumber = 101},
+                   {.rowID = 52, .minute = 20, .caseNumber = 102},
+                   {.rowID = 53, .minute = 30, .caseNumber = 103}},
+                  StoredDates::realSeconds);
+    awaitTask(store->chooseMessagesDatabase(backup));
+    ASSERT_EQ(store->messagesConnectionState().kind, Kind::available);
+    for (const DeliveryTask &task : store->tasks())
+        EXPECT_EQ(task.messageID, task.caseNumber == caseNumberText(101) ? 51 : 52);
+    awaitTask(store->synchronizeMessages(DeliveryProcessingScope::newMessages));
+    EXPECT_EQ(caseNumbersOf(*store), (QStringList{caseNumberText(100), caseNumberText(101), caseNumberText(102),
+                                                  caseNumberText(103)}));
 }
 
 TEST_F(MessagesDatabaseChoiceTest, TheChoiceWaitsForARunningSync)
