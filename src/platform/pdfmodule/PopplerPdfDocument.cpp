@@ -48,16 +48,17 @@ void preparePopplerOnce()
 std::unique_ptr<PdfDocument> PopplerPdfDocument::open(const QString &path)
 {
     preparePopplerOnce();
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
-    if (!document)
-        return nullptr;
-    return std::make_unique<PopplerPdfDocument>(std::move(document));
+    return opened(Poppler::Document::load(path));
 }
 
 std::unique_ptr<PdfDocument> PopplerPdfDocument::openData(const QByteArray &bytes)
 {
     preparePopplerOnce();
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
+    return opened(Poppler::Document::loadFromData(bytes));
+}
+
+std::unique_ptr<PdfDocument> PopplerPdfDocument::opened(std::unique_ptr<Poppler::Document> document)
+{
     if (!document)
         return nullptr;
     return std::make_unique<PopplerPdfDocument>(std::move(document));

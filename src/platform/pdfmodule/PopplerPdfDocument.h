@@ -33,5 +33,7 @@ public:
     QString producer() const override;
 
 private:
+    static std::unique_ptr<PdfDocument> opened(std::unique_ptr<Poppler::Document> document);
+
     std::unique_ptr<Poppler::Document> m_document;
 };
