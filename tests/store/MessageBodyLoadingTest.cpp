@@ -7,7 +7,10 @@
 #include "model/ReviewTaskActionError.h"
 #include "platform/core/DateFormats.h"
 
+#include <QCoroTimer>
 #include <QDir>
+
+#include <chrono>
 
 namespace {
 
@@ -132,11 +135,47 @@ TEST_F(MessageBodyTest, DeletedRowIsNamedAndTheReloadIsTheRetry)
     EXPECT_EQ(store->messageBodyState(task.id), loaded(QStringLiteral("【某某人民法院】补回")));
 }
 
+// The real database, answering its access check only on a later turn of the event loop, so a load is
+// still under way when the caller looks however fast the read is.
+class LaterMessagesSource final : public CourtMessageDataSource
+{
+public:
+    explicit LaterMessagesSource(std::shared_ptr<CourtMessageDataSource> source)
+        : m_source(std::move(source))
+    {
+    }
+
+    QCoro::Task<MessagesAccess> checkAccess() override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_return co_await m_source->checkAccess();
+    }
+    QCoro::Task<QList<RawMessageRecord>> fetchMessages(std::optional<int> limit,
+                                                       std::optional<MessagesReadCursor> after) override
+    {
+        return m_source->fetchMessages(limit, after);
+    }
+    QCoro::Task<> fetchMessagePages(std::optional<MessagesReadCursor> after,
+                                    std::function<bool(const MessagesPage &)> takePage) override
+    {
+        return m_source->fetchMessagePages(after, std::move(takePage));
+    }
+    QCoro::Task<QList<RawMessageRecord>> fetchMessages(QList<qint64> ids) override
+    {
+        return m_source->fetchMessages(std::move(ids));
+    }
+
+private:
+    std::shared_ptr<CourtMessageDataSource> m_source;
+};
+
 TEST_F(MessageBodyTest, SecondCallWhileLoadingDoesNothing)
 {
     DeliveryTask task = makeTask(1);
     task.messageID = 30;
-    const auto store = folders.makeStore({task});
+    DeliveryStoreServices services = folders.services();
+    services.messagesDataSource = std::make_shared<LaterMessagesSource>(services.messagesDataSource);
+    const auto store = std::make_unique<DeliveryStore>(QList<DeliveryTask>{task}, AppSafetySettings{}, services, true);
     QCoro::Task<> loading = store->loadMessageBody(task.id, false);
     ASSERT_EQ(store->messageBodyState(task.id), MessageBodyLoadState::loading());
     QCoro::Task<> again = store->loadMessageBody(task.id, false);
