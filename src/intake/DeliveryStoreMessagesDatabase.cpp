@@ -1,5 +1,6 @@
 #include "store/DeliveryStore.h"
 
+#include "intake/IntegerDatedPages.h"
 #include "intake/MessagesDataSourceError.h"
 #include "intake/MessagesDatabaseLocation.h"
 #include "intake/MessagesDatabaseSwitch.h"
@@ -69,16 +70,10 @@ QCoro::Task<> DeliveryStore::chooseMessagesDatabase(QString path)
         if (!sameFile) {
             // A page at a time, keeping only what the plan needs of it.
             MessagesDatabaseSwitchPlanner planner(m_tasks);
-            bool integerDates = true;
             // Built in its own statement: GCC 12 destroys a capturing lambda twice inside a co_await expression.
-            QCoro::Task<> readingPages = candidate->fetchMessagePages(std::nullopt, [&](const MessagesPage &page) {
-                integerDates = page.integerDates;
-                if (integerDates)
-                    planner.take(page.records);
-                return integerDates;
-            });
-            co_await whileAlive(readingPages);
-            if (integerDates)
+            QCoro::Task<bool> readingPages = readIntegerDatedPages(
+                *candidate, std::nullopt, [&](const QList<RawMessageRecord> &records) { planner.take(records); });
+            if (co_await whileAlive(readingPages))
                 planned = planner.plan(m_tasks);
             if (!planned) {
                 // Only the database can order dates stored as text or real numbers, and a task that came

@@ -1,6 +1,7 @@
 #include "store/DeliveryStore.h"
 
 #include "intake/CourtMessageDataSource.h"
+#include "intake/IntegerDatedPages.h"
 #include "intake/MessagesDataSourceError.h"
 #include "model/DeliveryTaskPersisting.h"
 #include "model/MessagesSyncCursorPersisting.h"
@@ -91,17 +92,12 @@ QCoro::Task<> DeliveryStore::synchronizeMessages(DeliveryProcessingScope scope)
 
         // A page at a time, each taken before the next is read.
         DeliverySyncReading reading(DeliverySyncReading::RowOrder::unordered, known, candidates, caseRootReady);
-        bool integerDates = true;
         // Built in its own statement: GCC 12 destroys a capturing lambda twice inside a co_await expression.
-        QCoro::Task<> readingPages =
-            m_services.messagesDataSource->fetchMessagePages(cursor, [&](const MessagesPage &page) {
-                integerDates = page.integerDates;
-                if (integerDates)
-                    reading.take(page.records);
-                return integerDates;
-            });
-        co_await whileAlive(readingPages);
-        if (!integerDates) {
+        QCoro::Task<bool> readingPages = readIntegerDatedPages(*m_services.messagesDataSource, cursor,
+                                                               [&](const QList<RawMessageRecord> &records) {
+                                                                   reading.take(records);
+                                                               });
+        if (!co_await whileAlive(readingPages)) {
             // Only the database can order dates stored as text or real numbers: all rows in its order.
             reading = DeliverySyncReading(DeliverySyncReading::RowOrder::newestFirst, known, candidates, caseRootReady);
             reading.take(co_await whileAlive(m_services.messagesDataSource->fetchMessages(std::nullopt, cursor)));
