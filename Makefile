@@ -3,13 +3,16 @@ SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test test-sanitize screenshots install clean
+.PHONY: deps configure build run test test-sanitize bench screenshots install clean
 
 deps:
 	@bash scripts/install-deps
 
+# Optimised as before, without debug information, and compiled a few files per translation unit: a fresh
+# clone's CI has to fit a two-core machine.
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+		-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -20,6 +23,10 @@ run: build
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The benchmark programs, into $(BUILD_DIR)/bench/ (see the README).
+bench: build
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 
 # The program, its desktop entry "泰萨伦", its icons and its AppStream metainfo under $(PREFIX); DESTDIR
 # stages the install elsewhere (make install DESTDIR=/tmp/stage).
@@ -33,15 +40,18 @@ screenshots: build
 	@echo "Screenshots in $(BUILD_DIR)/screenshots"
 
 # Every suite once more under AddressSanitizer and UndefinedBehaviorSanitizer, each in one process, so work
-# one test leaves behind meets the next; suites run side by side, the longest first. Text recognition runs uninstrumented inside Tesseract and takes
-# minutes there, so those few tests are left to the ordinary run. Qt WebEngine's own code allocates and frees
-# with mismatched sizes, which is not ours to act on.
+# one test leaves behind meets the next; suites run side by side, the longest first. Line tables are all the
+# reports need, and the files are compiled a few per translation unit, as above. Text recognition runs
+# uninstrumented inside Tesseract and takes minutes there, so those few tests are left to the ordinary run.
+# Qt WebEngine's own code allocates and frees with mismatched sizes, which is not ours to act on.
 SANITIZE_SUITES = archive documents store hearing matching e2e ui_inbox model app platform \
 	ui_calendar ui_settings ui_dashboard ui_review intake ui_design ui_services
 SANITIZE_SKIP = TextRecognizerTest.*:CaseDirectoryIndexerTest.IndexesARealCaseRoot:CaseDirectoryIndexerTest.SpendsTheRecognitionBudgetOnFoldersInPathOrder:DocumentEvidenceReaderTest.RecognisesAScanOnlyWhenAllowed:DocumentEvidenceReaderTest.TreatsAShortTextLayerAsAScan:DocumentEvidenceReaderTest.CountsRecognitionThatFindsNoNumber:DocumentEvidenceReaderTest.ABlankScanProducesNoText
 
 test-sanitize: deps
-	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARUNE_SANITIZE=ON -DTESSARUNE_BENCHMARKS=OFF >/dev/null
+	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_UNITY_BUILD=ON \
+		-DCMAKE_UNITY_BUILD_BATCH_SIZE=16 \
+		-DTESSARUNE_SANITIZE=ON -DTESSARUNE_BENCHMARKS=OFF >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS) --target tessarune $(addprefix tests_,$(SANITIZE_SUITES))
 	@bash scripts/run-sanitized-suites $(SANITIZE_DIR) $(JOBS) '-$(SANITIZE_SKIP)' $(SANITIZE_SUITES)
 

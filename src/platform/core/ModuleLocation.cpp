@@ -9,8 +9,7 @@ QStringList candidatePaths(const QString &fileName)
 {
     const QString programFolder = QCoreApplication::applicationDirPath();
     return {programFolder + QLatin1Char('/') + fileName,
-            programFolder + QStringLiteral("/" TESSARUNE_MODULE_FOLDER_FROM_PROGRAM "/") + fileName,
-            QStringLiteral(TESSARUNE_BUILD_MODULE_FOLDER "/") + fileName};
+            programFolder + QStringLiteral("/" TESSARUNE_MODULE_FOLDER_FROM_PROGRAM "/") + fileName};
 }
 
 std::unique_ptr<QLibrary> loadFirst(const QStringList &paths)

@@ -1,6 +1,6 @@
 #include "ui/dashboard/RecentDeliveriesSection.h"
 
-#include "ui/dashboard/CardFill.h"
+#include "ui/design/CardFill.h"
 #include "ui/dashboard/DashboardSectionHeading.h"
 #include "ui/dashboard/RecentDeliveries.h"
 #include "ui/dashboard/RecentDeliveriesModel.h"

@@ -1,6 +1,6 @@
 #include "ui/dashboard/StatusColumn.h"
 
-#include "ui/dashboard/CardFill.h"
+#include "ui/design/CardFill.h"
 #include "ui/dashboard/DashboardSectionHeading.h"
 #include "ui/design/AppLabel.h"
 #include "ui/design/Divider.h"

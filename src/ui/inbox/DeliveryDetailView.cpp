@@ -9,6 +9,7 @@
 #include "documents/CourtLinkPolicy.h"
 #include "store/DeliveryStore.h"
 #include "ui/design/AppPalette.h"
+#include "ui/design/CardFill.h"
 #include "ui/design/DestructiveAlert.h"
 #include "ui/design/Divider.h"
 #include "ui/design/LayoutMetricsSource.h"

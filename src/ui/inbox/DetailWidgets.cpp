@@ -4,7 +4,6 @@
 #include "ui/design/AppLabel.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/SymbolIcon.h"
-#include "ui/design/SurfaceCard.h"
 #include "ui/design/SymbolIcons.h"
 
 #include <QHBoxLayout>
@@ -68,16 +67,4 @@ QWidget *smallSpinner(const LayoutMetricsSource &metrics, QWidget *parent)
         spinner->setFixedSize(metrics.metrics().s(36), metrics.metrics().s(6));
     });
     return spinner;
-}
-
-void fillCardHeight(SurfaceCard *card)
-{
-    auto *frame = qobject_cast<QBoxLayout *>(card->layout());
-    if (!frame)
-        return;
-    for (int index = frame->count() - 1; index >= 0; --index) {
-        if (frame->itemAt(index)->spacerItem())
-            delete frame->takeAt(index);
-    }
-    frame->setStretchFactor(card->contentLayout(), 1);
 }

@@ -7,6 +7,7 @@
 #include "ui/design/AppPageTitle.h"
 #include "ui/design/AppPalette.h"
 #include "ui/design/AppSearchField.h"
+#include "ui/design/CardFill.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/SurfaceCard.h"
 #include "ui/design/SymbolIcon.h"

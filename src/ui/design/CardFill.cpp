@@ -1,4 +1,4 @@
-#include "ui/dashboard/CardFill.h"
+#include "ui/design/CardFill.h"
 
 #include "ui/design/SurfaceCard.h"
 
