@@ -1,4 +1,4 @@
-# A unity build compiles a target's files a few at a time in one translation unit, which parses the Qt,
+# A unity build compiles up to sixteen of a target's files in one translation unit, which parses the Qt,
 # QCoro and GoogleTest headers once per batch instead of once per file. The files listed here define
 # file-local names that another file of their target defines too, so they are compiled on their own.
 set(TESSARUNE_OUTSIDE_UNITY_BUILD
@@ -11,15 +11,12 @@ set(TESSARUNE_OUTSIDE_UNITY_BUILD
     src/matching/DeliveryStoreReview.cpp
     src/matching/LocalCaseDirectoryDocumentEvidenceReader.cpp
     src/model/JsonWriter.cpp
-    src/platform/core/ModuleLocation.cpp
     tests/archive/ArchiveSourceResolverTest.cpp
     tests/archive/CaseDocumentArchiverCheckpointTest.cpp
     tests/archive/CaseDocumentArchiverMountTest.cpp
     tests/archive/CaseDocumentArchiverProcessTest.cpp
     tests/archive/CaseDocumentArchiverTest.cpp
     tests/archive/CaseFolderFileOperationsTest.cpp
-    tests/common/AwaitTask.h
-    tests/common/MessagesDatabaseFixture.h
     tests/documents/NativeCourtMessagePDFRendererTest.cpp
     tests/documents/NativeStagedPDFMergerTest.cpp
     tests/documents/SecurePDFStagerTest.cpp
