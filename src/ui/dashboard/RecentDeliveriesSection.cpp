@@ -1,6 +1,5 @@
 #include "ui/dashboard/RecentDeliveriesSection.h"
 
-#include "ui/design/CardFill.h"
 #include "ui/dashboard/DashboardSectionHeading.h"
 #include "ui/dashboard/RecentDeliveries.h"
 #include "ui/dashboard/RecentDeliveriesModel.h"
@@ -8,6 +7,7 @@
 #include "ui/design/AppAppearance.h"
 #include "ui/design/AppFonts.h"
 #include "ui/design/AppLabel.h"
+#include "ui/design/CardFill.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/PlainButton.h"
 #include "ui/design/SurfaceCard.h"

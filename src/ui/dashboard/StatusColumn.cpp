@@ -1,8 +1,8 @@
 #include "ui/dashboard/StatusColumn.h"
 
-#include "ui/design/CardFill.h"
 #include "ui/dashboard/DashboardSectionHeading.h"
 #include "ui/design/AppLabel.h"
+#include "ui/design/CardFill.h"
 #include "ui/design/Divider.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/SurfaceCard.h"
