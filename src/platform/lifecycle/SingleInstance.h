@@ -20,10 +20,10 @@ class SingleInstance final : public QObject
 
 public:
     enum class Claim {
-        primary,          // this launch holds the folder
-        activatedRunning, // another copy holds it and answered the request to come to the front
+        primary,            // this launch holds the folder
+        activatedRunning,   // another copy holds it and answered the request to come to the front
         runningUnreachable, // another copy holds it and did not answer in time
-        unguarded,        // no lock could be made here (folder not writable); the launch goes on as before
+        unguarded,          // no lock could be made (folder not writable); the launch goes on as before
     };
 
     explicit SingleInstance(QString dataFolder, QObject *parent = nullptr);
