@@ -204,10 +204,12 @@ QCoro::Task<CalDAVCalendar> LiveHearingCalendarService::createCalendar(QList<Cal
         throw *failure;
     if (!created || !isManagedICloudCalendar(*created))
         throw HearingCalendarServiceError(Case::readBackFailed);
+    // The colour is an optional CalDAV extension: a server that does not keep it reads back none, and the
+    // calendar is then found again by its identifier only. A colour read back must still be the one set.
     const std::optional<HearingCalendarColor> createdColor = HearingCalendarColor::fromColor(created->color);
-    if (!created->allowsContentModifications || !createdColor || !createdColor->matches(color))
+    if (!created->allowsContentModifications || (createdColor && !createdColor->matches(color)))
         throw HearingCalendarServiceError(Case::verificationFailed, QStringLiteral("新建日历的账户、写入权限或颜色不正确"));
-    rememberManagedCalendar(*created, *createdColor);
+    rememberManagedCalendar(*created, createdColor);
     co_return *created;
 }
 
@@ -370,12 +372,17 @@ std::optional<QString> LiveHearingCalendarService::rememberedCalendarIdentifier(
     return match->identifier;
 }
 
-void LiveHearingCalendarService::rememberManagedCalendar(const CalDAVCalendar &calendar, const HearingCalendarColor &color)
+void LiveHearingCalendarService::rememberManagedCalendar(const CalDAVCalendar &calendar,
+                                                         const std::optional<HearingCalendarColor> &color)
 {
     if (!calendar.source)
         return;
     m_userDefaults->setValue(identifierKey(), calendar.identifier);
-    m_userDefaults->setValue(colorKey(), QVariantList {color.red, color.green, color.blue, color.alpha});
+    // Without a colour no other calendar can be taken for this one by its colour.
+    if (color)
+        m_userDefaults->setValue(colorKey(), QVariantList {color->red, color->green, color->blue, color->alpha});
+    else
+        m_userDefaults->remove(colorKey());
     m_userDefaults->setValue(sourceIdentifierKey(), calendar.source->identifier);
     m_userDefaults->setValue(sourceTitleKey(), calendar.source->title);
     m_userDefaults->sync();

@@ -42,7 +42,8 @@ public:
                                                 const CalDAVCalendar &target, bool existed) const;
     std::optional<QString> rememberedCalendarIdentifier(const QList<CalDAVCalendar> &candidates);
     std::optional<HearingCalendarColor> rememberedCalendarColor() const;
-    void rememberManagedCalendar(const CalDAVCalendar &calendar, const HearingCalendarColor &color);
+    // A calendar whose server keeps no colour is remembered without one.
+    void rememberManagedCalendar(const CalDAVCalendar &calendar, const std::optional<HearingCalendarColor> &color);
 
     // The user-default keys, each a fixed prefix followed by the target calendar's name.
     QString identifierKey() const;

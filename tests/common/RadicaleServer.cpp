@@ -144,3 +144,12 @@ QStringList RadicaleServer::collections() const
 {
     return QDir(userFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
+
+std::optional<QString> RadicaleServer::storedColor(const QString &collection) const
+{
+    const QJsonObject properties =
+        QJsonDocument::fromJson(readTestFile(userFolder() + QLatin1Char('/') + collection + QStringLiteral("/.Radicale.props")))
+            .object();
+    const QString color = properties.value(QStringLiteral("ICAL:calendar-color")).toString();
+    return color.isEmpty() ? std::nullopt : std::optional(color);
+}

@@ -63,7 +63,7 @@ QString courtMessage(const QString &caseNumber, const QString &party, const QStr
 
 } // namespace
 
-EndToEndParts::EndToEndParts()
+EndToEndParts::EndToEndParts(CalDAVServerKind calendarServer)
     : m_hearingDate(QDateTime::currentDateTimeUtc().toTimeZone(DeliveryStore::shanghaiCalendar()).date().addDays(40))
     , m_defaults(std::make_shared<QSettings>(root() + QStringLiteral("/defaults.ini"), QSettings::IniFormat))
 {
@@ -71,16 +71,18 @@ EndToEndParts::EndToEndParts()
         m_startFailure = QStringLiteral("no temporary folder");
         return;
     }
-    if (!RadicaleServer::isInstalled()) {
-        m_startFailure = QStringLiteral("radicale is not installed (scripts/install-deps installs it)");
+    if (!isInstalled(calendarServer)) {
+        m_startFailure = QString::fromLatin1(nameOf(calendarServer))
+                         + QStringLiteral(" is not installed (scripts/install-deps installs it)");
         return;
     }
-    m_startFailure = m_calendarServer.start();
+    m_calendarServer = makeCalDAVTestServer(calendarServer);
+    m_startFailure = m_calendarServer->start();
     if (!m_startFailure.isEmpty())
         return;
-    m_prompt = std::make_shared<FakeAccountPrompt>(CalDAVAccount{.serverURL = m_calendarServer.baseURL(),
-                                                                 .userName = m_calendarServer.userName(),
-                                                                 .password = m_calendarServer.password()});
+    m_prompt = std::make_shared<FakeAccountPrompt>(CalDAVAccount{.serverURL = m_calendarServer->baseURL(),
+                                                                 .userName = m_calendarServer->userName(),
+                                                                 .password = m_calendarServer->password()});
 
     const QString pdfFolder = root() + QStringLiteral("/pdf");
     QDir().mkpath(pdfFolder);
@@ -172,8 +174,8 @@ QDateTime EndToEndParts::bodyOnlyHearingStart() const
 QList<QByteArray> EndToEndParts::calendarEvents() const
 {
     QList<QByteArray> events;
-    for (const QString &collection : m_calendarServer.collections())
-        events.append(m_calendarServer.storedEvents(collection));
+    for (const QString &collection : m_calendarServer->collections())
+        events.append(m_calendarServer->storedEvents(collection));
     return events;
 }
 

@@ -3,7 +3,7 @@
 #include "common/CourtDeliverySite.h"
 #include "common/FakeAccountPrompt.h"
 #include "common/MessagesDatabaseFixture.h"
-#include "common/RadicaleServer.h"
+#include "common/CalDAVTestServer.h"
 #include "platform/calendar/InMemoryCredentialStore.h"
 #include "store/DeliveryStore.h"
 
@@ -19,14 +19,14 @@
 // folder that outlives any store made on it: the data folder "泰萨伦", a Messages database holding one
 // 12368 message, the user defaults, a case root "案件" with a folder for that message's case and one
 // for a pasted message's case, a symbolic link to the case root, the court site serving both
-// deliveries (the first with a summons), and a Radicale server standing in for iCloud.
+// deliveries (the first with a summons), and a CalDAV server (Radicale unless told) standing in for iCloud.
 class EndToEndParts
 {
 public:
     static inline const QString newCaseNumber = QStringLiteral("（2024）京0105民初12345号");
     static inline const QString pastedCaseNumber = QStringLiteral("（2024）京0105民初12346号");
 
-    EndToEndParts();
+    explicit EndToEndParts(CalDAVServerKind calendarServer = CalDAVServerKind::radicale);
     ~EndToEndParts();
     EndToEndParts(const EndToEndParts &) = delete;
     EndToEndParts &operator=(const EndToEndParts &) = delete;
@@ -68,7 +68,7 @@ public:
 private:
     QTemporaryDir m_folder;
     QDate m_hearingDate;
-    RadicaleServer m_calendarServer;
+    std::unique_ptr<CalDAVTestServer> m_calendarServer;
     std::unique_ptr<CourtDeliverySite> m_site;
     std::unique_ptr<MessagesDatabaseFixture> m_messages;
     std::shared_ptr<QSettings> m_defaults;

@@ -94,6 +94,11 @@ QString rowDetail(MainWindowSession &session, const QString &row)
 class MainWindowEndToEndTest : public testing::Test
 {
 protected:
+    explicit MainWindowEndToEndTest(CalDAVServerKind calendarServer = CalDAVServerKind::radicale)
+        : parts(calendarServer)
+    {
+    }
+
     void SetUp() override
     {
         if (!parts.startFailure().isEmpty())
@@ -204,7 +209,20 @@ protected:
     EndToEndParts parts;
 };
 
-TEST_F(MainWindowEndToEndTest, NewMessageRunArchivesTheDeliveryAndWritesItsHearing)
+// The hearing's way into the calendar, on each kind of calendar server.
+class MainWindowCalendarServerTest : public MainWindowEndToEndTest, public testing::WithParamInterface<CalDAVServerKind>
+{
+protected:
+    MainWindowCalendarServerTest()
+        : MainWindowEndToEndTest(GetParam())
+    {
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Servers, MainWindowCalendarServerTest, testing::ValuesIn(calDAVServerKinds()),
+                         [](const testing::TestParamInfo<CalDAVServerKind> &info) { return nameOf(info.param); });
+
+TEST_P(MainWindowCalendarServerTest, NewMessageRunArchivesTheDeliveryAndWritesItsHearing)
 {
     auto session = std::make_unique<MainWindowSession>(parts.makeStore());
     chooseCaseRoot(*session, parts.caseRoot());

@@ -1,4 +1,5 @@
 #include "common/AwaitTask.h"
+#include "common/CalDAVTestServer.h"
 #include "common/FakeAccountPrompt.h"
 #include "common/RadicaleServer.h"
 
@@ -135,7 +136,69 @@ TEST_F(CalDAVEventStoreTest, PlainHttpOffLoopbackAndUnreachableServersFail)
     EXPECT_TRUE(credentials->passwords().isEmpty());
 }
 
-TEST_F(CalDAVEventStoreTest, SavedEventReadsBackWithAlarmsAndGuardsAgainstStaleWrites)
+TEST_F(CalDAVEventStoreTest, CalendarsReportTheirWriteRights)
+{
+    server.addCalendar(QStringLiteral("mine"), QStringLiteral("开庭"), QColor(QStringLiteral("#1E7AF5")));
+    server.addCalendar(QStringLiteral("readonly-shared"), QStringLiteral("开庭"), std::nullopt);
+    auto store = makeStore();
+    ASSERT_TRUE(awaitTask(store->requestFullAccessToEvents()));
+    const QList<CalDAVCalendar> calendars = awaitTask(store->calendars());
+    ASSERT_EQ(calendars.size(), 2);
+    const auto byName = [&](const QString &collection) {
+        const auto found = std::find_if(calendars.begin(), calendars.end(), [&](const CalDAVCalendar &calendar) {
+            return calendar.identifier == server.calendarURL(collection);
+        });
+        return found == calendars.end() ? CalDAVCalendar {} : *found;
+    };
+    const CalDAVCalendar mine = byName(QStringLiteral("mine"));
+    const CalDAVCalendar shared = byName(QStringLiteral("readonly-shared"));
+    EXPECT_TRUE(mine.allowsContentModifications);
+    EXPECT_EQ(mine.color, QColor(QStringLiteral("#1E7AF5")));
+    EXPECT_EQ(shared.title, QStringLiteral("开庭"));
+    EXPECT_FALSE(shared.allowsContentModifications);
+    EXPECT_FALSE(shared.color);
+    EXPECT_EQ(awaitTask(store->defaultCalendarForNewEvents())->identifier, mine.identifier);
+}
+
+TEST_F(CalDAVEventStoreTest, RevokedPasswordAsksForAccessAgain)
+{
+    auto store = makeStore();
+    ASSERT_TRUE(awaitTask(store->requestFullAccessToEvents()));
+    server.setPassword(QStringLiteral("changed"));
+    auto later = makeStore();
+    EXPECT_EQ(errorCaseOf([&] { awaitTask(later->calendars()); }), CalendarStoreError::Case::credentialsRejected);
+    EXPECT_EQ(later->authorizationStatus(), CalendarAuthorizationStatus::notDetermined);
+    EXPECT_EQ(errorCaseOf([&] { awaitTask(store->calendars()); }), CalendarStoreError::Case::notSignedIn);
+}
+
+// The same calls on each kind of server.
+class CalDAVServerEventStoreTest : public testing::TestWithParam<CalDAVServerKind>
+{
+protected:
+    void SetUp() override
+    {
+        if (!isInstalled(GetParam()))
+            GTEST_SKIP() << nameOf(GetParam()) << " is not installed (scripts/install-deps installs it)";
+        server = makeCalDAVTestServer(GetParam());
+        ASSERT_EQ(server->start(), QString());
+        settings = std::make_shared<QSettings>(settingsFolder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        prompt = std::make_shared<FakeAccountPrompt>(
+            CalDAVAccount {.serverURL = server->baseURL(), .userName = server->userName(), .password = server->password()});
+    }
+
+    std::unique_ptr<CalDAVEventStore> makeStore()
+    {
+        return std::make_unique<CalDAVEventStore>(credentials, prompt, CalDAVStoreOptions {.settings = settings});
+    }
+
+    std::unique_ptr<CalDAVTestServer> server;
+    QTemporaryDir settingsFolder;
+    std::shared_ptr<QSettings> settings;
+    std::shared_ptr<InMemoryCredentialStore> credentials = std::make_shared<InMemoryCredentialStore>();
+    std::shared_ptr<FakeAccountPrompt> prompt;
+};
+
+TEST_P(CalDAVServerEventStoreTest, SavedEventReadsBackWithAlarmsAndGuardsAgainstStaleWrites)
 {
     auto store = makeStore();
     ASSERT_TRUE(awaitTask(store->requestFullAccessToEvents()));
@@ -145,8 +208,12 @@ TEST_F(CalDAVEventStoreTest, SavedEventReadsBackWithAlarmsAndGuardsAgainstStaleW
     ASSERT_TRUE(calendar);
     EXPECT_EQ(calendar->title, QStringLiteral("开庭"));
     EXPECT_TRUE(calendar->allowsContentModifications);
-    ASSERT_TRUE(calendar->color);
-    EXPECT_EQ(CalDAVEventStore::colorText(*calendar->color), QStringLiteral("#E03845FF"));
+    // The colour is an extension: read back as set where the server keeps it, else none.
+    const std::optional<QString> storedColor = server->storedColor(identifier.section(QLatin1Char('/'), -2, -2));
+    EXPECT_EQ(calendar->color.has_value(), storedColor.has_value());
+    if (calendar->color) {
+        EXPECT_EQ(CalDAVEventStore::colorText(*calendar->color), QStringLiteral("#E03845FF"));
+    }
 
     const QDateTime start(QDate(2024, 3, 5), QTime(14, 30), QTimeZone("Asia/Shanghai"));
     CalDAVEvent event;
@@ -185,39 +252,7 @@ TEST_F(CalDAVEventStoreTest, SavedEventReadsBackWithAlarmsAndGuardsAgainstStaleW
     EXPECT_EQ(errorCaseOf([&] { awaitTask(store->saveEvent(*readBack)); }), CalendarStoreError::Case::serverRefused);
 }
 
-TEST_F(CalDAVEventStoreTest, CalendarsReportTheirWriteRights)
-{
-    server.addCalendar(QStringLiteral("mine"), QStringLiteral("开庭"), QColor(QStringLiteral("#1E7AF5")));
-    server.addCalendar(QStringLiteral("readonly-shared"), QStringLiteral("开庭"), std::nullopt);
-    auto store = makeStore();
-    ASSERT_TRUE(awaitTask(store->requestFullAccessToEvents()));
-    const QList<CalDAVCalendar> calendars = awaitTask(store->calendars());
-    ASSERT_EQ(calendars.size(), 2);
-    const auto byName = [&](const QString &collection) {
-        const auto found = std::find_if(calendars.begin(), calendars.end(), [&](const CalDAVCalendar &calendar) {
-            return calendar.identifier == server.calendarURL(collection);
-        });
-        return found == calendars.end() ? CalDAVCalendar {} : *found;
-    };
-    const CalDAVCalendar mine = byName(QStringLiteral("mine"));
-    const CalDAVCalendar shared = byName(QStringLiteral("readonly-shared"));
-    EXPECT_TRUE(mine.allowsContentModifications);
-    EXPECT_EQ(mine.color, QColor(QStringLiteral("#1E7AF5")));
-    EXPECT_EQ(shared.title, QStringLiteral("开庭"));
-    EXPECT_FALSE(shared.allowsContentModifications);
-    EXPECT_FALSE(shared.color);
-    EXPECT_EQ(awaitTask(store->defaultCalendarForNewEvents())->identifier, mine.identifier);
-}
-
-TEST_F(CalDAVEventStoreTest, RevokedPasswordAsksForAccessAgain)
-{
-    auto store = makeStore();
-    ASSERT_TRUE(awaitTask(store->requestFullAccessToEvents()));
-    server.setPassword(QStringLiteral("changed"));
-    auto later = makeStore();
-    EXPECT_EQ(errorCaseOf([&] { awaitTask(later->calendars()); }), CalendarStoreError::Case::credentialsRejected);
-    EXPECT_EQ(later->authorizationStatus(), CalendarAuthorizationStatus::notDetermined);
-    EXPECT_EQ(errorCaseOf([&] { awaitTask(store->calendars()); }), CalendarStoreError::Case::notSignedIn);
-}
+INSTANTIATE_TEST_SUITE_P(Servers, CalDAVServerEventStoreTest, testing::ValuesIn(calDAVServerKinds()),
+                         [](const testing::TestParamInfo<CalDAVServerKind> &info) { return nameOf(info.param); });
 
 } // namespace

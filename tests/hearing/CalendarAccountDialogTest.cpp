@@ -1,12 +1,17 @@
 #include "common/AwaitTask.h"
 
 #include "common/TestSupport.h"
+#include "platform/calendar/CalDAVEventStore.h"
 #include "platform/calendar/CalendarAccountDialog.h"
+#include "platform/calendar/CalendarAccountSettings.h"
 #include "platform/calendar/DialogCalendarAccountPrompt.h"
+#include "platform/calendar/InMemoryCredentialStore.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -84,4 +89,61 @@ TEST(CalendarAccountDialogTest, ParentWindowClosingWhileTheDialogIsOpenEndsThePr
     EXPECT_EQ(openDialog(), nullptr);
 }
 
+// "连接日历" again while an account is connected: the dialog opens on that account, in its words.
+struct PrefillRow {
+    const char *name;
+    const char *server; // nullptr: no account connected
+    const char *userName;
+    const char *shownServer;
+    const char *userPlaceholder;
+    const char *passwordLabel;
+    const char *explanation;
+};
+
+const PrefillRow prefillRows[] = {
+    {"noAccount", nullptr, "", "https://caldav.icloud.com/", "Apple ID", "App 专用密码",
+     "泰萨伦需要完全访问你的 iCloud 日历，才能查重并写入开庭日程。密码只保存在系统密钥环中。"},
+    {"iCloudAccount", "https://p07-caldav.icloud.com/", "someone@icloud.com", "https://p07-caldav.icloud.com/",
+     "Apple ID", "App 专用密码", "泰萨伦需要完全访问你的 iCloud 日历，才能查重并写入开庭日程。密码只保存在系统密钥环中。"},
+    {"loopbackServer", "http://127.0.0.1:5232/", "alice", "http://127.0.0.1:5232/", "账户名", "密码",
+     "泰萨伦需要完全访问你在 127.0.0.1 的日历，才能查重并写入开庭日程。密码只保存在系统密钥环中。"},
+    {"otherServer", "https://dav.example.org/remote.php/dav/", "bob", "https://dav.example.org/remote.php/dav/", "账户名",
+     "密码", "泰萨伦需要完全访问你在 dav.example.org 的日历，才能查重并写入开庭日程。密码只保存在系统密钥环中。"},
+};
+
+class CalendarAccountPrefillTest : public testing::TestWithParam<PrefillRow> {};
+
 } // namespace
+
+TEST_P(CalendarAccountPrefillTest, ReconnectingOpensTheDialogOnTheConnectedAccount)
+{
+    const PrefillRow &row = GetParam();
+    QTemporaryDir folder;
+    auto settings = std::make_shared<QSettings>(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    if (row.server)
+        CalendarAccountSettings(*settings).rememberAccount(CalDAVAccount {.serverURL = QString::fromUtf8(row.server),
+                                                                          .userName = QString::fromUtf8(row.userName),
+                                                                          .password = {}},
+                                                           CalendarAuthorizationStatus::fullAccess);
+    CalDAVEventStore store(std::make_shared<InMemoryCredentialStore>(), std::make_shared<DialogCalendarAccountPrompt>(),
+                           CalDAVStoreOptions {.settings = settings});
+
+    QStringList shown;
+    QTimer::singleShot(0, [&shown] {
+        CalendarAccountDialog *dialog = openDialog();
+        ASSERT_NE(dialog, nullptr);
+        for (const char *name : {"calendarServerField", "calendarUserField"})
+            shown.append(dialog->findChild<QLineEdit *>(QString::fromLatin1(name))->text());
+        shown.append(dialog->findChild<QLineEdit *>(QStringLiteral("calendarUserField"))->placeholderText());
+        for (const char *name : {"calendarPasswordLabel", "calendarAccountExplanation"})
+            shown.append(dialog->findChild<QLabel *>(QString::fromLatin1(name))->text());
+        button(dialog, QStringLiteral("不允许"))->click();
+    });
+    EXPECT_FALSE(awaitTask(store.reconnect()));
+    EXPECT_EQ(shown, (QStringList {QString::fromUtf8(row.shownServer), QString::fromUtf8(row.userName),
+                                   QString::fromUtf8(row.userPlaceholder), QString::fromUtf8(row.passwordLabel),
+                                   QString::fromUtf8(row.explanation)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CalendarAccountPrefillTest, testing::ValuesIn(prefillRows),
+                         [](const testing::TestParamInfo<PrefillRow> &info) { return info.param.name; });

@@ -48,7 +48,7 @@ TEST(CalendarAccountDialogTextsTest, AnICloudServerKeepsItsWordsAndAnyOtherReads
                   .userPlaceholder = QStringLiteral("Apple ID"),
                   .passwordLabel = QStringLiteral("App 专用密码"),
                   .passwordPlaceholder = QStringLiteral("在 appleid.apple.com 生成的 App 专用密码"),
-                  .explanation = QStringLiteral("Tessarune 需要完全访问你的 iCloud 日历，才能查重并写入开庭日程。"
+                  .explanation = QStringLiteral("泰萨伦需要完全访问你的 iCloud 日历，才能查重并写入开庭日程。"
                                                 "密码只保存在系统密钥环中。")}));
     for (const QString &server : {QStringLiteral("http://127.0.0.1:5232/"), QStringLiteral("https://dav.example.org/cal")}) {
         const CalendarAccountDialogTexts texts = CalendarAccountDialogTexts::forServer(server);

@@ -1,4 +1,5 @@
 #include "common/AwaitTask.h"
+#include "common/CalDAVTestServer.h"
 #include "common/FakeAccountPrompt.h"
 #include "common/RadicaleServer.h"
 
@@ -12,8 +13,6 @@
 #include "platform/calendar/CalendarStoreError.h"
 #include "platform/calendar/InMemoryCredentialStore.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -77,13 +76,6 @@ protected:
         return Case::saveFailed;
     }
 
-    QJsonObject calendarProperties(const QString &collection) const
-    {
-        return QJsonDocument::fromJson(readTestFile(server.userFolder() + QLatin1Char('/') + collection
-                                                    + QStringLiteral("/.Radicale.props")))
-            .object();
-    }
-
     QString collectionOf(const QString &identifier) const
     {
         return identifier.section(QLatin1Char('/'), -2, -2);
@@ -98,39 +90,6 @@ protected:
     std::unique_ptr<LiveHearingCalendarService> service;
 };
 
-TEST_F(LiveHearingCalendarServiceTest, FirstWriteCreatesTheCalendarAndTheEventWithBothAlarms)
-{
-    grantAccess();
-    const HearingCalendarWriteResult result = add();
-
-    EXPECT_EQ(result.outcome, HearingCalendarWriteResult::Outcome::created);
-    EXPECT_EQ(result.calendarName, QStringLiteral("开庭"));
-    EXPECT_EQ(result.calendarSource, QStringLiteral("iCloud"));
-    EXPECT_EQ(result.title, QStringLiteral("开庭：（2024）京0105民初12345号 民间借贷纠纷"));
-    EXPECT_EQ(result.startAt, *summons().startAt);
-    EXPECT_EQ(result.location, QStringLiteral("北京市朝阳区人民法院 第一法庭"));
-    EXPECT_EQ(result.alarmOffsets, (QList<double> {-604800, -86400}));
-
-    // The server's own files hold the new calendar in palette colour 1 and the event with its alarms.
-    const QStringList collections = server.collections();
-    ASSERT_EQ(collections.size(), 1);
-    const QJsonObject properties = calendarProperties(collections.first());
-    EXPECT_EQ(properties.value(QStringLiteral("D:displayname")).toString(), QStringLiteral("开庭"));
-    EXPECT_EQ(properties.value(QStringLiteral("ICAL:calendar-color")).toString(), QStringLiteral("#E03845FF"));
-    const QList<QByteArray> events = server.storedEvents(collections.first());
-    ASSERT_EQ(events.size(), 1);
-    EXPECT_EQ(events.first().count("BEGIN:VALARM"), 2);
-    EXPECT_TRUE(events.first().contains("TRIGGER:-P7D")) << events.first().toStdString();
-    EXPECT_TRUE(events.first().contains("TRIGGER:-P1D")) << events.first().toStdString();
-    EXPECT_TRUE(events.first().contains("DTSTART:20240305T063000Z")) << events.first().toStdString();
-
-    EXPECT_EQ(collectionOf(settings->value(service->identifierKey()).toString()), collections.first());
-    EXPECT_EQ(service->rememberedCalendarColor(), HearingCalendarColor::fromColor(QColor(QStringLiteral("#E03845"))));
-    EXPECT_EQ(settings->value(service->sourceTitleKey()).toString(), QStringLiteral("iCloud"));
-    EXPECT_EQ(settings->value(service->sourceIdentifierKey()).toString(), server.baseURL() + QStringLiteral("alice/"));
-    EXPECT_TRUE(service->sourceTitleKey().endsWith(QStringLiteral("Title.开庭")));
-}
-
 // The service and its event store go while the server is asked: the write ends without coming back
 // into either, and nothing is written.
 TEST_F(LiveHearingCalendarServiceTest, GoneWhileTheServerIsAskedTheWriteEndsWithoutComingBack)
@@ -141,23 +100,6 @@ TEST_F(LiveHearingCalendarServiceTest, GoneWhileTheServerIsAskedTheWriteEndsWith
     service.reset();
     EXPECT_TRUE(awaitTask(std::move(ending)));
     EXPECT_TRUE(server.collections().isEmpty());
-}
-
-TEST_F(LiveHearingCalendarServiceTest, SecondWriteOfTheSameHearingReusesTheEvent)
-{
-    grantAccess();
-    const HearingCalendarWriteResult first = add();
-    CourtSummonsInformation changed = summons();
-    changed.venue = QStringLiteral("第三法庭");
-    const HearingCalendarWriteResult second = add(changed);
-
-    EXPECT_EQ(second.outcome, HearingCalendarWriteResult::Outcome::alreadyExists);
-    EXPECT_EQ(second.eventIdentifier, first.eventIdentifier);
-    EXPECT_EQ(second.location, QStringLiteral("北京市朝阳区人民法院 第三法庭"));
-    ASSERT_EQ(server.collections().size(), 1);
-    const QList<QByteArray> events = server.storedEvents(server.collections().first());
-    ASSERT_EQ(events.size(), 1);
-    EXPECT_EQ(events.first().count("BEGIN:VALARM"), 2);
 }
 
 TEST_F(LiveHearingCalendarServiceTest, OverlappingWritesTakeTurnsAndMakeOneEvent)
@@ -205,7 +147,7 @@ TEST_F(LiveHearingCalendarServiceTest, TwoWritableNamesakesWithoutMemoryMakeAThi
     EXPECT_NE(created, QStringLiteral("second"));
     EXPECT_EQ(server.collections().size(), 3);
     // Palette entry 9 lies farthest from entries 1 and 2.
-    EXPECT_EQ(calendarProperties(created).value(QStringLiteral("ICAL:calendar-color")).toString(), QStringLiteral("#4FAB21FF"));
+    EXPECT_EQ(server.storedColor(created), QStringLiteral("#4FAB21FF"));
 
     // Now remembered, the new calendar is reused although three namesakes exist.
     const HearingCalendarWriteResult again = add();
@@ -286,5 +228,94 @@ TEST_F(LiveHearingCalendarServiceTest, WrongPasswordEndsInThePermissionState)
     EXPECT_EQ(permission->authorizationStatus(), CalendarAuthorizationStatus::notDetermined);
     EXPECT_EQ(CalendarConnectionReading::forStatus(permission->authorizationStatus()).state, ServiceConnectionState::notChecked());
 }
+
+// The same writes on each kind of server: one that keeps the calendar's colour and one that does not.
+class LiveHearingCalendarServerTest : public testing::TestWithParam<CalDAVServerKind>
+{
+protected:
+    void SetUp() override
+    {
+        if (!isInstalled(GetParam()))
+            GTEST_SKIP() << nameOf(GetParam()) << " is not installed (scripts/install-deps installs it)";
+        server = makeCalDAVTestServer(GetParam());
+        ASSERT_EQ(server->start(), QString());
+        settings = std::make_shared<QSettings>(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        prompt = std::make_shared<FakeAccountPrompt>(
+            CalDAVAccount {.serverURL = server->baseURL(), .userName = server->userName(), .password = server->password()});
+        LiveCalendarPermissionService permission(makeStore());
+        ASSERT_TRUE(awaitTask(permission.requestAccess()));
+    }
+
+    // A service as a new run makes it: its own event store on the same account and user defaults.
+    std::unique_ptr<LiveHearingCalendarService> makeService()
+    {
+        return std::make_unique<LiveHearingCalendarService>(makeStore(), QStringLiteral("开庭"), settings);
+    }
+
+    std::shared_ptr<CalDAVEventStore> makeStore()
+    {
+        return std::make_shared<CalDAVEventStore>(
+            credentials, prompt, CalDAVStoreOptions {.settings = settings, .iCloudDomain = QStringLiteral("127.0.0.1")});
+    }
+
+    std::unique_ptr<CalDAVTestServer> server;
+    QTemporaryDir folder;
+    std::shared_ptr<QSettings> settings;
+    std::shared_ptr<InMemoryCredentialStore> credentials = std::make_shared<InMemoryCredentialStore>();
+    std::shared_ptr<FakeAccountPrompt> prompt;
+};
+
+TEST_P(LiveHearingCalendarServerTest, FirstWriteCreatesTheCalendarAndALaterRunReusesItsEvent)
+{
+    const HearingCalendarWriteResult result =
+        awaitTask(makeService()->addHearingEvent(summons(), receivedAt, QStringLiteral("https://sfpt.example.cn/d/1")));
+
+    EXPECT_EQ(result.outcome, HearingCalendarWriteResult::Outcome::created);
+    EXPECT_EQ(result.calendarName, QStringLiteral("开庭"));
+    EXPECT_EQ(result.calendarSource, QStringLiteral("iCloud"));
+    EXPECT_EQ(result.title, QStringLiteral("开庭：（2024）京0105民初12345号 民间借贷纠纷"));
+    EXPECT_EQ(result.startAt, *summons().startAt);
+    EXPECT_EQ(result.location, QStringLiteral("北京市朝阳区人民法院 第一法庭"));
+    EXPECT_EQ(result.alarmOffsets, (QList<double> {-604800, -86400}));
+
+    // The server's own files hold the new calendar and the event with its alarms.
+    const QStringList collections = server->collections();
+    ASSERT_EQ(collections.size(), 1);
+    const QList<QByteArray> events = server->storedEvents(collections.first());
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events.first().count("BEGIN:VALARM"), 2);
+    EXPECT_TRUE(events.first().contains("TRIGGER:-P7D")) << events.first().toStdString();
+    EXPECT_TRUE(events.first().contains("TRIGGER:-P1D")) << events.first().toStdString();
+    EXPECT_TRUE(events.first().contains("DTSTART:20240305T063000Z")) << events.first().toStdString();
+
+    // Palette colour 1 is remembered where the server keeps it; otherwise the calendar is known by its
+    // identifier alone.
+    LiveHearingCalendarService reader(makeStore(), QStringLiteral("开庭"), settings);
+    EXPECT_EQ(settings->value(reader.identifierKey()).toString(), server->calendarURL(collections.first()));
+    const std::optional<QString> storedColor = server->storedColor(collections.first());
+    if (storedColor) {
+        EXPECT_EQ(*storedColor, QStringLiteral("#E03845FF"));
+        EXPECT_EQ(reader.rememberedCalendarColor(), HearingCalendarColor::fromColor(QColor(QStringLiteral("#E03845"))));
+    } else {
+        EXPECT_FALSE(settings->contains(reader.colorKey()));
+    }
+    EXPECT_EQ(settings->value(reader.sourceTitleKey()).toString(), QStringLiteral("iCloud"));
+
+    // A later run writes the same hearing with a new venue into the same event.
+    CourtSummonsInformation changed = summons();
+    changed.venue = QStringLiteral("第三法庭");
+    const HearingCalendarWriteResult second =
+        awaitTask(makeService()->addHearingEvent(changed, receivedAt, QStringLiteral("https://sfpt.example.cn/d/1")));
+    EXPECT_EQ(second.outcome, HearingCalendarWriteResult::Outcome::alreadyExists);
+    EXPECT_EQ(second.eventIdentifier, result.eventIdentifier);
+    EXPECT_EQ(second.location, QStringLiteral("北京市朝阳区人民法院 第三法庭"));
+    EXPECT_EQ(server->collections(), collections);
+    const QList<QByteArray> rewritten = server->storedEvents(collections.first());
+    ASSERT_EQ(rewritten.size(), 1);
+    EXPECT_EQ(rewritten.first().count("BEGIN:VALARM"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, LiveHearingCalendarServerTest, testing::ValuesIn(calDAVServerKinds()),
+                         [](const testing::TestParamInfo<CalDAVServerKind> &info) { return nameOf(info.param); });
 
 } // namespace

@@ -10,23 +10,28 @@
 
 namespace {
 
+using Outcome = CalendarApplicationOpener::Outcome;
+
 struct OpenerRow {
     const char *name;
     bool hasHandler;
     bool launcherStarts;
     const char *accountServer;
-    const char *expectedWebCalendar; // nullptr: none opened
-    bool expectedOpened;
+    const char *expectedWebCalendar; // nullptr: none tried
+    Outcome expected;
+    bool webOpens = true;
 };
 
 const OpenerRow openerRows[] = {
-    {"desktopHandlerWins", true, true, "https://caldav.icloud.com/", nullptr, true},
-    {"noHandlerICloudWeb", false, false, "https://p42-caldav.icloud.com/", "https://www.icloud.com/calendar/", true},
-    {"noHandlerICloudChina", false, false, "https://caldav.icloud.com.cn/", "https://www.icloud.com.cn/calendar/", true},
-    {"handlerFailsFallsBackToWeb", true, false, "https://caldav.icloud.com/", "https://www.icloud.com/calendar/", true},
-    {"noHandlerOtherServerOpensNothing", false, false, "https://cloud.example.org/remote.php/dav/", nullptr, false},
-    {"noHandlerNoAccountOpensNothing", false, false, "", nullptr, false},
-    {"lookalikeHostIsNotICloud", false, false, "https://icloud.com.evil.example/", nullptr, false},
+    {"desktopHandlerWins", true, true, "https://caldav.icloud.com/", nullptr, Outcome::opened},
+    {"noHandlerICloudWeb", false, false, "https://p42-caldav.icloud.com/", "https://www.icloud.com/calendar/", Outcome::opened},
+    {"noHandlerICloudChina", false, false, "https://caldav.icloud.com.cn/", "https://www.icloud.com.cn/calendar/", Outcome::opened},
+    {"handlerFailsFallsBackToWeb", true, false, "https://caldav.icloud.com/", "https://www.icloud.com/calendar/", Outcome::opened},
+    {"noHandlerWebFails", false, false, "https://caldav.icloud.com/", "https://www.icloud.com/calendar/", Outcome::failed, false},
+    {"noHandlerOtherServerHasNoApplication", false, false, "https://cloud.example.org/remote.php/dav/", nullptr, Outcome::noApplication},
+    {"noHandlerNoAccountHasNoApplication", false, false, "", nullptr, Outcome::noApplication},
+    {"lookalikeHostIsNotICloud", false, false, "https://icloud.com.evil.example/", nullptr, Outcome::noApplication},
+    {"handlerFailsOtherServer", true, false, "https://cloud.example.org/remote.php/dav/", nullptr, Outcome::failed},
 };
 
 class CalendarApplicationOpenerTest : public testing::TestWithParam<OpenerRow> {};
@@ -51,7 +56,7 @@ TEST_P(CalendarApplicationOpenerTest, OpensWhatTheDesktopAndTheAccountAllow)
         },
         [&](const QUrl &url) {
             opened.append(url);
-            return true;
+            return row.webOpens;
         });
 
     // Both ways of opening, at once and with the handler looked up off the main thread, agree.
@@ -59,12 +64,13 @@ TEST_P(CalendarApplicationOpenerTest, OpensWhatTheDesktopAndTheAccountAllow)
         launched.clear();
         opened.clear();
         const QUrl server(QString::fromUtf8(row.accountServer));
-        const bool result = inBackground ? QCoro::waitFor(opener.openInBackground(server)) : opener.open(server);
-        EXPECT_EQ(result, row.expectedOpened) << inBackground;
-        if (row.expectedWebCalendar)
+        const Outcome result = inBackground ? QCoro::waitFor(opener.openInBackground(server)) : opener.open(server);
+        EXPECT_EQ(result, row.expected) << inBackground;
+        if (row.expectedWebCalendar) {
             EXPECT_EQ(opened, QList<QUrl>{QUrl(QString::fromUtf8(row.expectedWebCalendar))});
-        else
+        } else {
             EXPECT_TRUE(opened.isEmpty());
+        }
         EXPECT_EQ(launched.isEmpty(), !row.hasHandler);
     }
 }

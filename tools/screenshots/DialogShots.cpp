@@ -1,6 +1,7 @@
 #include "ScreenshotRegistry.h"
 
 #include "app/QuitWarning.h"
+#include "platform/calendar/CalendarAccountDialog.h"
 #include "store/DeliveryStore.h"
 #include "ui/design/ChoicePanel.h"
 #include "ui/design/DestructiveAlert.h"
@@ -39,6 +40,21 @@ const ScreenshotRegistration quitQuestionShot(
     QStringLiteral("quitQuestion"), ScreenshotFrame::natural, [](DeliveryStore &, LayoutMetricsSource &) -> QWidget * {
         const QuitWarning warning = *quitWarning({.isDownloading = true});
         return new DestructiveAlert(warning.question, warning.message, warning.actionTitle);
+    });
+
+// The calendar account dialog before any account (iCloud's server and words), and on another server.
+const ScreenshotRegistration calendarAccountShot(
+    QStringLiteral("calendarAccountDialog"), ScreenshotFrame::natural, [](DeliveryStore &, LayoutMetricsSource &) -> QWidget * {
+        return new CalendarAccountDialog(
+            {.serverURL = QStringLiteral("https://caldav.icloud.com/"), .userName = {}, .password = {}});
+    });
+
+const ScreenshotRegistration calendarAccountOtherServerShot(
+    QStringLiteral("calendarAccountDialogOtherServer"), ScreenshotFrame::natural,
+    [](DeliveryStore &, LayoutMetricsSource &) -> QWidget * {
+        return new CalendarAccountDialog({.serverURL = QStringLiteral("https://dav.example.org/remote.php/dav/"),
+                                          .userName = QStringLiteral("zhangsan"),
+                                          .password = {}});
     });
 
 } // namespace

@@ -93,6 +93,11 @@ QCoro::Task<CalDAVReply> CalDAVConnection::send(QByteArray method, QUrl url, QBy
             throw CalendarStoreError(CalendarStoreError::Case::invalidResponse,
                                      QStringLiteral("回应超过 %1 MiB").arg(maximumReplyByteCount >> 20));
 
+        // Qt ends a transfer that stays silent past its time-out as cancelled, in English; nothing else
+        // cancels it here.
+        if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
+            throw CalendarStoreError(CalendarStoreError::Case::timedOut,
+                                     QString::number((m_timeoutMilliseconds + 999) / 1000));
         const int statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (statusCode == 0)
             throw CalendarStoreError(CalendarStoreError::Case::unreachable, reply->errorString());

@@ -18,6 +18,11 @@ CalendarAccountDialog::CalendarAccountDialog(const CalDAVAccount &suggested, QWi
     , m_passwordLabel(new QLabel(this))
 {
     setWindowTitle(QStringLiteral("允许访问日历"));
+    m_server->setObjectName(QStringLiteral("calendarServerField"));
+    m_user->setObjectName(QStringLiteral("calendarUserField"));
+    m_password->setObjectName(QStringLiteral("calendarPasswordField"));
+    m_explanation->setObjectName(QStringLiteral("calendarAccountExplanation"));
+    m_passwordLabel->setObjectName(QStringLiteral("calendarPasswordLabel"));
     m_password->setEchoMode(QLineEdit::Password);
     m_explanation->setWordWrap(true);
 

@@ -20,6 +20,8 @@ QString CalendarStoreError::messageFor(Case errorCase, const QString &detail)
         return QStringLiteral("日历服务器把请求指向了账户以外的地址，已拒绝：%1").arg(detail);
     case Case::unreachable:
         return QStringLiteral("无法连接日历服务器：%1").arg(detail);
+    case Case::timedOut:
+        return QStringLiteral("无法连接日历服务器：服务器未在 %1 秒内响应").arg(detail);
     case Case::serverRefused:
         return QStringLiteral("日历服务器拒绝了请求：%1").arg(detail);
     case Case::invalidResponse:

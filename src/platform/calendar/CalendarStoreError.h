@@ -12,6 +12,8 @@ public:
         insecureServer,
         untrustedLocation,
         unreachable,
+        // Connected, but no answer within the time-out; the detail is the time-out in seconds.
+        timedOut,
         serverRefused,
         invalidResponse,
         keyringUnavailable,

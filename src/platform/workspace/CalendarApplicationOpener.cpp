@@ -52,12 +52,12 @@ CalendarApplicationOpener::CalendarApplicationOpener(HandlerLookup handlerLookup
 {
 }
 
-bool CalendarApplicationOpener::open(const QUrl &accountServer) const
+CalendarApplicationOpener::Outcome CalendarApplicationOpener::open(const QUrl &accountServer) const
 {
     return openWith(m_handlerLookup ? m_handlerLookup() : std::nullopt, accountServer, m_launcher, m_openURL);
 }
 
-QCoro::Task<bool> CalendarApplicationOpener::openInBackground(QUrl accountServer) const
+QCoro::Task<CalendarApplicationOpener::Outcome> CalendarApplicationOpener::openInBackground(QUrl accountServer) const
 {
     const HandlerLookup lookup = m_handlerLookup;
     const Launcher launcher = m_launcher;
@@ -68,21 +68,22 @@ QCoro::Task<bool> CalendarApplicationOpener::openInBackground(QUrl accountServer
     co_return openWith(handler, accountServer, launcher, openURL);
 }
 
-bool CalendarApplicationOpener::openWith(const std::optional<QString> &handler, const QUrl &accountServer,
-                                         const Launcher &launcher, const URLOpener &openURL)
+CalendarApplicationOpener::Outcome CalendarApplicationOpener::openWith(const std::optional<QString> &handler,
+                                                                      const QUrl &accountServer, const Launcher &launcher,
+                                                                      const URLOpener &openURL)
 {
     if (handler && launcher) {
         const QString path = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, *handler);
         if (!path.isEmpty() && launcher(QStringLiteral("gio"), {QStringLiteral("launch"), path}))
-            return true;
+            return Outcome::opened;
         QString applicationID = *handler;
         applicationID.chop(int(qstrlen(".desktop")));
         if (launcher(QStringLiteral("gtk-launch"), {applicationID}))
-            return true;
+            return Outcome::opened;
     }
     if (const std::optional<QUrl> web = webCalendarURL(accountServer))
-        return openURL && openURL(*web);
-    return false;
+        return openURL && openURL(*web) ? Outcome::opened : Outcome::failed;
+    return handler ? Outcome::failed : Outcome::noApplication;
 }
 
 std::optional<QUrl> CalendarApplicationOpener::webCalendarURL(const QUrl &accountServer)

@@ -19,20 +19,28 @@ public:
     using HandlerLookup = std::function<std::optional<QString>()>;
     using URLOpener = std::function<bool(const QUrl &)>;
 
+    enum class Outcome {
+        opened,
+        // The desktop has no handler of text/calendar, and the account has no web calendar.
+        noApplication,
+        // A handler or the web calendar was there, but did not open.
+        failed,
+    };
+
     CalendarApplicationOpener();
     CalendarApplicationOpener(HandlerLookup handlerLookup, Launcher launcher, URLOpener openURL);
 
-    // `accountServer` is the calendar account's server, empty without an account. Whether something opened.
-    bool open(const QUrl &accountServer) const;
+    // `accountServer` is the calendar account's server, empty without an account.
+    Outcome open(const QUrl &accountServer) const;
     // The same, with the desktop's handler looked up off the main thread: the window never waits for it.
     // Holds nothing of this opener across the wait, so the opener may go meanwhile.
-    QCoro::Task<bool> openInBackground(QUrl accountServer) const;
+    QCoro::Task<Outcome> openInBackground(QUrl accountServer) const;
 
     // The web calendar of an iCloud CalDAV server (including the China-mainland host); none for others.
     static std::optional<QUrl> webCalendarURL(const QUrl &accountServer);
 
 private:
-    static bool openWith(const std::optional<QString> &handler, const QUrl &accountServer, const Launcher &launcher,
+    static Outcome openWith(const std::optional<QString> &handler, const QUrl &accountServer, const Launcher &launcher,
                          const URLOpener &openURL);
 
     HandlerLookup m_handlerLookup;

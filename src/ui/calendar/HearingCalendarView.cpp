@@ -278,8 +278,8 @@ void HearingCalendarView::refresh(bool searchEdited)
     const QString accountName = CalendarAccountName::of(store.calendarAccountServerURL());
     m_title->setSubtitle(subtitleFor(accountName));
     CalendarConnectionCardContent connection = CalendarConnectionCardContent::make(store.calendarConnectionState(), accountName);
-    if (m_calendarOpenFailed)
-        connection.detail = CalendarConnectionCardContent::openFailureDetail(accountName);
+    if (m_calendarOpen != CalendarApplicationOpener::Outcome::opened)
+        connection.detail = CalendarConnectionCardContent::openFailureDetail(accountName, m_calendarOpen);
     m_connectionCard->setContent(connection);
     m_emptyPage->setButtons(scan, connection);
 
@@ -349,11 +349,12 @@ void HearingCalendarView::openSystemCalendar()
 QCoro::Task<> HearingCalendarView::openSystemCalendarTask()
 {
     const QPointer<HearingCalendarView> self(this);
-    QCoro::Task<bool> opening = m_calendarOpener.openInBackground(m_store->calendarAccountServerURL().value_or(QUrl()));
-    const bool opened = co_await std::move(opening);
+    QCoro::Task<CalendarApplicationOpener::Outcome> opening =
+        m_calendarOpener.openInBackground(m_store->calendarAccountServerURL().value_or(QUrl()));
+    const CalendarApplicationOpener::Outcome outcome = co_await std::move(opening);
     if (!self)
         co_return;
-    self->m_calendarOpenFailed = !opened;
+    self->m_calendarOpen = outcome;
     self->refresh();
 }
 

@@ -88,7 +88,8 @@ private:
     DeliveryStore *m_store;
     const LayoutMetricsSource &m_metrics;
     CalendarApplicationOpener m_calendarOpener;
-    bool m_calendarOpenFailed = false; // the last try opened nothing: the connection card says so
+    // How the last try to open the calendar application ended; the connection card says what failed.
+    CalendarApplicationOpener::Outcome m_calendarOpen = CalendarApplicationOpener::Outcome::opened;
 
     QString m_searchText;
     std::optional<QString> m_selectedItemID;

@@ -316,10 +316,10 @@ QCoro::Task<> DeliveryDetailView::runOpenCalendarApplication(QUuid taskID)
     const QPointer<DeliveryDetailView> self(this);
     const std::optional<QUrl> server = m_store.calendarAccountServerURL();
     const CalendarApplicationOpener opener;
-    QCoro::Task<bool> opening = opener.openInBackground(server.value_or(QUrl()));
-    const bool opened = co_await std::move(opening);
+    QCoro::Task<CalendarApplicationOpener::Outcome> opening = opener.openInBackground(server.value_or(QUrl()));
+    const CalendarApplicationOpener::Outcome outcome = co_await std::move(opening);
     if (self)
-        self->setArchiveActionMessage(taskID, calendarApplicationMessage(opened, CalendarAccountName::of(server)));
+        self->setArchiveActionMessage(taskID, calendarApplicationMessage(outcome, CalendarAccountName::of(server)));
 }
 
 void DeliveryDetailView::retryHearingCalendar()

@@ -2,6 +2,7 @@
 
 #include "model/DeliveryTask.h"
 #include "model/ServiceConnectionState.h"
+#include "platform/workspace/CalendarApplicationOpener.h"
 #include "ui/design/AppPalette.h"
 
 #include <QList>
@@ -36,8 +37,9 @@ struct SummonsHeader {
 };
 SummonsHeader summonsHeader(const DeliveryTask &task, bool canWriteHearingCalendar);
 
-// What "打开日历" reports: whether the calendar application opened.
-QString calendarApplicationMessage(bool opened, const QString &accountName = QStringLiteral("iCloud"));
+// What "打开日历" reports: the calendar application opened, none was found, or it failed to open.
+QString calendarApplicationMessage(CalendarApplicationOpener::Outcome outcome,
+                                   const QString &accountName = QStringLiteral("iCloud"));
 
 // What the retry reports once the write is over, by the calendar connection then. A missing account
 // opens the account dialog (`accountDialogOpened` says whether it was shown); a failed connection is a

@@ -54,10 +54,15 @@ INSTANTIATE_TEST_SUITE_P(Rows, CalendarConnectionCardContentTest, testing::Value
 
 TEST(CalendarConnectionCardTexts, NothingOpenedIsSaidForTheAccount)
 {
-    EXPECT_EQ(CalendarConnectionCardContent::openFailureDetail(QStringLiteral("iCloud")),
+    using Outcome = CalendarApplicationOpener::Outcome;
+    EXPECT_EQ(CalendarConnectionCardContent::openFailureDetail(QStringLiteral("iCloud"), Outcome::failed),
               QString::fromUtf8("无法打开日历，请在日历账户设置中确认 iCloud 日历已开启。"));
-    EXPECT_EQ(CalendarConnectionCardContent::openFailureDetail(QStringLiteral("dav.example.org")),
+    EXPECT_EQ(CalendarConnectionCardContent::openFailureDetail(QStringLiteral("dav.example.org"), Outcome::failed),
               QString::fromUtf8("无法打开日历，请在日历账户设置中确认 dav.example.org 日历已开启。"));
+    // No calendar application at all is said as such, whatever the account.
+    for (const QString &account : {QStringLiteral("iCloud"), QStringLiteral("dav.example.org")})
+        EXPECT_EQ(CalendarConnectionCardContent::openFailureDetail(account, Outcome::noApplication),
+                  QString::fromUtf8("本机未找到日历应用，请先安装日历应用后再打开。"));
 }
 
 TEST_P(CalendarConnectionCardContentTest, AnotherAccountReadsNoICloudWord)

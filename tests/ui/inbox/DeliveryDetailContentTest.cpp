@@ -314,12 +314,37 @@ TEST(SummonsRecordRow, AnotherAccountIsNotCalledICloud)
     task.hearingCalendarRecords = QList<HearingCalendarRecord> {
         recordFor(summons, HearingCalendarWriteStatus::calendarUnavailable, QStringLiteral("说明"))};
     EXPECT_EQ(summonsRows(task, QStringLiteral("dav.example.org")).value(0).title, QStringLiteral("日历账户不可用"));
-    for (const bool opened : {true, false}) {
-        const QString message = calendarApplicationMessage(opened, QStringLiteral("dav.example.org"));
-        EXPECT_FALSE(message.contains(QStringLiteral("iCloud"))) << message.toStdString();
-        EXPECT_TRUE(message.contains(QStringLiteral("dav.example.org"))) << message.toStdString();
-    }
 }
+
+using OpenOutcome = CalendarApplicationOpener::Outcome;
+
+struct CalendarApplicationRow {
+    const char *name;
+    OpenOutcome outcome;
+    const char *accountName;
+    const char *message;
+};
+
+const CalendarApplicationRow calendarApplicationRows[] = {
+    {"iCloudOpened", OpenOutcome::opened, "iCloud", "请确认已登录 iCloud 并开启日历同步，返回后点击重试。"},
+    {"iCloudWebFailed", OpenOutcome::failed, "iCloud", "无法打开日历，请在日历账户设置中确认 iCloud 日历已开启。"},
+    {"otherOpened", OpenOutcome::opened, "dav.example.org", "请确认日历账户 dav.example.org 可用并已开启日历同步，返回后点击重试。"},
+    {"otherHandlerFailed", OpenOutcome::failed, "dav.example.org", "无法打开日历，请在日历账户设置中确认 dav.example.org 日历已开启。"},
+    // Nothing to open is not a calendar that is switched off.
+    {"otherNoApplication", OpenOutcome::noApplication, "dav.example.org", "本机未找到日历应用，请先安装日历应用后再打开。"},
+    {"noAccountNoApplication", OpenOutcome::noApplication, "iCloud", "本机未找到日历应用，请先安装日历应用后再打开。"},
+};
+
+class CalendarApplicationMessageTest : public testing::TestWithParam<CalendarApplicationRow> {};
+
+TEST_P(CalendarApplicationMessageTest, SaysWhatHappenedToTheCalendarApplication)
+{
+    const CalendarApplicationRow &row = GetParam();
+    EXPECT_EQ(calendarApplicationMessage(row.outcome, QString::fromUtf8(row.accountName)), QString::fromUtf8(row.message));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CalendarApplicationMessageTest, testing::ValuesIn(calendarApplicationRows),
+                         [](const testing::TestParamInfo<CalendarApplicationRow> &info) { return info.param.name; });
 
 TEST(SummonsHeader, OpenCalendarForAnyUnavailableRecordEvenOfAGoneSummons)
 {
@@ -342,7 +367,6 @@ TEST(CalendarRetry, MissingAccountConnectsFailureIsAFailure)
     EXPECT_EQ(calendarRetryFollowUp(ServiceConnectionState::available(QStringLiteral("可用"))),
               CalendarRetryFollowUp::none);
     EXPECT_NE(calendarAccountMessage(true), calendarAccountMessage(false));
-    EXPECT_NE(calendarApplicationMessage(true), calendarApplicationMessage(false));
 }
 
 TEST(ProcessingTrail, EmptyNoteHasPlaceholder)
