@@ -149,6 +149,11 @@ const ResolverRow resolverRows[] = {
     {"stagedFileNotAPDF",
      [](ArchivedTask &archived) { writeTestFile(archived.fixture.taskFolder() + QStringLiteral("/z.pdf"), "text"); },
      Case::sourceIsNotPDF, "z.pdf"},
+    {"stagedFileHeaderStartingAt1020",
+     [](ArchivedTask &archived) {
+         writeTestFile(archived.fixture.taskFolder() + QStringLiteral("/z.pdf"), QByteArray(1020, ' ') + "%PDF-1.7");
+     },
+     Case::sourceIsNotPDF, "z.pdf"},
     {"stagedContentChanged",
      [](ArchivedTask &archived) { writeTestFile(*archived.staged.at(1).localPath, pdfBytes(9)); },
      Case::sourceNotFound, "传票.pdf"},
