@@ -8,13 +8,13 @@
 #include "platform/files/DirectoryTree.h"
 #include "platform/files/FileSystemError.h"
 #include "platform/files/PosixFiles.h"
+#include "platform/pdf/PdfHeader.h"
 
 #include <algorithm>
 
 namespace {
 using Error = ArchiveSourceResolutionError;
 
-constexpr qint64 headerByteCount = 1024;
 constexpr qsizetype taskFolderNameLength = 36;
 }
 
@@ -174,9 +174,9 @@ ArchiveSourceResolver::ValidatedSource ArchiveSourceResolver::validateStagedPDF(
 
     QString digest;
     try {
-        QByteArray header(headerByteCount, Qt::Uninitialized);
-        header.truncate(PosixFiles::readAt(file.get(), header.data(), headerByteCount, 0));
-        if (!header.contains("%PDF-"))
+        QByteArray header(PdfHeader::searchedByteCount, Qt::Uninitialized);
+        header.truncate(PosixFiles::readAt(file.get(), header.data(), header.size(), 0));
+        if (!PdfHeader::isFoundIn(header))
             throw Error(Error::Case::sourceIsNotPDF, name);
         digest = CaseFolderFileOperations::sha256OfDescriptor(file.get());
     } catch (const FileSystemError &) {

@@ -8,6 +8,7 @@
 #include "platform/files/FileDescriptor.h"
 #include "platform/files/FileSystemError.h"
 #include "platform/files/PosixFiles.h"
+#include "platform/pdf/PdfHeader.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -21,7 +22,6 @@
 namespace {
 using Error = CaseDocumentArchiveError;
 
-constexpr qint64 headerByteCount = 1024;
 // File times move in clock ticks of a few milliseconds: a file changed later than this before its digest
 // was taken might change again without showing it, so its copy is hashed again.
 constexpr qint64 settlingMilliseconds = 100;
@@ -34,9 +34,9 @@ struct ValidationOutcome {
 
 bool hasPDFHeader(int descriptor)
 {
-    QByteArray header(headerByteCount, Qt::Uninitialized);
-    header.truncate(PosixFiles::readAt(descriptor, header.data(), headerByteCount, 0));
-    return header.contains("%PDF-");
+    QByteArray header(PdfHeader::searchedByteCount, Qt::Uninitialized);
+    header.truncate(PosixFiles::readAt(descriptor, header.data(), header.size(), 0));
+    return PdfHeader::isFoundIn(header);
 }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/files/FileSystemError.h"
 #include "platform/files/PosixFiles.h"
 #include "platform/files/SafeFiles.h"
+#include "platform/pdf/PdfHeader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,8 +17,6 @@
 #include <cerrno>
 
 namespace {
-constexpr qsizetype signatureWindow = 1024;
-
 [[noreturn]] void throwUnsafeTarget()
 {
     throw CourtDownloadError(CourtDownloadError::Case::unsafeStorageTarget);
@@ -106,17 +105,12 @@ QString SecurePDFStager::taskFolderPath(const QUuid &taskID) const
     return m_rootPath + QLatin1Char('/') + taskID.toString(QUuid::WithoutBraces).toLower();
 }
 
-bool SecurePDFStager::hasPDFSignature(const QByteArray &data)
-{
-    return data.left(signatureWindow).contains("%PDF-");
-}
-
 StagedPDFOutcome SecurePDFStager::stage(const QByteArray &data, const QString &filename, const QUuid &taskID,
                                         const QDateTime &receivedAt, const QTimeZone &zone) const
 {
     if (data.size() > m_maximumByteCount)
         throw CourtDownloadError(CourtDownloadError::Case::responseTooLarge);
-    if (!hasPDFSignature(data))
+    if (!PdfHeader::isFoundIn(data))
         throw CourtDownloadError(CourtDownloadError::Case::invalidPDF);
     const std::optional<QString> safeName = CourtLinkPolicy::sanitizedPDFFilename(filename);
     if (!safeName)

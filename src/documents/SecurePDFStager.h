@@ -42,9 +42,6 @@ public:
     static void rejectSymbolicLink(const QString &path);
     static void removeItemIgnoringErrors(const QString &path);
 
-    // "%PDF-" lies wholly within the first 1024 bytes.
-    static bool hasPDFSignature(const QByteArray &data);
-
 private:
     static FileDescriptor openSecureDirectory(const QString &path);
     static FileDescriptor openSecureSubdirectory(int parent, const QString &name);

@@ -9,6 +9,7 @@
 #include "platform/files/PosixFiles.h"
 #include "platform/ocr/TextRecognizer.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfHeader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -64,7 +64,7 @@ std::optional<QString> trimmedOrNothing(const std::optional<QString> &text)
     return TextRules::trimmed(*text);
 }
 
-// Extension, kind, size and "%PDF-" header, in that order; then the whole file from the same checked
+// Extension, kind, size and PDF header, in that order; then the whole file from the same checked
 // descriptor, so the PDF that is read is the file that was checked.
 QByteArray checkedPdfBytes(const QString &path)
 {
@@ -80,9 +80,9 @@ QByteArray checkedPdfBytes(const QString &path)
         throw Error(Error::Case::fileTooLarge);
 
     const FileDescriptor file = PosixFiles::openForReading(path);
-    char header[5] {};
-    if (PosixFiles::readAt(file.get(), header, sizeof header, 0) != qint64(sizeof header)
-        || std::memcmp(header, "%PDF-", sizeof header) != 0)
+    QByteArray header(PdfHeader::searchedByteCount, Qt::Uninitialized);
+    header.truncate(PosixFiles::readAt(file.get(), header.data(), header.size(), 0));
+    if (!PdfHeader::isFoundIn(header))
         throw Error(Error::Case::invalidPDF);
 
     const FileStatus opened = PosixFiles::status(file.get());

@@ -6,6 +6,7 @@
 #include "platform/files/PosixFiles.h"
 #include "platform/ocr/TextRecognizer.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfHeader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,7 +27,6 @@ bool leadsToOpenedFile(const QString &path, const FileStatus &named, const FileS
     return again && again->kind == FileKind::regular && again->identity != named.identity
         && again->identity != opened.identity && again->size == opened.size && named.size == opened.size;
 }
-const QByteArray pdfHeader = QByteArrayLiteral("%PDF-");
 
 // The size PDFKit fits a page thumbnail into for recognition; the page keeps its proportions.
 constexpr double thumbnailWidth = 2000.0;
@@ -93,11 +93,13 @@ DocumentEvidenceResult LocalCaseDirectoryDocumentEvidenceReader::readEvidence(co
 
 QByteArray LocalCaseDirectoryDocumentEvidenceReader::readingSignature() const
 {
-    return QStringLiteral("local-pdf-reader|%1|%2|%3|%4|tesseract %5")
+    // The PDF header rule is part of it, so readings made under another rule are not reused.
+    return QStringLiteral("local-pdf-reader|%1|%2|%3|%4|header %5|tesseract %6")
         .arg(maximumFileSize)
         .arg(maximumTextPageCount)
         .arg(maximumTextLength)
         .arg(usableTextLength)
+        .arg(PdfHeader::searchedByteCount)
         .arg(TextRecognizer::engineVersion())
         .toUtf8();
 }
@@ -120,7 +122,7 @@ std::optional<QByteArray> LocalCaseDirectoryDocumentEvidenceReader::readSafePDFF
             || opened.size > maximumFileSize)
             return std::nullopt;
 
-        const qint64 wanted = headerOnly ? std::min<qint64>(opened.size, pdfHeader.size()) : opened.size;
+        const qint64 wanted = headerOnly ? std::min<qint64>(opened.size, PdfHeader::searchedByteCount) : opened.size;
         QByteArray bytes(wanted, Qt::Uninitialized);
         qint64 filled = 0;
         while (filled < wanted) {
@@ -130,7 +132,7 @@ std::optional<QByteArray> LocalCaseDirectoryDocumentEvidenceReader::readSafePDFF
             filled += count;
         }
         bytes.truncate(filled);
-        if (!bytes.startsWith(pdfHeader))
+        if (!PdfHeader::isFoundIn(bytes))
             return std::nullopt;
         return bytes;
     } catch (const FileSystemError &) {

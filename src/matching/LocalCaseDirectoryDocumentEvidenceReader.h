@@ -25,7 +25,7 @@ public:
 
     // This reader's limits and recognition engine: readings made under another signature may differ.
     QByteArray readingSignature() const;
-    // A regular file, not a symbolic link, within the size limit, starting with "%PDF-".
+    // A regular file, not a symbolic link, within the size limit, with a PDF header (see PdfHeader).
     bool isSafePDFFile(const QString &filePath) const;
     // The text of the leading pages joined by line breaks, cut to the character limit.
     QString extractText(const PdfDocument &document) const;

@@ -89,6 +89,18 @@ TEST(ArchiveSourceResolver, RenamedStagedFileStillMatchesWhenItIsTheOnlyOneWithI
     EXPECT_EQ(sources.at(0).name, QStringLiteral("renamed.pdf"));
 }
 
+TEST(ArchiveSourceResolver, StagedFileWithItsHeaderStartingAt1019IsASource)
+{
+    ArchivedTask archived;
+    const QByteArray late = QByteArray(1019, ' ') + pdfBytes(2);
+    writeTestFile(*archived.staged.at(1).localPath, late);
+    QList<DeliveryDocument> filed = *archived.task.filedDocuments;
+    filed[1].sha256 = sha256Hex(late);
+    archived.task.filedDocuments = filed;
+
+    EXPECT_EQ(archived.resolve().at(1).sha256, sha256Hex(late));
+}
+
 TEST(ArchiveSourceResolver, TwoCandidatesResolveByNameOrAreAmbiguous)
 {
     ArchivedTask archived;
@@ -148,6 +160,11 @@ const ResolverRow resolverRows[] = {
      Case::unsafeSource, "传票.pdf"},
     {"stagedFileNotAPDF",
      [](ArchivedTask &archived) { writeTestFile(archived.fixture.taskFolder() + QStringLiteral("/z.pdf"), "text"); },
+     Case::sourceIsNotPDF, "z.pdf"},
+    {"stagedFileHeaderStartingAt1020",
+     [](ArchivedTask &archived) {
+         writeTestFile(archived.fixture.taskFolder() + QStringLiteral("/z.pdf"), QByteArray(1020, ' ') + "%PDF-1.7");
+     },
      Case::sourceIsNotPDF, "z.pdf"},
     {"stagedContentChanged",
      [](ArchivedTask &archived) { writeTestFile(*archived.staged.at(1).localPath, pdfBytes(9)); },

@@ -87,6 +87,35 @@ QByteArray pdfWithoutPages()
     return handWrittenPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"});
 }
 
+// One page under `levels` nested page-tree nodes, each the only child of the one above. `catalogNode`
+// is the node the catalog names, counted from the top (0).
+QByteArray nestedPageTree(int levels, int catalogNode = 0)
+{
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages " + QByteArray::number(2 + catalogNode) + " 0 R >>"};
+    for (int level = 0; level < levels; ++level) {
+        const QByteArray parent = level == 0 ? QByteArray() : " /Parent " + QByteArray::number(level + 1) + " 0 R";
+        objects.append("<< /Type /Pages /Kids [" + QByteArray::number(level + 3) + " 0 R] /Count 1" + parent + " >>");
+    }
+    objects.append("<< /Type /Page /Parent " + QByteArray::number(levels + 1) + " 0 R /MediaBox [0 0 595 842] >>");
+    return handWrittenPdf(objects);
+}
+
+// The root's second child is a node whose only child is the root again.
+QByteArray pageTreeLoop()
+{
+    return handWrittenPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
+                           "<< /Type /Pages /Kids [2 0 R] /Parent 2 0 R /Count 1 >>"});
+}
+
+// One page carrying a value nested `levels` deep: `open` and `close` wrap each level.
+QByteArray pageWithNestedValue(int levels, const QByteArray &open, const QByteArray &close)
+{
+    const QByteArray value = open.repeated(levels) + close.repeated(levels);
+    return handWrittenPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Nested " + value + " >>"});
+}
+
 QString sha256Of(const QByteArray &bytes)
 {
     return Sha256::hex(Sha256::ofBytes(bytes));
@@ -465,6 +494,52 @@ TEST_P(MergeErrorTest, FailsWithItsCaseAndLeavesNoTemporaryFile)
 
 INSTANTIATE_TEST_SUITE_P(Rows, MergeErrorTest, testing::ValuesIn(errorRows),
                          [](const testing::TestParamInfo<ErrorRow> &info) { return info.param.name; });
+
+// Sources built to hurt the PDF libraries: each ends in a merge or in the source's own sentence.
+struct HostileSourceRow {
+    const char *name;
+    QByteArray (*bytes)();
+    int pageCount; // 0: refused as not readable
+};
+
+const HostileSourceRow hostileSourceRows[] = {
+    {"pageTree20000LevelsDeep", [] { return nestedPageTree(20000); }, 0},
+    {"catalogNamingTheDeepestOf20000Levels", [] { return nestedPageTree(20000, 19999); }, 0},
+    {"pageTree300LevelsDeep", [] { return nestedPageTree(300); }, 0},
+    {"pageTree200LevelsDeep", [] { return nestedPageTree(200); }, 1},
+    {"pageTreeLoop", pageTreeLoop, 0},
+    {"array20000LevelsDeep", [] { return pageWithNestedValue(20000, "[", "]"); }, 1},
+    {"dictionary20000LevelsDeep", [] { return pageWithNestedValue(20000, "<< /A ", ">>"); }, 1},
+    {"headerStartingAt1019", [] { return QByteArray(1019, ' ') + pdfWithPages({QStringLiteral("late")}); }, 1},
+};
+
+void PrintTo(const HostileSourceRow &row, std::ostream *stream)
+{
+    *stream << row.name;
+}
+
+class HostileSourceTest : public NativeStagedPDFMergerTest, public testing::WithParamInterface<HostileSourceRow>
+{
+};
+
+TEST_P(HostileSourceTest, MergesOrNamesTheSourceAndLeavesNothingBehind)
+{
+    const DeliveryDocument hostile = stage(QStringLiteral("b.pdf"), GetParam().bytes());
+    NativeStagedPDFMerger rootMerger(root);
+
+    if (GetParam().pageCount == 0) {
+        EXPECT_EQ(mergeError(rootMerger, {first, hostile}), forSecond(Case::sourceIsNotPDF));
+        EXPECT_EQ(forSecond(Case::sourceIsNotPDF).message(), QStringLiteral("暂存文书无法作为 PDF 读取：b.pdf"));
+        EXPECT_EQ(entries(), QStringList({QStringLiteral("b.pdf"), QStringLiteral("判决书.pdf")}));
+    } else {
+        EXPECT_EQ(merge(rootMerger, {first, hostile}).pageCount, 2 + GetParam().pageCount);
+        EXPECT_EQ(entries(), QStringList({QStringLiteral("b.pdf"), QStringLiteral("判决书.pdf"), outputName}));
+    }
+    EXPECT_EQ(readTestFile(*hostile.localPath), GetParam().bytes());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HostileSourceTest, testing::ValuesIn(hostileSourceRows),
+                         [](const testing::TestParamInfo<HostileSourceRow> &info) { return info.param.name; });
 
 TEST_F(NativeStagedPDFMergerTest, ErrorMessagesNameTheCountOrTheDocument)
 {

@@ -225,10 +225,12 @@ void writeSummonsBehindLink(const QString &path)
     ASSERT_TRUE(QFile::link(target, path));
 }
 
-void writeBlankBeforeHeader(const QString &path)
+// A real summons behind `count` leading bytes.
+template<qsizetype count>
+void writeSummonsAfterLeadingBytes(const QString &path)
 {
     SummonsPdfWriter::writeTextLayer(path, courtSummons);
-    writeTestFile(path, " " + readTestFile(path));
+    writeTestFile(path, QByteArray(count, ' ') + readTestFile(path));
 }
 
 void writeHeaderOnly(const QString &path)
@@ -274,7 +276,12 @@ const ReviewRow reviewRows[] = {
      .reason = "传票文字读取失败：PDF 超过 100 MB 识别上限"},
     {.name = "symbolicLink", .documentName = "传票.pdf", .write = writeSummonsBehindLink,
      .reason = "传票文字读取失败：PDF 不是安全的普通文件"},
-    {.name = "blankBeforeHeader", .documentName = "传票.pdf", .write = writeBlankBeforeHeader,
+    // The header may start anywhere in the first 1024 bytes, as for every other reader.
+    {.name = "blankBeforeHeader", .documentName = "传票.pdf", .write = writeSummonsAfterLeadingBytes<1>,
+     .reason = nullptr},
+    {.name = "headerStartingAt1019", .documentName = "传票.pdf", .write = writeSummonsAfterLeadingBytes<1019>,
+     .reason = nullptr},
+    {.name = "headerStartingAt1020", .documentName = "传票.pdf", .write = writeSummonsAfterLeadingBytes<1020>,
      .reason = "传票文字读取失败：文件不是有效 PDF"},
     {.name = "notPdfExtension", .documentName = "传票.txt", .write = writeSummons,
      .reason = "传票文字读取失败：文件不是有效 PDF"},

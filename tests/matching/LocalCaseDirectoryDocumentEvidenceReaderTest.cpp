@@ -79,11 +79,18 @@ const FileRow fileRows[] = {
     {.name = "noExtension",
      .makeFile = [](const QString &folder) { return writeIn(folder, "判决书", judgment()); },
      .yieldsEvidence = false},
+    // The header may start anywhere in the first 1024 bytes, as for every other reader.
     {.name = "blankLineBeforeHeader",
      .makeFile = [](const QString &folder) { return writeIn(folder, "判决书.pdf", "\n" + judgment()); },
-     .yieldsEvidence = false},
+     .yieldsEvidence = true},
     {.name = "byteOrderMarkBeforeHeader",
      .makeFile = [](const QString &folder) { return writeIn(folder, "判决书.pdf", "\xEF\xBB\xBF" + judgment()); },
+     .yieldsEvidence = true},
+    {.name = "headerStartingAt1019",
+     .makeFile = [](const QString &folder) { return writeIn(folder, "判决书.pdf", QByteArray(1019, ' ') + judgment()); },
+     .yieldsEvidence = true},
+    {.name = "headerStartingAt1020",
+     .makeFile = [](const QString &folder) { return writeIn(folder, "判决书.pdf", QByteArray(1020, ' ') + judgment()); },
      .yieldsEvidence = false},
     {.name = "shorterThanHeader",
      .makeFile = [](const QString &folder) { return writeIn(folder, "判决书.pdf", "%PDF"); },
@@ -143,6 +150,14 @@ TEST_F(DocumentEvidenceReaderTest, AcceptsFilesUpToTheSizeLimitInclusive)
     ASSERT_EQ(atLimit.size(), 31'457'280);
     EXPECT_TRUE(m_reader.isSafePDFFile(write(QStringLiteral("limit.pdf"), atLimit)));
     EXPECT_FALSE(m_reader.isSafePDFFile(write(QStringLiteral("over.pdf"), atLimit + ' ')));
+}
+
+TEST_F(DocumentEvidenceReaderTest, LooksForTheHeaderInTheFirst1024BytesOnly)
+{
+    EXPECT_TRUE(m_reader.isSafePDFFile(write(QStringLiteral("a.pdf"), "%PDF-1.7\n")));
+    EXPECT_TRUE(m_reader.isSafePDFFile(write(QStringLiteral("b.pdf"), QByteArray(1019, '\0') + "%PDF-")));
+    EXPECT_FALSE(m_reader.isSafePDFFile(write(QStringLiteral("c.pdf"), QByteArray(1020, '\0') + "%PDF-1.7\n")));
+    EXPECT_FALSE(m_reader.isSafePDFFile(write(QStringLiteral("d.pdf"), QByteArray(1019, '\0') + "%PDF")));
 }
 
 TEST_F(DocumentEvidenceReaderTest, ReportsEachNumberOfTheTextLayerOnceWithTheFileName)

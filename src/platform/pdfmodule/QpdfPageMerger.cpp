@@ -8,10 +8,93 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
 #include <exception>
+#include <map>
+#include <set>
+#include <vector>
 
 namespace {
 struct OutputTooLarge {};
+
+// qpdf walks a page tree by recursion, one stack frame per level or more, so a hostile file nesting
+// thousands of levels overflows the stack. Real page trees are a handful of levels deep.
+constexpr std::size_t maximumPageTreeDepth = 256;
+
+// Whether the page tree under `top`, counted in nodes from `top` down to its deepest leaf, stays within
+// the limit and has no loop. Walked without recursion; a node reached again along another way adds its
+// known height instead of being walked again. `heights` is shared between walks of one document.
+bool pageTreeWithinLimit(QPDFObjectHandle top, std::map<QPDFObjGen, std::size_t> &heights)
+{
+    struct Level {
+        QPDFObjectHandle node;
+        std::vector<QPDFObjectHandle> kids;
+        std::size_t next = 0;
+        std::size_t height = 1;
+    };
+    const auto kidsOf = [](QPDFObjectHandle node) {
+        QPDFObjectHandle kids = node.getKey("/Kids");
+        return kids.isArray() ? kids.getArrayAsVector() : std::vector<QPDFObjectHandle>();
+    };
+    if (!top.isDictionary())
+        return true;
+    std::set<QPDFObjGen> onPath;
+    std::vector<Level> path;
+    if (top.isIndirect()) {
+        if (heights.contains(top.getObjGen()))
+            return heights.at(top.getObjGen()) <= maximumPageTreeDepth;
+        onPath.insert(top.getObjGen());
+    }
+    path.push_back({top, kidsOf(top)});
+    while (!path.empty()) {
+        Level &level = path.back();
+        if (level.next == level.kids.size()) {
+            const std::size_t height = level.height;
+            if (level.node.isIndirect()) {
+                onPath.erase(level.node.getObjGen());
+                heights[level.node.getObjGen()] = height;
+            }
+            path.pop_back();
+            if (!path.empty())
+                path.back().height = std::max(path.back().height, height + 1);
+            continue;
+        }
+        QPDFObjectHandle kid = level.kids.at(level.next++);
+        if (!kid.isDictionary())
+            continue;
+        if (kid.isIndirect()) {
+            if (onPath.contains(kid.getObjGen()))
+                return false;
+            if (const auto known = heights.find(kid.getObjGen()); known != heights.end()) {
+                if (path.size() + known->second > maximumPageTreeDepth)
+                    return false;
+                level.height = std::max(level.height, known->second + 1);
+                continue;
+            }
+            onPath.insert(kid.getObjGen());
+        }
+        if (path.size() >= maximumPageTreeDepth)
+            return false;
+        path.push_back({kid, kidsOf(kid)});
+    }
+    return true;
+}
+
+// The catalog's page tree, and the one above it that qpdf climbs to when the catalog names an inner node.
+bool pageTreesWithinLimit(QPDF &document)
+{
+    std::map<QPDFObjGen, std::size_t> heights;
+    QPDFObjectHandle pages = document.getRoot().getKey("/Pages");
+    if (!pageTreeWithinLimit(pages, heights))
+        return false;
+    std::set<QPDFObjGen> climbed;
+    while (pages.isDictionary() && pages.hasKey("/Parent")) {
+        if (pages.isIndirect() && !climbed.insert(pages.getObjGen()).second)
+            return false;
+        pages = pages.getKey("/Parent");
+    }
+    return pageTreeWithinLimit(pages, heights);
+}
 
 // The writer's output goes to a file as it is made, counted against a limit.
 class LimitedFileOutput final : public Pipeline
@@ -64,6 +147,8 @@ std::optional<int> QpdfPageMerger::appendPages(const QByteArray &pdf)
         auto source = std::make_unique<QPDF>();
         source->setSuppressWarnings(true);
         source->processMemoryFile("source", bytes.constData(), size_t(bytes.size()));
+        if (!pageTreesWithinLimit(*source))
+            return std::nullopt;
         QPDFPageDocumentHelper sourcePages(*source);
         QPDFPageDocumentHelper outputPages(m_output);
         int appended = 0;
