@@ -424,7 +424,11 @@ QString CaseFolderFileOperations::hashRegularFile(const QString &name, int direc
     } catch (const FileSystemError &) {
         throw Error(Error::Case::copyVerificationFailed, name);
     }
-    if (status.kind != FileKind::regular || (identity && status.identity != *identity))
+    // A pipe or device put under the name since it was looked at is named as what it is, a target
+    // file that fails the checks, not as a failed read.
+    if (status.kind != FileKind::regular)
+        throw Error(Error::Case::unsafeTarget);
+    if (identity && status.identity != *identity)
         throw Error(Error::Case::copyVerificationFailed, name);
     return sha256OfDescriptor(file.get());
 }
