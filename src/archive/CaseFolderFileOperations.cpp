@@ -119,10 +119,12 @@ ArchiveTargetAuthorization CaseFolderFileOperations::probeTarget(const ArchiveTa
             entries.append({.name = temporaries.constLast()});
         }
     }
+    bool created = false;
     try {
         ArchivePlacementRecord::append(recordTarget(authorization), entries);
         probed.recordedTemporaryNames = temporaries;
         FileDescriptor file = ExclusiveFile::createForReadWrite(probe, folder.get(), 0600);
+        created = true;
         const ArchiveFileIdentity descriptorIdentity = PosixFiles::status(file.get()).identity;
         const std::optional<FileStatus> first = PosixFiles::status(probe, folder.get());
         const std::optional<FileStatus> second = PosixFiles::status(probe, folder.get());
@@ -141,6 +143,19 @@ ArchiveTargetAuthorization CaseFolderFileOperations::probeTarget(const ArchiveTa
         // A random name of this run's record: nobody else's file can be under it.
         PosixFiles::unlink(left, folder.get());
     } catch (const FileSystemError &) {
+        // The probe goes under whichever of its names it has; a name that cannot go stays in the
+        // record, for the next run to remove.
+        bool removed = true;
+        for (const QString &name : {probe, moved}) {
+            try {
+                if (created && PosixFiles::status(name, folder.get()))
+                    PosixFiles::unlink(name, folder.get());
+            } catch (const FileSystemError &) {
+                removed = false;
+            }
+        }
+        if (removed)
+            finishRun(authorization);
         throw Error(Error::Case::copyVerificationFailed, caseFolderName);
     }
     return probed;
@@ -444,7 +459,11 @@ QString CaseFolderFileOperations::hashRegularFile(const QString &name, int direc
     } catch (const FileSystemError &) {
         throw Error(Error::Case::copyVerificationFailed, name);
     }
-    if (status.kind != FileKind::regular || (identity && status.identity != *identity))
+    // A pipe or device put under the name since it was looked at is named as what it is, a target
+    // file that fails the checks, not as a failed read.
+    if (status.kind != FileKind::regular)
+        throw Error(Error::Case::unsafeTarget);
+    if (identity && status.identity != *identity)
         throw Error(Error::Case::copyVerificationFailed, name);
     return sha256OfDescriptor(file.get());
 }

@@ -63,6 +63,7 @@ bool isRetryable(const std::exception &error)
     case CourtDownloadError::Case::network:
     case CourtDownloadError::Case::invalidManifest:
     case CourtDownloadError::Case::emptyManifest:
+    case CourtDownloadError::Case::incompleteManifest:
     case CourtDownloadError::Case::anotherDownloadRunning:
     case CourtDownloadError::Case::cancelled:
         return true;

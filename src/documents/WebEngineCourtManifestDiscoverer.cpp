@@ -264,7 +264,7 @@ void WebEngineCourtManifestDiscoverer::finishAtHardLimit()
     // short, and a short list must not pass for the page's documents.
     const PendingDiscovery pending = *m_pending;
     cleanup();
-    fail(*pending.promise, CourtDownloadError(CourtDownloadError::Case::emptyManifest));
+    fail(*pending.promise, CourtDownloadError(CourtDownloadError::Case::incompleteManifest));
 }
 
 void WebEngineCourtManifestDiscoverer::finish()

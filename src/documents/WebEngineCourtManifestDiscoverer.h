@@ -22,7 +22,7 @@ struct WebScriptMessage;
 // report the document list and the storage links the page uses, clicks the entries that name PDFs,
 // and ends the session after a quiet period or at a hard limit. One session at a time; main thread.
 // A session that reaches the hard limit with documents never went quiet, so its list may be short: it
-// fails like one that found none, and a new attempt waits for the page again.
+// fails as a page that did not finish listing, and a new attempt waits for the page again.
 class WebEngineCourtManifestDiscoverer final : public QObject, public CourtDocumentManifestDiscovering
 {
     Q_OBJECT

@@ -16,7 +16,7 @@ struct WebEngineCourtManifestDiscovererConfiguration {
     // The session ends this long after the last message that added a document…
     std::chrono::milliseconds quietPeriod {2000};
     // …and at the latest this long after the page was requested, then without a list: the page had not
-    // gone quiet, so what was found may not be all it lists.
+    // gone quiet, so what was found may not be all it lists (incompleteManifest).
     std::chrono::milliseconds hardLimit {60000};
     // Tests only: the SHA-256 of the local test server's certificate, accepted although no trusted
     // authority issued it. The application never sets it.

@@ -172,6 +172,21 @@ Statement prepare(sqlite3 *connection, const QByteArray &sql, int &code)
     return Statement(statement);
 }
 
+// A file held by a writer, damaged or not a database at all says nothing about its tables: it is one
+// that could not be opened for reading, and SQLite's finding says why.
+MessagesDataSourceError schemaFailure(sqlite3 *connection)
+{
+    switch (sqlite3_errcode(connection) & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return MessagesDataSourceError(Case::openFailed, sqliteMessage(connection));
+    default:
+        return MessagesDataSourceError(Case::schemaUnsupported, sqliteMessage(connection));
+    }
+}
+
 MessagesAccess verifySchema(sqlite3 *connection, const QString &path)
 {
     static const QByteArray sql = "SELECT 1\n"
@@ -182,14 +197,13 @@ MessagesAccess verifySchema(sqlite3 *connection, const QString &path)
     int code = SQLITE_OK;
     const Statement statement = prepare(connection, sql, code);
     if (code != SQLITE_OK)
-        throw MessagesDataSourceError(Case::schemaUnsupported, sqliteMessage(connection));
+        throw schemaFailure(connection);
     const int step = sqlite3_step(statement.get());
     if (step == SQLITE_ROW)
         return MessagesAccess{.databasePath = path, .readable = true};
     if (step == SQLITE_DONE)
         throw MessagesDataSourceError(Case::schemaUnsupported, QStringLiteral("缺少 message 或 handle 表"));
-    // A busy or damaged file says nothing about the tables; report what SQLite said.
-    throw MessagesDataSourceError(Case::schemaUnsupported, sqliteMessage(connection));
+    throw schemaFailure(connection);
 }
 
 // Rows come from a handful of sender spellings, often taking turns: each row shares the text of its

@@ -37,6 +37,8 @@ QString CourtDownloadError::messageFor(Case errorCase, const QString &detail, in
         return QStringLiteral("法院页面返回的文书清单格式无法识别。");
     case Case::emptyManifest:
         return QStringLiteral("已等待法院页面最多60秒，但暂未收到 PDF 清单。可点击“重新安全下载”；应用会再次等待并自动扫描页面。");
+    case Case::incompleteManifest:
+        return QStringLiteral("已等待法院页面60秒，页面仍在列出文书，未能取得完整的 PDF 清单。可点击“重新安全下载”；应用会再次等待并自动扫描页面。");
     case Case::unsafeFilename:
         return QStringLiteral("法院页面返回了不安全或非 PDF 的文件名。");
     case Case::responseTooLarge:

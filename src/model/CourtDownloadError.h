@@ -16,6 +16,7 @@ public:
         untrustedDocumentURL,
         invalidManifest,
         emptyManifest,
+        incompleteManifest,
         unsafeFilename,
         responseTooLarge,
         batchTooLarge,

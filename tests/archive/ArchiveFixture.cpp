@@ -56,6 +56,8 @@ QMap<QString, QString> folderContents(const QString &folder)
             contents.insert(entry.fileName(), QStringLiteral("link:") + entry.symLinkTarget());
         else if (entry.isDir())
             contents.insert(entry.fileName(), QStringLiteral("folder"));
+        else if (!entry.isFile())
+            contents.insert(entry.fileName(), QStringLiteral("special"));
         else
             contents.insert(entry.fileName(), Sha256::hex(Sha256::ofFile(entry.filePath())));
     }

@@ -38,7 +38,7 @@ QByteArray pdfBytes(int seed, qsizetype size = 4096);
 QString sha256Hex(const QByteArray &bytes);
 
 // Every entry of a folder (not below it): a regular file's digest, "link:<target>" for a symbolic link,
-// "folder" for a folder.
+// "folder" for a folder, "special" for a pipe or device (never opened).
 QMap<QString, QString> folderContents(const QString &folder);
 // The names left by an interrupted copy or removal.
 bool isArchiveTemporaryName(const QString &name);

@@ -105,6 +105,13 @@ void replaceAsUser(const QString &from, const QString &to)
     ASSERT_EQ(std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
 }
 
+// A pipe in place of the user's file: opening it to read would wait for a writer that never comes.
+void replaceWithFifo(const QString &path)
+{
+    QFile::remove(path);
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+}
+
 void PrintTo(const CheckpointRow &row, std::ostream *stream) { *stream << row.name; }
 
 const CheckpointRow checkpointRows[] = {
@@ -150,6 +157,14 @@ const CheckpointRow checkpointRows[] = {
          ASSERT_TRUE(QFile::link(QStringLiteral("real.pdf"), scene.folder() + QStringLiteral("/existing.pdf")));
      },
      Case::unsafeTarget, "", Category::targetSafety},
+    // A pipe under a document's name is a target file that fails the checks, whether it was there
+    // before filing or came between the look at the name and its opening: not a failed read-back.
+    {"fifoUnderTheNameBeforeFiling", Kind::initialValidationCompleted, 0, nullptr,
+     [](Scene &scene) { replaceWithFifo(scene.folder() + QStringLiteral("/a.pdf")); }, Case::unsafeTarget, "",
+     Category::targetSafety},
+    {"existingSwappedForFifoWhileOpened", Kind::beforeExistingDestinationOpen, 0, "existing.pdf",
+     [](Scene &scene) { replaceWithFifo(scene.folder() + QStringLiteral("/existing.pdf")); }, Case::unsafeTarget, "",
+     Category::targetSafety},
     {"sourceChangedBeforeItsTurn", Kind::beforeDocumentWrite, 1, nullptr,
      [](Scene &scene) { writeTestFile(*scene.documents.at(1).localPath, pdfBytes(7)); }, Case::sourceHashMismatch,
      "existing.pdf", Category::sourceSafety},
@@ -163,9 +178,7 @@ const CheckpointRow checkpointRows[] = {
     // Nothing was copied: the cause is the source, not a failed read-back of a copy.
     {"sourceSwappedForFifo", Kind::beforeDocumentWrite, 2, nullptr,
      [](Scene &scene) {
-         const QString path = *scene.documents.at(2).localPath;
-         ASSERT_TRUE(QFile::remove(path));
-         ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+         replaceWithFifo(*scene.documents.at(2).localPath);
      },
      Case::sourceIsNotRegularFile, "c.pdf", Category::sourceSafety},
     {"hookFailsAfterValidation", Kind::initialValidationCompleted, 0, nullptr, failing, std::nullopt, "", std::nullopt},

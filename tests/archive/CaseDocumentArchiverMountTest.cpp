@@ -20,8 +20,10 @@
 #include <unistd.h>
 
 // The archiver on case roots that live where Linux's guarantees do not: an exFAT drive (no hard links,
-// no rename that refuses to replace, no permission bits) and a share that also shows a file under a
-// new inode number at every look. Both are real mounts made by the test.
+// no rename that refuses to replace, no permission bits), a share that also shows a file under a new
+// inode number at every look, and drives that keep no permission bits and refuse every mode change
+// (ENOSYS as FAT through FUSE answers, or EPERM), with and without renames that refuse to replace. All
+// are real mounts made by the test.
 namespace {
 using Case = CaseDocumentArchiveError::Case;
 using Kind = TestMount::Kind;
@@ -31,11 +33,22 @@ const QDateTime stamp = QDateTime(QDate(2024, 3, 5), QTime(8, 9, 10), DateFormat
 struct MountRow {
     const char *name;
     Kind kind;
+    const char *chmodAnswer = nullptr; // the modeless drive's answer to a mode change
+    const char *renames = nullptr;     // whether it takes the flag of a rename that must not replace
 };
 
 const MountRow mountRows[] = {
     {.name = "exfatImage", .kind = Kind::exfatImage},
     {.name = "unstableIdentityShare", .kind = Kind::unstableIdentity},
+    {.name = "modeChangeUnsupported", .kind = Kind::modeless, .chmodAnswer = "ENOSYS", .renames = "flag-rename"},
+    {.name = "modeChangeUnsupportedPlainRenames", .kind = Kind::modeless, .chmodAnswer = "ENOSYS",
+     .renames = "plain-rename"},
+    {.name = "modeChangeRefused", .kind = Kind::modeless, .chmodAnswer = "EPERM", .renames = "flag-rename"},
+};
+
+// A drive whose mode change fails for a reason other than keeping no modes.
+const MountRow failingModeChangeRows[] = {
+    {.name = "modeChangeFails", .kind = Kind::modeless, .chmodAnswer = "EIO", .renames = "flag-rename"},
 };
 
 class CaseDocumentArchiverMountTest : public testing::TestWithParam<MountRow>
@@ -53,7 +66,10 @@ protected:
         } else {
             ASSERT_TRUE(QDir().mkpath(source));
         }
-        mount = std::make_unique<TestMount>(GetParam().kind, source, caseRoot());
+        QStringList options;
+        if (GetParam().chmodAnswer)
+            options = {QString::fromLatin1(GetParam().chmodAnswer), QString::fromLatin1(GetParam().renames)};
+        mount = std::make_unique<TestMount>(GetParam().kind, source, caseRoot(), options);
         ASSERT_TRUE(mount->isMounted()) << mount->skipReason().toStdString();
         ASSERT_TRUE(QDir().mkpath(caseFolder()));
         writeTestFile(caseFolder() + QStringLiteral("/b.pdf"), pdfBytes(900));
@@ -146,6 +162,28 @@ TEST_P(CaseDocumentArchiverMountTest, AFailureAfterTwoCopiesRemovesThemAndNothin
     EXPECT_TRUE(records().isEmpty());
 }
 
+// Nothing can be filed where no file can be created as this application's own: the run says so at the
+// start, and leaves neither a temporary in the folder nor a record of the run.
+using CaseDocumentArchiverFailingModeTest = CaseDocumentArchiverMountTest;
+
+TEST_P(CaseDocumentArchiverFailingModeTest, RunFailsBeforeCopyingAndLeavesNothing)
+{
+    const QList<DeliveryDocument> documents = {fixture.stage(QStringLiteral("a.pdf"), pdfBytes(1))};
+    const CaseDocumentArchiver archiver(fixture.stagingRoot());
+    const QMap<QString, QString> before = folderContents(caseFolder());
+
+    try {
+        archive(archiver, documents);
+        ADD_FAILURE() << "the run did not stop";
+    } catch (const CaseDocumentArchiveError &error) {
+        EXPECT_EQ(error, CaseDocumentArchiveError(Case::copyVerificationFailed, QStringLiteral("案件目录")));
+        EXPECT_EQ(error.message(), QStringLiteral("归档副本未通过 SHA-256 回读校验：案件目录"));
+    }
+    EXPECT_EQ(folderContents(caseFolder()), before);
+    expectUserFilesIntact();
+    EXPECT_TRUE(records().isEmpty()) << records().join(u' ').toStdString();
+}
+
 // A copy written straight under its final name is cut short by the kill; the record names it, and the
 // next run removes it because it is a beginning of its staged source. Whole copies stay as they would
 // after a move, temporaries go, a user's file never changes.
@@ -214,5 +252,7 @@ TEST_P(CaseDocumentArchiverKillOnMountTest, KilledRunsLeaveNothingTheNextRunDoes
 INSTANTIATE_TEST_SUITE_P(Mounts, CaseDocumentArchiverMountTest, testing::ValuesIn(mountRows),
                          [](const testing::TestParamInfo<MountRow> &info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(Mounts, CaseDocumentArchiverKillOnMountTest, testing::Values(mountRows[1]),
+                         [](const testing::TestParamInfo<MountRow> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Mounts, CaseDocumentArchiverFailingModeTest, testing::ValuesIn(failingModeChangeRows),
                          [](const testing::TestParamInfo<MountRow> &info) { return info.param.name; });
 }

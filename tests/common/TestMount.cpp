@@ -31,13 +31,19 @@ QString findProgram(const QString &name)
                                                  QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
 }
 
-QString fuseProgram()
+// The tests' own FUSE file system of a kind; empty when it was not built.
+QString fuseProgram(TestMount::Kind kind)
 {
-#ifdef TESSARUNE_TEST_FUSE_PROGRAM
-    return QStringLiteral(TESSARUNE_TEST_FUSE_PROGRAM);
-#else
-    return {};
+    if (kind == TestMount::Kind::modeless) {
+#ifdef TESSARUNE_TEST_MODELESS_FUSE_PROGRAM
+        return QStringLiteral(TESSARUNE_TEST_MODELESS_FUSE_PROGRAM);
 #endif
+    } else {
+#ifdef TESSARUNE_TEST_FUSE_PROGRAM
+        return QStringLiteral(TESSARUNE_TEST_FUSE_PROGRAM);
+#endif
+    }
+    return {};
 }
 
 // The waits below are for a daemon to come up or go away; they end as soon as it has.
@@ -141,17 +147,18 @@ QString TestMount::unavailableReason(Kind kind)
             return QStringLiteral("exfatprogs and exfat-fuse are not installed (scripts/install-deps)");
         return {};
     }
-    if (fuseProgram().isEmpty())
+    if (fuseProgram(kind).isEmpty())
         return QStringLiteral("the test FUSE file system was not built (libfuse3-dev missing)");
     if (findProgram(QStringLiteral("fusermount3")).isEmpty())
         return QStringLiteral("fuse3 is not installed (scripts/install-deps)");
     return {};
 }
 
-TestMount::TestMount(Kind kind, QString source, QString mountPoint)
+TestMount::TestMount(Kind kind, QString source, QString mountPoint, QStringList options)
     : m_kind(kind)
     , m_source(std::move(source))
     , m_mountPoint(QDir::cleanPath(std::move(mountPoint)))
+    , m_options(std::move(options))
 {
     m_failure = unavailableReason(kind);
     if (m_failure.isEmpty())
@@ -168,7 +175,7 @@ bool TestMount::mount()
     if (isMounted())
         return true;
     QDir().mkpath(m_mountPoint);
-    return m_kind == Kind::exfatImage ? mountExfat() : mountUnstableIdentity();
+    return m_kind == Kind::exfatImage ? mountExfat() : mountProgram(fuseProgram(m_kind));
 }
 
 bool TestMount::mountExfat()
@@ -183,10 +190,10 @@ bool TestMount::mountExfat()
     return startDaemon({findProgram(QStringLiteral("mount.exfat-fuse")), QStringLiteral("-d"), device, m_mountPoint});
 }
 
-bool TestMount::mountUnstableIdentity()
+bool TestMount::mountProgram(const QString &program)
 {
-    return startDaemon({fuseProgram(), m_source, m_mountPoint, QStringLiteral("-f"), QStringLiteral("-o"),
-                        QStringLiteral("auto_unmount")});
+    return startDaemon(QStringList{program, m_source, m_mountPoint} + m_options
+                       + QStringList{QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("auto_unmount")});
 }
 
 bool TestMount::startDaemon(const QStringList &arguments)
@@ -248,21 +255,31 @@ bool TestMount::waitUntilMounted()
     return false;
 }
 
+bool TestMount::waitForDaemon()
+{
+    for (int waited = 0; waited < daemonWaitMilliseconds; waited += pollMilliseconds) {
+        int status = 0;
+        if (::waitpid(m_process, &status, WNOHANG) == m_process)
+            return true;
+        QThread::msleep(pollMilliseconds);
+    }
+    return false;
+}
+
 void TestMount::unmount()
 {
     if (m_process > 0) {
-        ::kill(m_process, SIGTERM);
-        bool ended = false;
-        for (int waited = 0; waited < daemonWaitMilliseconds && !ended; waited += pollMilliseconds) {
-            int status = 0;
-            ended = ::waitpid(m_process, &status, WNOHANG) == m_process;
-            if (!ended)
-                QThread::msleep(pollMilliseconds);
-        }
-        if (!ended) {
-            ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH);
-            ::kill(m_process, SIGKILL);
-            ::waitpid(m_process, nullptr, 0);
+        // Unmounted, the daemon ends by itself; one whose mount would not go is told to end.
+        const QString fusermount = findProgram(QStringLiteral("fusermount3"));
+        const bool unmounted = !fusermount.isEmpty() && isMountPointMounted()
+            && runQuietly({fusermount, QStringLiteral("-u"), m_mountPoint});
+        if (!unmounted || !waitForDaemon()) {
+            ::kill(m_process, SIGTERM);
+            if (!waitForDaemon()) {
+                ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH);
+                ::kill(m_process, SIGKILL);
+                ::waitpid(m_process, nullptr, 0);
+            }
         }
         m_process = -1;
     }

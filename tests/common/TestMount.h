@@ -1,19 +1,21 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
 // A file system mounted for one test at a mount point of its own: an exFAT image on a loop device
-// through exfat-fuse, or the tests' own FUSE file system that keeps no inode numbers, refuses renames
-// that must not replace and hard links (UnstableIdentityFileSystem). It is unmounted when the object
-// goes, whether the test passed or not; should the test process die, the mounting process is told to
-// end (and unmounts) and the loop device frees itself. Needs root, /dev/fuse and, for exFAT, loop
-// devices and exfatprogs + exfat-fuse: where something is missing, skipReason() says what.
+// through exfat-fuse, the tests' own FUSE file system that keeps no inode numbers, refuses renames
+// that must not replace and hard links (UnstableIdentityFileSystem), or the one that keeps no
+// permission bits and refuses chmod (ModelessFileSystem). It is unmounted (fusermount3 -u) when the
+// object goes, whether the test passed or not; should the test process die, the mounting process is
+// told to end (and unmounts) and the loop device frees itself. Needs root, /dev/fuse and, for exFAT,
+// loop devices and exfatprogs + exfat-fuse: where something is missing, skipReason() says what.
 class TestMount
 {
 public:
-    enum class Kind { exfatImage, unstableIdentity };
+    enum class Kind { exfatImage, unstableIdentity, modeless };
 
     // Makes a fresh exFAT image of `megabytes` at `imagePath`; false when mkfs.exfat is missing or fails.
     static bool makeExfatImage(const QString &imagePath, int megabytes = 16);
@@ -21,7 +23,8 @@ public:
     static QString unavailableReason(Kind kind);
 
     // `source` is the exFAT image or the backing folder; `mountPoint` is created when missing.
-    TestMount(Kind kind, QString source, QString mountPoint);
+    // `options` go to the tests' own file system after the mount point (ModelessFileSystem's usage).
+    TestMount(Kind kind, QString source, QString mountPoint, QStringList options = {});
     ~TestMount();
     TestMount(const TestMount &) = delete;
     TestMount &operator=(const TestMount &) = delete;
@@ -36,14 +39,17 @@ public:
 
 private:
     bool mountExfat();
-    bool mountUnstableIdentity();
+    bool mountProgram(const QString &program);
     bool startDaemon(const QStringList &arguments);
     bool waitUntilMounted();
+    // Whether the mounting process ended (and was reaped) within the wait.
+    bool waitForDaemon();
     bool isMountPointMounted() const;
 
     Kind m_kind;
     QString m_source;
     QString m_mountPoint;
+    QStringList m_options;
     QString m_failure;
     pid_t m_process = -1;
     int m_loop = -1;

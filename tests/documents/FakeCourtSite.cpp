@@ -98,6 +98,15 @@ document.querySelectorAll('span').forEach(function (span) {
 });
 </script>)");
     }
+    if (path == "/zxfw/still-listing")
+        // A page that never finishes listing: a further document every 400 ms, for as long as it is open.
+        return page(R"(<script>
+var listed = 0;
+setInterval(function () {
+  listed += 1;
+  fetch('https://oss.court.test/files/listed-' + listed + '.pdf').catch(function () {});
+}, 400);
+</script>)");
     if (path == "/api/moved")
         return {.status = 302, .headers = {{"Location", "/api/getWsListBySdbhNew?sdbh=moved"}}, .declaredLength = 0};
     if (path == "/zxfw/error-code")

@@ -125,14 +125,19 @@ TEST_F(CourtPageSessionTest, QuietPeriodEndsOnlyOnceEveryAnnouncedDocumentArrive
     EXPECT_EQ(described(std::get<DiscoveredDocuments>(result)), described(manyPageDocuments()));
 }
 
-// A budget that ends before the page went quiet never yields the documents found so far as the list.
+const char unfinishedListText[] =
+    "已等待法院页面60秒，页面仍在列出文书，未能取得完整的 PDF 清单。可点击“重新安全下载”；应用会再次等待并自动扫描页面。";
+
+// A budget that ends before the page went quiet never yields the documents found so far as the list,
+// and says that the page had not finished listing, not that it listed nothing.
 TEST_F(CourtPageSessionTest, ABudgetEndingBeforeThePageWentQuietEndsWithoutAList)
 {
     WebEngineCourtManifestDiscovererConfiguration shortBudget = configuration(3s);
     shortBudget.quietPeriod = 30s;
     const DiscoveryResult result = discover(QStringLiteral("many"), shortBudget);
     ASSERT_TRUE(std::holds_alternative<CourtDownloadError>(result)) << std::get<DiscoveredDocuments>(result).size();
-    EXPECT_EQ(std::get<CourtDownloadError>(result), errorOf(CourtDownloadError::Case::emptyManifest));
+    EXPECT_EQ(std::get<CourtDownloadError>(result), errorOf(CourtDownloadError::Case::incompleteManifest));
+    EXPECT_EQ(std::get<CourtDownloadError>(result).message(), QString::fromUtf8(unfinishedListText));
 }
 
 // The court page posts malformed messages and a console line that imitates the relay; a frame on the
@@ -179,14 +184,15 @@ struct LimitRow {
     CourtDownloadError::Case expected;
 };
 
-// Pages that announce nothing usable: the hard limit ends each. A refused navigation is no failure; a
-// certificate no authority vouches for fails the page's load.
+// Pages that announce nothing usable, or never stop announcing: the hard limit ends each. A refused
+// navigation is no failure; a certificate no authority vouches for fails the page's load.
 const LimitRow limitRows[] = {
     {"manifestWithErrorCode", "error-code", true, CourtDownloadError::Case::emptyManifest},
     {"manifestOverTwoMebibytes", "manifest-size?bytes=2097153", true, CourtDownloadError::Case::emptyManifest},
     {"redirectOffTheCourtHost", "redirect", true, CourtDownloadError::Case::emptyManifest},
     {"pageThatNeverAnswers", "stall", true, CourtDownloadError::Case::emptyManifest},
     {"unverifiedCertificate", "xhr", false, CourtDownloadError::Case::network},
+    {"pageStillListing", "still-listing", true, CourtDownloadError::Case::incompleteManifest},
 };
 
 // The sessions run side by side, so the limit can be generous without making the suite slow.
@@ -210,6 +216,9 @@ TEST_F(CourtPageSessionTest, PagesWithoutUsableDocumentsEndAtTheHardLimit)
         EXPECT_EQ(error.errorCase(), row.expected) << error.message().toStdString();
         if (row.expected == CourtDownloadError::Case::network) {
             EXPECT_TRUE(error.detail().startsWith(QStringLiteral("法院送达页面的证书未通过校验"))) << error.detail().toStdString();
+        }
+        if (row.expected == CourtDownloadError::Case::incompleteManifest) {
+            EXPECT_EQ(error.message(), QString::fromUtf8(unfinishedListText));
         }
     }
     EXPECT_TRUE(site().wasRequested(FakeCourtSite::courtHost, "/zxfw/redirect"));

@@ -8,12 +8,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -513,7 +516,17 @@ TEST(MessagesAccessTest, WaitsOffTheCallersThreadForALockedDatabaseThenFails)
     database.execute("COMMIT");
 }
 
-enum class Setup { missingFile, missingInMessagesFolder, emptyFile, noHandleTable, noSentColumn, notADatabase, directory };
+enum class Setup {
+    missingFile,
+    missingInMessagesFolder,
+    emptyFile,
+    noHandleTable,
+    noSentColumn,
+    notADatabase,
+    damaged,
+    heldByWriter,
+    directory,
+};
 enum class Operation { checkAccess, fetchAll, fetchPages, fetchLimitZero, fetchLimit501, fetchByID };
 
 struct ErrorRow {
@@ -527,6 +540,9 @@ struct ErrorRow {
 
 const char schemaText[] = "当前 Messages 数据库结构暂不支持：";
 const char queryText[] = "12368 短信查询失败：";
+const char openText[] = "Messages 数据库打开失败：";
+const char busyDetail[] = "数据库正被其他程序占用，请稍后重试";
+const char damagedDetail[] = "数据库文件已损坏";
 const char missingTables[] = "缺少 message 或 handle 表";
 const char directoryDetail[] = "所选路径是文件夹，不是数据库文件";
 
@@ -553,8 +569,11 @@ const ErrorRow errorRows[] = {
      "所选文件不是 SQLite 数据库", queryText},
     {"missingColumnCursorQuery", Setup::noSentColumn, Operation::fetchAll, Case::schemaUnsupported,
      "数据库缺少所需的表或字段（no such column: m.is_from_me）", schemaText},
-    {"notADatabaseCheckAccess", Setup::notADatabase, Operation::checkAccess, Case::schemaUnsupported,
-     "所选文件不是 SQLite 数据库", schemaText},
+    {"notADatabaseCheckAccess", Setup::notADatabase, Operation::checkAccess, Case::openFailed,
+     "所选文件不是 SQLite 数据库", openText},
+    {"damagedCheckAccess", Setup::damaged, Operation::checkAccess, Case::openFailed, damagedDetail, openText},
+    {"damagedCursorQuery", Setup::damaged, Operation::fetchAll, Case::queryFailed, damagedDetail, queryText},
+    {"heldByWriterCheckAccess", Setup::heldByWriter, Operation::checkAccess, Case::openFailed, busyDetail, openText},
     {"notADatabaseCursorQuery", Setup::notADatabase, Operation::fetchAll, Case::queryFailed,
      "所选文件不是 SQLite 数据库", queryText},
     {"directoryAtThePath", Setup::directory, Operation::checkAccess, Case::openFailed, directoryDetail,
@@ -565,9 +584,16 @@ const ErrorRow errorRows[] = {
      "读取数量必须在 1 到 500 之间"},
 };
 
-QString prepare(Setup setup, const QString &folder)
+// The database a row reads, and the other program's connection that holds it while the row runs.
+struct PreparedDatabase {
+    QString path;
+    std::unique_ptr<MessagesDatabaseFixture> writer {};
+};
+
+PreparedDatabase prepare(Setup setup, const QString &folder)
 {
     QString path = folder + QStringLiteral("/chat.db");
+    std::unique_ptr<MessagesDatabaseFixture> writer;
     switch (setup) {
     case Setup::missingFile:
         break;
@@ -591,11 +617,38 @@ QString prepare(Setup setup, const QString &folder)
     case Setup::notADatabase:
         writeTestFile(path, QByteArray("plain text, no database header, long enough to fill a page header?"));
         break;
+    case Setup::damaged: {
+        {
+            MessagesDatabaseFixture database(path);
+            database.addHandle(1, QStringLiteral("12368"));
+        }
+        // The first page's tree header right after the file header: a page type no tree page has.
+        QByteArray bytes = readTestFile(path);
+        bytes[100] = '\0';
+        writeTestFile(path, bytes);
+        break;
+    }
+    case Setup::heldByWriter:
+        writer = std::make_unique<MessagesDatabaseFixture>(path);
+        writer->addHandle(1, QStringLiteral("12368"));
+        writer->execute("BEGIN EXCLUSIVE");
+        break;
     case Setup::directory:
         QDir().mkpath(path);
         break;
     }
-    return path;
+    return {.path = path, .writer = std::move(writer)};
+}
+
+// Every file of the folder with its bytes: a read leaves the user's database and its folder as they were.
+QMap<QString, QByteArray> folderBytes(const QString &folder)
+{
+    QMap<QString, QByteArray> contents;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries)
+        contents.insert(entry.fileName(), entry.isFile() ? readTestFile(entry.filePath()) : QByteArray("<folder>"));
+    return contents;
 }
 
 std::optional<MessagesDataSourceError> errorOf(Operation operation, SQLiteMessagesDataSource &source)
@@ -636,15 +689,17 @@ TEST_P(DataSourceErrorTest, ThrowsTheExpectedCase)
 {
     const ErrorRow &row = GetParam();
     QTemporaryDir folder;
-    const QString path = prepare(row.setup, folder.path());
-    SQLiteMessagesDataSource source = sourceAt(path);
+    const PreparedDatabase database = prepare(row.setup, folder.path());
+    const QMap<QString, QByteArray> before = folderBytes(folder.path());
+    SQLiteMessagesDataSource source = sourceAt(database.path);
 
     const std::optional<MessagesDataSourceError> error = errorOf(row.operation, source);
     ASSERT_TRUE(error.has_value());
-    const QString detail = row.expectedDetail ? QString::fromUtf8(row.expectedDetail) : path;
+    const QString detail = row.expectedDetail ? QString::fromUtf8(row.expectedDetail) : database.path;
     EXPECT_EQ(static_cast<int>(error->errorCase()), static_cast<int>(row.expectedCase));
     EXPECT_EQ(error->detail(), detail);
     EXPECT_EQ(error->message(), QString::fromUtf8(row.messagePrefix) + detail);
+    EXPECT_EQ(folderBytes(folder.path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DataSourceErrorTest, testing::ValuesIn(errorRows),

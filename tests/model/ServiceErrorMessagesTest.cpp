@@ -43,6 +43,8 @@ const MessageRow messageRows[] = {
      "法院文书暂存失败：磁盘已满"},
     {"emptyManifest", messageOf<CourtDownloadError>(Download::emptyManifest),
      "已等待法院页面最多60秒，但暂未收到 PDF 清单。可点击“重新安全下载”；应用会再次等待并自动扫描页面。"},
+    {"incompleteManifest", messageOf<CourtDownloadError>(Download::incompleteManifest),
+     "已等待法院页面60秒，页面仍在列出文书，未能取得完整的 PDF 清单。可点击“重新安全下载”；应用会再次等待并自动扫描页面。"},
     {"untrustedDocumentURL", messageOf<CourtDownloadError>(Download::untrustedDocumentURL),
      "页面返回的文书地址不属于受信任的法院 OSS 域名，已停止下载。"},
     {"anotherDownloadRunning", messageOf<CourtDownloadError>(Download::anotherDownloadRunning),

@@ -336,6 +336,9 @@ const FailureRow failureRows[] = {
      FileSystemError(QStringLiteral("openat"), EACCES, QStringLiteral("/x")).message(), true, AuditOutcome::failed},
     {"emptyList", [] { return std::exception_ptr(); }, courtMessage(CourtDownloadError::Case::emptyManifest), true,
      AuditOutcome::failed},
+    {"pageStillListing",
+     [] { return std::make_exception_ptr(CourtDownloadError(CourtDownloadError::Case::incompleteManifest)); },
+     courtMessage(CourtDownloadError::Case::incompleteManifest), true, AuditOutcome::failed},
 };
 
 class DownloadFailureTest : public DownloadWorkflowTest, public testing::WithParamInterface<FailureRow>

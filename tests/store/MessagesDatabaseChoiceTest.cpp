@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using Kind = ServiceConnectionState::Kind;
@@ -102,7 +104,7 @@ TEST_F(MessagesDatabaseChoiceTest, AnIPhoneBackupFileIsCheckedRememberedAndUsed)
     EXPECT_EQ(caseNumbersOf(*store), QStringList{caseNumberText(103)});
 }
 
-enum class BadFile { missing, directory, empty, notSQLite, lacksTables };
+enum class BadFile { missing, directory, empty, notSQLite, damaged, heldByWriter, lacksTables };
 
 struct BadFileRow {
     const char *name;
@@ -114,7 +116,9 @@ const BadFileRow badFileRows[] = {
     {"missing", BadFile::missing, "未找到 Messages 数据库："},
     {"directory", BadFile::directory, "Messages 数据库打开失败：所选路径是文件夹"},
     {"empty", BadFile::empty, "当前 Messages 数据库结构暂不支持：缺少 message 或 handle 表"},
-    {"notSQLite", BadFile::notSQLite, "当前 Messages 数据库结构暂不支持：所选文件不是 SQLite 数据库"},
+    {"notSQLite", BadFile::notSQLite, "Messages 数据库打开失败：所选文件不是 SQLite 数据库"},
+    {"damaged", BadFile::damaged, "Messages 数据库打开失败：数据库文件已损坏"},
+    {"heldByWriter", BadFile::heldByWriter, "Messages 数据库打开失败：数据库正被其他程序占用，请稍后重试"},
     {"lacksTables", BadFile::lacksTables, "当前 Messages 数据库结构暂不支持：缺少 message 或 handle 表"},
 };
 
@@ -123,6 +127,8 @@ class BadMessagesFileTest : public MessagesDatabaseChoiceTest, public testing::W
 TEST_P(BadMessagesFileTest, IsRefusedAndThePreviousFileStays)
 {
     const QString path = otherFile(QStringLiteral("chosen.db"));
+    // Another program's connection that holds the chosen file while the choice reads it.
+    std::unique_ptr<MessagesDatabaseFixture> writer;
     switch (GetParam().file) {
     case BadFile::missing:
         break;
@@ -134,6 +140,18 @@ TEST_P(BadMessagesFileTest, IsRefusedAndThePreviousFileStays)
         break;
     case BadFile::notSQLite:
         writeTestFile(path, QByteArray("%PDF-1.7 not a database, but long enough to be read as a header"));
+        break;
+    case BadFile::damaged: {
+        { const MessagesDatabaseFixture database(path); }
+        // The first page's tree header, right after the file header: a page type no tree page has.
+        QByteArray bytes = readTestFile(path);
+        bytes[100] = '\0';
+        writeTestFile(path, bytes);
+        break;
+    }
+    case BadFile::heldByWriter:
+        writer = std::make_unique<MessagesDatabaseFixture>(path);
+        writer->execute("BEGIN EXCLUSIVE");
         break;
     case BadFile::lacksTables: {
         MessagesDatabaseFixture database(path, MessagesDatabaseFixture::Journal::rollback,

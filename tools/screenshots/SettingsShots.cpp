@@ -83,4 +83,16 @@ const ScreenshotRegistration invitationGuideShot(QStringLiteral("settings-privac
                                                      return new InvitationBetaGuideSheet();
                                                  });
 
+// Its lower half: the permissions it needs and how to withdraw them.
+const ScreenshotRegistration invitationGuideScrolledShot(
+    QStringLiteral("settings-privacy-boundary-scrolled"), ScreenshotFrame::natural,
+    [](DeliveryStore &, LayoutMetricsSource &) -> QWidget * {
+        auto *sheet = new InvitationBetaGuideSheet();
+        QTimer::singleShot(0, sheet, [sheet] {
+            QScrollBar *bar = sheet->findChild<QScrollArea *>()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+        });
+        return sheet;
+    });
+
 } // namespace

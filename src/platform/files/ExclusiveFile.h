@@ -9,6 +9,7 @@
 class ExclusiveFile
 {
 public:
-    // openat(O_RDWR|O_CREAT|O_EXCL|O_NOFOLLOW|O_CLOEXEC); the mode is set exactly, whatever the umask.
+    // openat(O_RDWR|O_CREAT|O_EXCL|O_NOFOLLOW|O_CLOEXEC); the mode is set exactly, whatever the umask,
+    // where the file system keeps modes. When setting it fails otherwise, the file does not stay.
     static FileDescriptor createForReadWrite(const QString &name, int directory, quint32 mode = 0600);
 };

@@ -120,9 +120,9 @@ QList<InvitationGuideSection> invitationGuideSections(const InvitationGuideInput
         {QStringLiteral("需要的授权"), QStringLiteral("hand.raised.fill"),
          {QStringLiteral("Messages 数据库：由您选择从 Mac 复制的 chat.db 或 iPhone 备份中的 sms.db；本应用只用它只读查询收到的 12368 短信必要字段。无法提供该文件时，可改用“粘贴短信”。"),
           QStringLiteral("案件目录：由您自行选择，应用只在唯一匹配或明确选定后写入已校验PDF。"),
-          QStringLiteral("日历：仅在识别到明确开庭日期和时间后，写入您连接的日历账户（iCloud 或其他 CalDAV 服务器）的“开庭”日历；密码只保存在系统钥匙环中。")}},
+          QStringLiteral("日历：仅在识别到明确开庭日期和时间后，写入您连接的日历账户（iCloud 或其他 CalDAV 服务器）的“开庭”日历；密码只保存在系统密钥环中。")}},
         {QStringLiteral("撤回授权与清理"), QStringLiteral("rectangle.portrait.and.arrow.right"),
          {QStringLiteral("可在设置页清理已归档恢复副本，或清除全部本机使用记录；两项操作均不会删除案件目录中的归档文书和系统日历，但清理恢复副本后不能再自动重新归档。"),
-          QStringLiteral("可随时在设置页“开庭日历”中退出日历账户（同时从系统钥匙环删除密码），或删除所选的 Messages 数据库副本；反馈问题时请勿发送真实短信、签名链接或未脱敏文书。")}},
+          QStringLiteral("可随时在设置页“开庭日历”中退出日历账户（同时从系统密钥环删除密码），或删除所选的 Messages 数据库副本；反馈问题时请勿发送真实短信、签名链接或未脱敏文书。")}},
     };
 }

@@ -173,6 +173,21 @@ TEST(SettingsContentTest, TheBoundarySheetNamesThisBuildsHostsAndDataFolder)
     }
 }
 
+// The calendar password's store is named as every other screen names it.
+TEST(SettingsContentTest, TheBoundarySheetNamesTheKeyringAsEveryScreenDoes)
+{
+    const auto sections = invitationGuideSections({.dataFolder = {}, .updateFeedConfigured = false});
+    ASSERT_EQ(sections.size(), 4);
+    EXPECT_EQ(sections[2].items.value(2),
+              QStringLiteral("日历：仅在识别到明确开庭日期和时间后，写入您连接的日历账户（iCloud 或其他 CalDAV 服务器）的“开庭”日历；密码只保存在系统密钥环中。"));
+    EXPECT_EQ(sections[3].items.value(1),
+              QStringLiteral("可随时在设置页“开庭日历”中退出日历账户（同时从系统密钥环删除密码），或删除所选的 Messages 数据库副本；反馈问题时请勿发送真实短信、签名链接或未脱敏文书。"));
+    for (const InvitationGuideSection &section : sections) {
+        for (const QString &item : section.items)
+            EXPECT_FALSE(item.contains(QStringLiteral("钥匙环"))) << item.toStdString();
+    }
+}
+
 } // namespace
 
 TEST(SettingsContentTest, RowsNameTheFileAndFolderChosenThere)
