@@ -50,6 +50,20 @@ MainWindow *TessaruneApp::openMainWindow()
     return window;
 }
 
+void TessaruneApp::bringToFront()
+{
+    const QList<MainWindow *> windows = mainWindows();
+    for (auto window = windows.crbegin(); window != windows.crend(); ++window) {
+        if (!(*window)->isVisible())
+            continue;
+        (*window)->setWindowState((*window)->windowState() & ~Qt::WindowMinimized);
+        (*window)->raise();
+        (*window)->activateWindow();
+        return;
+    }
+    openMainWindow()->activateWindow();
+}
+
 void TessaruneApp::showSettings()
 {
     if (!m_settingsWindow)

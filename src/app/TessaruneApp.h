@@ -33,6 +33,9 @@ public:
 
     // "新建窗口": another main window on the same store, starting on the dashboard.
     MainWindow *openMainWindow();
+    // A later launch on the same data asked for this one: the most recently opened main window that is
+    // still shown comes to the front; with none shown a new one opens.
+    void bringToFront();
     void showSettings();
     // "检查更新…"
     void checkForUpdates();

@@ -1,6 +1,8 @@
 #include "app/ApplicationIcon.h"
 #include "app/TessaruneApp.h"
+#include "model/LocalDataMaintenanceService.h"
 #include "platform/appearance/PortalDesktopAppearance.h"
+#include "platform/lifecycle/SingleInstance.h"
 #include "platform/lifecycle/TerminationSignals.h"
 #include "store/DeliveryStore.h"
 #include "ui/design/AppAppearance.h"
@@ -11,8 +13,24 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QMessageBox>
 
+#include <cstdio>
 #include <memory>
+
+namespace {
+
+// Where there is no one to click a box away (offscreen, minimal), the sentence goes to standard error only.
+void reportAlreadyRunning()
+{
+    const QString sentence = QStringLiteral("泰萨伦已在运行");
+    std::fputs((sentence + QLatin1Char('\n')).toUtf8().constData(), stderr);
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        QMessageBox::information(nullptr, QStringLiteral("泰萨伦"), sentence);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -34,11 +52,26 @@ int main(int argc, char **argv)
     AppAppearance::shared().follow(&desktopAppearance);
     QApplication::setWindowIcon(applicationIcon());
 
+    // One running copy per data folder: a later launch hands over to the running copy before anything
+    // reads or writes the data.
+    SingleInstance singleInstance(LocalDataMaintenanceService::defaultApplicationSupportRoot());
+    switch (singleInstance.claim(std::chrono::seconds(3))) {
+    case SingleInstance::Claim::activatedRunning:
+        return 0;
+    case SingleInstance::Claim::runningUnreachable:
+        reportAlreadyRunning();
+        return 1;
+    case SingleInstance::Claim::primary:
+    case SingleInstance::Claim::unguarded:
+        break;
+    }
+
     const bool runningTests = TessaruneApp::runningTestsFromEnvironment();
     // One store and one update controller for the whole launch; the windows go before them.
     const std::unique_ptr<DeliveryStore> store = DeliveryStore::live();
     const std::unique_ptr<SoftwareUpdateController> softwareUpdater = SoftwareUpdateController::live(!runningTests);
     TessaruneApp app(*store, *softwareUpdater, runningTests);
+    QObject::connect(&singleInstance, &SingleInstance::activationRequested, &app, &TessaruneApp::bringToFront);
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, &TessaruneApp::quitWithoutQuestion);
     app.openMainWindow();

@@ -117,3 +117,21 @@ QList<ArchivePlacementRecord::Pending> ArchivePlacementRecord::pending(const QSt
     }
     return found;
 }
+
+QList<ArchivePlacementRecord::Folder> ArchivePlacementRecord::recordedFolders(const QString &recordFolder)
+{
+    QList<Folder> folders;
+    const QDir folder(recordFolder);
+    for (const QString &fileName : folder.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden)) {
+        const QJsonObject record = read(folder.filePath(fileName));
+        bool deviceRead = false;
+        bool inodeRead = false;
+        const Folder described{.resolvedPath = record.value(folderKey).toString(),
+                               .identity = {.device = record.value(deviceKey).toString().toULongLong(&deviceRead),
+                                            .inode = record.value(inodeKey).toString().toULongLong(&inodeRead)}};
+        if (described.resolvedPath.isEmpty() || !deviceRead || !inodeRead || folders.contains(described))
+            continue;
+        folders.append(described);
+    }
+    return folders;
+}

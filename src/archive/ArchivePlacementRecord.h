@@ -30,6 +30,14 @@ public:
         bool operator==(const Target &) const = default;
     };
 
+    // A folder some record is about.
+    struct Folder {
+        QString resolvedPath {};
+        ArchiveFileIdentity identity {};
+
+        bool operator==(const Folder &) const = default;
+    };
+
     struct Pending {
         QString recordPath {};
         QList<Entry> entries {};
@@ -45,4 +53,6 @@ public:
     // The records other runs left for this folder; unreadable records are skipped.
     static QList<Pending> pending(const QString &recordFolder, const QString &folderResolvedPath,
                                   const ArchiveFileIdentity &folderIdentity);
+    // Every folder the records left in `recordFolder` are about, each once; unreadable records are skipped.
+    static QList<Folder> recordedFolders(const QString &recordFolder);
 };

@@ -64,6 +64,12 @@ QCoro::Task<> CaseDocumentArchiver::rollbackCreatedFiles(QList<CaseArchiveCreate
     return m_executor.run([this, createdFiles] { rollbackCreatedFilesBlocking(createdFiles); });
 }
 
+QCoro::Task<QStringList> CaseDocumentArchiver::removeLeftoversOfKilledRuns()
+{
+    // On the runs' own executor: a run under way keeps its record, which this would take for a killed one.
+    return m_executor.run([this] { return m_files.removeRecordedLeftoversEverywhere(); });
+}
+
 void CaseDocumentArchiver::rollbackCreatedFilesBlocking(const QList<CaseArchiveCreatedFile> &createdFiles) const
 {
     if (createdFiles.isEmpty())

@@ -29,6 +29,7 @@ public:
                                               QString authorizedRoot, QString targetDirectory, QDateTime stampDate,
                                               QTimeZone zone) override;
     QCoro::Task<> rollbackCreatedFiles(QList<CaseArchiveCreatedFile> createdFiles) override;
+    QCoro::Task<QStringList> removeLeftoversOfKilledRuns() override;
 
     // The same run on the calling thread, blocking, for a caller that is already off the main thread
     // and serialises its own calls.

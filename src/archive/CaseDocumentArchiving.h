@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
 #include <QUuid>
 
@@ -24,4 +25,7 @@ public:
                                                       QDateTime stampDate, QTimeZone calendarZone) = 0;
     // Removes the files a run created, only while they are still exactly what it wrote.
     virtual QCoro::Task<> rollbackCreatedFiles(QList<CaseArchiveCreatedFile> createdFiles) = 0;
+    // Removes the temporary and cut-short copies that runs killed midway left in any case folder, as
+    // far as their records name them; gives the paths removed.
+    virtual QCoro::Task<QStringList> removeLeftoversOfKilledRuns() = 0;
 };

@@ -199,6 +199,41 @@ QStringList CaseFolderFileOperations::removeLeftovers(const ArchiveTargetAuthori
     return removed;
 }
 
+QStringList CaseFolderFileOperations::removeRecordedLeftoversEverywhere() const
+{
+    QStringList removed;
+    if (m_recordFolder.isEmpty())
+        return removed;
+    for (const ArchivePlacementRecord::Folder &recorded : ArchivePlacementRecord::recordedFolders(m_recordFolder)) {
+        // Only the very folder the record names: one moved, replaced or not mounted now is left alone.
+        FileDescriptor folder;
+        try {
+            folder = PosixFiles::openDirectory(recorded.resolvedPath);
+            if (PosixFiles::status(folder.get()).identity != recorded.identity)
+                continue;
+        } catch (const FileSystemError &) {
+            continue;
+        }
+        ArchiveTargetAuthorization authorization;
+        authorization.targetDirectory = recorded.resolvedPath;
+        authorization.targetDirectoryResolved = recorded.resolvedPath;
+        authorization.targetIdentity = recorded.identity;
+        // Holds the capture names of the removals, so that a kill now leaves nothing unnamed.
+        authorization.placementRecordPath = newPlacementRecordPath();
+        const QStringList names = removeRecordedLeftovers(authorization, folder.get());
+        finishRun(authorization);
+        if (names.isEmpty())
+            continue;
+        try {
+            PosixFiles::synchronize(folder.get());
+        } catch (const FileSystemError &) {
+        }
+        for (const QString &name : names)
+            removed.append(recorded.resolvedPath + QLatin1Char('/') + name);
+    }
+    return removed;
+}
+
 QStringList CaseFolderFileOperations::removeRecordedLeftovers(const ArchiveTargetAuthorization &authorization,
                                                               int directory) const
 {

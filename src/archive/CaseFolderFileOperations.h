@@ -103,6 +103,9 @@ public:
     // files of this user with mode 0600 and exactly those name forms. Nothing else. Returns the names
     // removed; a name that cannot be removed stays and is not reported.
     QStringList removeLeftovers(const ArchiveTargetAuthorization &authorization) const;
+    // The same for the names the records of killed runs list, in every folder they are about that is
+    // still the recorded folder, not only in the folder of a next run. Returns the full paths removed.
+    QStringList removeRecordedLeftoversEverywhere() const;
 
 private:
     void checkpoint(const CaseDocumentArchiveCheckpoint &point) const;

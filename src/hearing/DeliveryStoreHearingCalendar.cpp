@@ -52,6 +52,21 @@ bool DeliveryStore::canWriteHearingCalendar(const DeliveryTask &task) const
     });
 }
 
+bool DeliveryStore::hasUnwrittenReadySummons(const DeliveryTask &task)
+{
+    if ((task.status != DeliveryTaskStatus::downloaded && task.status != DeliveryTaskStatus::completed)
+        || task.manualReviewLocked)
+        return false;
+    const QList<HearingCalendarRecord> records = task.hearingCalendarRecords.value_or(QList<HearingCalendarRecord>());
+    const QList<CourtSummonsInformation> summonses = task.summons.value_or(QList<CourtSummonsInformation>());
+    return std::any_of(summonses.cbegin(), summonses.cend(), [&](const CourtSummonsInformation &summons) {
+        return summons.isReadyForCalendar()
+               && std::none_of(records.cbegin(), records.cend(), [&](const HearingCalendarRecord &record) {
+                      return record.summonsID == summons.id;
+                  });
+    });
+}
+
 QCoro::Task<> DeliveryStore::retryHearingCalendar(QUuid taskID)
 {
     const qsizetype index = indexOfTask(taskID);

@@ -69,9 +69,16 @@ QCoro::Task<> DeliveryStore::runProcessing(DeliveryProcessingScope scope, std::s
     }
 
     QList<QUuid> chosen;
+    QSet<QUuid> resumed;
     for (const DeliveryTask &task : std::as_const(m_tasks)) {
-        if (!canDownload(task))
+        if (!canDownload(task)) {
+            // What an earlier run was cut short in is finished by the next one, whatever its scope.
+            if (isAwaitingAutomaticArchive(task) || hasUnwrittenReadySummons(task)) {
+                chosen.append(task.id);
+                resumed.insert(task.id);
+            }
             continue;
+        }
         if (scope == DeliveryProcessingScope::newMessages && knownTaskIDs.contains(task.id))
             continue;
         chosen.append(task.id);
@@ -89,7 +96,8 @@ QCoro::Task<> DeliveryStore::runProcessing(DeliveryProcessingScope scope, std::s
             publish();
         }
         attempted.append(taskID);
-        QCoro::Task<> step = m_processingDownloadStep(taskID);
+        QCoro::Task<> step =
+            resumed.contains(taskID) ? resumeInterruptedSteps(taskID, stopToken) : m_processingDownloadStep(taskID);
         co_await whileAlive(step);
         if (m_batchProgress) {
             ++m_batchProgress->completedCount;
@@ -113,4 +121,27 @@ QCoro::Task<> DeliveryStore::runProcessing(DeliveryProcessingScope scope, std::s
     }
     m_lastAutomationSummary = summary;
     end();
+}
+
+QCoro::Task<> DeliveryStore::resumeInterruptedSteps(QUuid taskID, std::stop_token stopToken)
+{
+    std::optional<DeliveryTask> found = task(taskID);
+    if (!found)
+        co_return;
+    // In the download's order: summonses and hearings first, then the archive the download decided on.
+    const bool archives = isAwaitingAutomaticArchive(*found);
+    if (archives && !found->summons) {
+        // The run may have ended before its recognition was saved; recognition writes the hearings too.
+        QCoro::Task<QList<CourtSummonsInformation>> recognition = recognizeSummons(taskID);
+        co_await whileAlive(std::move(recognition));
+    } else if (hasUnwrittenReadySummons(*found)) {
+        // The calendar's duplicate search finds an event written before the run ended.
+        co_await whileAlive(writeHearingCalendar(taskID));
+    }
+    if (!archives || stopToken.stop_requested())
+        co_return;
+    found = task(taskID);
+    if (!found || !isAwaitingAutomaticArchive(*found))
+        co_return;
+    co_await whileAlive(archiveTask(taskID, true));
 }

@@ -182,6 +182,13 @@ public:
     };
     static TaskMigration migrateLoadedTasks(const QList<DeliveryTask> &tasks);
     void restoreInterruptedWork(const QList<AuditEvent> &auditEvents);
+    // A downloaded task that the download handed to the automatic archive, which never ended: its note
+    // still says the archive runs, or the restore replaced that with the cut-short text.
+    static bool isAwaitingAutomaticArchive(const DeliveryTask &task);
+    // The staged-document lines the audit log lacks for downloaded tasks, as the download would have
+    // written them: a kill between the task's save and its audit appends loses them.
+    static QList<AuditEvent> missingStagedDocumentEvents(const QList<DeliveryTask> &tasks,
+                                                         const QList<AuditEvent> &auditEvents);
     // Whether the task file could not be read at start-up: nothing replaces it until it is set aside.
     bool isTaskFileProtected() const { return m_taskFileLoadFailure.has_value(); }
 
@@ -196,6 +203,9 @@ public:
     // Stores the summonses found among the task's documents and writes the ready hearings; returns them.
     QCoro::Task<QList<CourtSummonsInformation>> recognizeSummons(QUuid taskID);
     bool canWriteHearingCalendar(const DeliveryTask &task) const;
+    // A ready summons without any calendar record: its hearing step never ended (a downloaded or
+    // archived task, not locked for review).
+    static bool hasUnwrittenReadySummons(const DeliveryTask &task);
     QCoro::Task<> retryHearingCalendar(QUuid taskID);
     // Writes each ready summons that has no successful record yet; one record and one audit event each.
     QCoro::Task<> writeHearingCalendar(QUuid taskID);
@@ -456,6 +466,9 @@ private:
         QString folder, QList<CaseArchiveCreatedFile> createdFiles,
         std::optional<DeliveryStoreArchiveSupport::ArchiveFailure> failure,
         std::function<TaskListChange(std::optional<QByteArray>)> completing);
+    // Finishes, within a processing run, what a run that was cut short left of a downloaded task's steps:
+    // the summons and hearing step, then the automatic archive (intake/DeliveryStoreProcessing.cpp).
+    QCoro::Task<> resumeInterruptedSteps(QUuid taskID, std::stop_token stopToken);
     // The processing task: the run, then the handle is released.
     QCoro::Task<> runProcessingTask(DeliveryProcessingScope scope, std::stop_token stopToken);
 

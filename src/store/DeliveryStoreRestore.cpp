@@ -1,5 +1,7 @@
 #include "DeliveryStore.h"
 
+#include "platform/core/TextRules.h"
+
 namespace {
 
 bool isDownloadKind(AuditEventKind kind)
@@ -45,6 +47,23 @@ const QString retryableArchiveDetail()
     return QStringLiteral("上次归档未完成。案件目录和暂存文件仍会重新校验，可点击“重新归档”。");
 }
 
+const QString cutShortArchiveDetail()
+{
+    return QStringLiteral("上次归档可能在处理中断。暂存源仍保留；重新归档会先核验并复用同哈希副本，不会覆盖既有文件。");
+}
+
+// The ending of the notes a download leaves when it hands the task on to the automatic archive.
+const QString automaticArchiveClaim()
+{
+    return QStringLiteral("正在自动归档到唯一匹配案件目录。");
+}
+
+bool isStagedDocumentKind(AuditEventKind kind)
+{
+    return kind == AuditEventKind::documentDownloaded || kind == AuditEventKind::documentDeduplicated
+           || kind == AuditEventKind::messagePDFGenerated;
+}
+
 // The archive state a downloaded task ended the previous run with, if any.
 std::optional<CaseArchiveState> interruptedArchiveState(const DeliveryTask &task,
                                                         std::optional<AuditEventKind> lastArchiveKind)
@@ -75,18 +94,53 @@ std::optional<CaseArchiveState> interruptedArchiveState(const DeliveryTask &task
     if (lastArchiveKind == AuditEventKind::documentArchiveFailed)
         return CaseArchiveState::failed(retryableArchiveDetail(), true);
     if (lastArchiveKind == AuditEventKind::archivePlanned)
-        return CaseArchiveState::failed(
-            QStringLiteral("上次归档可能在处理中断。暂存源仍保留；重新归档会先核验并复用同哈希副本，不会覆盖既有文件。"),
-            true);
+        return CaseArchiveState::failed(cutShortArchiveDetail(), true);
     return std::nullopt;
 }
 
 } // namespace
 
+bool DeliveryStore::isAwaitingAutomaticArchive(const DeliveryTask &task)
+{
+    if (task.status != DeliveryTaskStatus::downloaded || task.manualReviewLocked || task.archiveFailureCategory
+        || task.archiveFailureRetryable)
+        return false;
+    return task.auditNote.endsWith(automaticArchiveClaim()) || task.auditNote == cutShortArchiveDetail();
+}
+
+QList<AuditEvent> DeliveryStore::missingStagedDocumentEvents(const QList<DeliveryTask> &tasks,
+                                                             const QList<AuditEvent> &auditEvents)
+{
+    QHash<QUuid, QSet<QString>> audited;
+    for (const AuditEvent &event : auditEvents) {
+        if (event.taskID && event.documentName && isStagedDocumentKind(event.kind))
+            audited[*event.taskID].insert(*event.documentName);
+    }
+    QList<AuditEvent> missing;
+    for (const DeliveryTask &task : tasks) {
+        if (task.status != DeliveryTaskStatus::downloaded)
+            continue;
+        // A body-only notice has no link; its one document is the rendered message.
+        const bool bodyOnly = !task.originalURL || TextRules::isBlank(*task.originalURL);
+        const QSet<QString> names = audited.value(task.id);
+        for (const DeliveryDocument &document : task.documents) {
+            if (names.contains(document.name))
+                continue;
+            AuditEvent event = makeTaskAuditEvent(
+                bodyOnly ? AuditEventKind::messagePDFGenerated : AuditEventKind::documentDownloaded,
+                AuditOutcome::succeeded, task);
+            event.documentName = document.name;
+            missing.append(event);
+        }
+    }
+    return missing;
+}
+
 void DeliveryStore::restoreInterruptedWork(const QList<AuditEvent> &auditEvents)
 {
     const QHash<QUuid, AuditEventKind> lastDownload = lastKinds(auditEvents, isDownloadKind);
     const QHash<QUuid, AuditEventKind> lastArchive = lastKinds(auditEvents, isArchiveKind);
+    QHash<QUuid, QString> notes;
 
     for (const DeliveryTask &task : std::as_const(m_tasks)) {
         switch (task.status) {
@@ -107,7 +161,16 @@ void DeliveryStore::restoreInterruptedWork(const QList<AuditEvent> &auditEvents)
         case DeliveryTaskStatus::downloaded: {
             const std::optional<AuditEventKind> lastKind =
                 lastArchive.contains(task.id) ? std::optional(lastArchive.value(task.id)) : std::nullopt;
-            if (const std::optional<CaseArchiveState> state = interruptedArchiveState(task, lastKind))
+            std::optional<CaseArchiveState> state = interruptedArchiveState(task, lastKind);
+            // The automatic archive the download handed the task to never ended, whether or not it had
+            // begun: no archive is running now, so the note may not say one is.
+            if (isAwaitingAutomaticArchive(task)) {
+                if (!state)
+                    state = CaseArchiveState::failed(cutShortArchiveDetail(), true);
+                if (task.auditNote.endsWith(automaticArchiveClaim()))
+                    notes.insert(task.id, state->detail);
+            }
+            if (state)
                 m_archiveStates.insert(task.id, *state);
             break;
         }
@@ -133,6 +196,10 @@ void DeliveryStore::restoreInterruptedWork(const QList<AuditEvent> &auditEvents)
         case DeliveryTaskStatus::ignored:
             break;
         }
+    }
+    for (DeliveryTask &task : m_tasks) {
+        if (notes.contains(task.id))
+            task.auditNote = notes.value(task.id);
     }
     publish();
 }

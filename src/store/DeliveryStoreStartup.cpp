@@ -1,5 +1,6 @@
 #include "DeliveryStore.h"
 
+#include "archive/CaseDocumentArchiving.h"
 #include "intake/CourtMessageParser.h"
 #include "model/AuditStoreError.h"
 #include "model/DeliveryTaskPersisting.h"
@@ -161,8 +162,12 @@ QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
             } catch (const std::exception &error) {
                 readFailure = localizedDescription(error);
             }
+            const QList<DeliveryTask> beforeRestore = m_tasks;
+            QList<AuditEvent> missingLines;
             if (events) {
                 restoreInterruptedWork(*events);
+                // Only against a log read whole: a line after a damaged one is not missing.
+                missingLines = missingStagedDocumentEvents(m_tasks, *events);
             } else if (damage) {
                 restoreInterruptedWork(damage->recoveredEvents());
                 m_auditFilePath = m_services.auditStore->fileURL();
@@ -177,6 +182,31 @@ QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
             damage.reset();
             FreedMemory::returnToSystem();
             publish();
+            // The restore replaced notes that claimed work no longer running: the file says so too.
+            if (m_tasks != beforeRestore)
+                co_await whileAlive(persistTasks());
+            std::optional<QString> backfillFailure;
+            for (const AuditEvent &event : std::as_const(missingLines)) {
+                try {
+                    co_await whileAlive(m_services.auditStore->append(event));
+                } catch (const std::exception &error) {
+                    backfillFailure = localizedDescription(error);
+                }
+                if (backfillFailure)
+                    break;
+            }
+            if (!missingLines.isEmpty())
+                publishAuditOutcome(backfillFailure, QStringLiteral("审计日志写入失败："));
+        }
+    }
+
+    if (m_services.caseDocumentArchiver) {
+        // What archive runs killed midway left in case folders goes before anything else touches them.
+        QCoro::Task<QStringList> removing = m_services.caseDocumentArchiver->removeLeftoversOfKilledRuns();
+        try {
+            co_await whileAlive(std::move(removing));
+        } catch (const std::exception &) {
+            // The records stay; the next start or the next run in that folder tries again.
         }
     }
 

@@ -54,6 +54,30 @@ TEST_F(MainWindowTest, TwoWindowsKeepTheirOwnSectionsOverOneStore)
     QTRY_COMPARE(second->rootView()->sidebar()->item(AppSection::review)->badgeText(), QStringLiteral("4"));
 }
 
+// A later launch on the same data asks this one to come forward.
+TEST_F(MainWindowTest, BringingTheLaunchForwardActivatesTheNewestShownWindowOrOpensOne)
+{
+    MainWindow *first = app.openMainWindow();
+    MainWindow *second = app.openMainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(second));
+    first->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(first));
+    second->showMinimized();
+
+    app.bringToFront();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(second));
+    EXPECT_FALSE(second->isMinimized());
+    EXPECT_EQ(app.mainWindows().size(), 2);
+
+    first->close();
+    second->close();
+    QApplication::processEvents();
+    app.bringToFront();
+    ASSERT_EQ(app.mainWindows().size(), 1);
+    EXPECT_TRUE(app.mainWindows().first()->isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(app.mainWindows().first()));
+}
+
 // Built in the metrics of the width it opens at, the first screen is styled and measured once.
 TEST_F(MainWindowTest, AWindowIsBuiltInTheMetricsOfTheWidthItOpensAt)
 {

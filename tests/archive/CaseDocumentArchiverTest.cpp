@@ -480,3 +480,42 @@ TEST_F(CaseDocumentArchiverTest, RemovesWhatTheRecordOfAKilledRunNames)
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser
                   | QFileDevice::WriteUser | QFileDevice::ExeUser);
 }
+
+// At start-up, before any run goes to those folders: every folder a killed run's record names loses the
+// names recorded there, as long as it is still the very folder recorded. A folder put in the place of the
+// recorded one keeps everything, and its record stays.
+TEST_F(CaseDocumentArchiverTest, RemovesWhatRecordsOfKilledRunsNameInEveryRecordedFolder)
+{
+    const QByteArray aBytes = pdfBytes(1, 200000);
+    const DeliveryDocument a = fixture.stage(QStringLiteral("a.pdf"), aBytes);
+    const QString replaced = fixture.caseRoot() + QStringLiteral("/replaced");
+    ASSERT_TRUE(QDir().mkpath(replaced));
+    const auto record = [this](const QString &folder, const QList<ArchivePlacementRecord::Entry> &entries) {
+        const ArchivePlacementRecord::Target target{
+            .recordPath = fixture.base() + QStringLiteral("/ArchivePlacements/") + QUuid::createUuid().toString(QUuid::WithoutBraces)
+                          + QStringLiteral(".json"),
+            .folderResolvedPath = ArchivePaths::resolved(folder),
+            .folderIdentity = PosixFiles::status(folder)->identity};
+        ArchivePlacementRecord::append(target, entries);
+        return target.recordPath;
+    };
+    const QString temporary = CaseFolderFileOperations::temporaryName();
+    record(fixture.caseFolder(), {{.name = temporary}, {.name = QStringLiteral("a.pdf"), .sourcePath = a.localPath}});
+    writeTestFile(fixture.caseFolder() + QLatin1Char('/') + temporary, aBytes);
+    writeTestFile(fixture.caseFolder() + QStringLiteral("/a.pdf"), aBytes.left(70000));
+    const QString other = CaseFolderFileOperations::temporaryName();
+    const QString otherRecord = record(replaced, {{.name = other}});
+    ASSERT_TRUE(QDir().rename(replaced, replaced + QStringLiteral("-moved")));
+    ASSERT_TRUE(QDir().mkpath(replaced));
+    writeTestFile(replaced + QLatin1Char('/') + other, QByteArrayLiteral("not ours"));
+
+    const QStringList removed = awaitTask(archiver.removeLeftoversOfKilledRuns());
+
+    EXPECT_EQ(QSet<QString>(removed.cbegin(), removed.cend()),
+              (QSet<QString>{ArchivePaths::resolved(fixture.caseFolder()) + QLatin1Char('/') + temporary,
+                             ArchivePaths::resolved(fixture.caseFolder()) + QStringLiteral("/a.pdf")}));
+    EXPECT_TRUE(QDir(fixture.caseFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(readTestFile(replaced + QLatin1Char('/') + other), QByteArrayLiteral("not ours"));
+    EXPECT_EQ(QDir(fixture.base() + QStringLiteral("/ArchivePlacements")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(otherRecord).fileName()});
+}

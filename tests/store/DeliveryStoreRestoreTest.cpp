@@ -21,7 +21,13 @@ struct RestoreRow {
     std::optional<CourtDownloadState> download;
     std::optional<CaseArchiveState> archive;
     bool rearchive = false;
+    // The note the task shows afterwards; its own note when absent.
+    std::optional<QString> note = std::nullopt;
 };
+
+// Notes of a download that handed its task to the automatic archive.
+const QString linkClaim = QStringLiteral("已下载 2 份 PDF，正在自动归档到唯一匹配案件目录。");
+const QString bodyOnlyClaim = QStringLiteral("已将完整 12368 短信正文生成 PDF，正在自动归档到唯一匹配案件目录。");
 
 AuditEvent pendingEvent(CaseArchiveOperation operation)
 {
@@ -89,6 +95,22 @@ const RestoreRow restoreRows[] = {
      {}, std::nullopt,
      CaseArchiveState::failed(QStringLiteral("文书已归档，但旧任务没有可准确补写的审计事件；请人工检查审计日志。"),
                               false)},
+    {"claimedArchiveNeverBegan", DeliveryTaskStatus::downloaded, [](DeliveryTask &t) { t.auditNote = linkClaim; },
+     {AuditEventKind::downloadPlanned, AuditEventKind::documentDownloaded}, std::nullopt,
+     CaseArchiveState::failed(cutShortArchive, true), false, cutShortArchive},
+    {"claimedBodyOnlyArchiveCutShort", DeliveryTaskStatus::downloaded,
+     [](DeliveryTask &t) { t.auditNote = bodyOnlyClaim; }, {AuditEventKind::archivePlanned}, std::nullopt,
+     CaseArchiveState::failed(cutShortArchive, true), false, cutShortArchive},
+    {"claimedArchiveFailedBeforeItsRecord", DeliveryTaskStatus::downloaded,
+     [](DeliveryTask &t) { t.auditNote = linkClaim; },
+     {AuditEventKind::archivePlanned, AuditEventKind::documentArchiveFailed}, std::nullopt,
+     CaseArchiveState::failed(retryableArchive, true), false, retryableArchive},
+    {"claimedArchiveWithRecordedFailureKeepsItsNote", DeliveryTaskStatus::downloaded,
+     [](DeliveryTask &t) {
+         t.auditNote = linkClaim;
+         t.archiveFailureCategory = CaseArchiveFailureCategory::transient;
+     },
+     {}, std::nullopt, CaseArchiveState::failed(retryableArchive, true)},
     {"reviewTaskGetsNothing", DeliveryTaskStatus::pendingReview, [](DeliveryTask &) {},
      {AuditEventKind::documentDownloadFailed, AuditEventKind::archivePlanned}, std::nullopt, std::nullopt},
 };
@@ -130,6 +152,7 @@ TEST_P(RestoreInterruptedWorkTest, RebuildsTheStateThePreviousRunEndedWith)
         EXPECT_EQ(store->rearchiveState(task.id), *row.archive);
     }
     EXPECT_FALSE(store->downloadStates().contains(bystander.id));
+    EXPECT_EQ(store->task(task.id)->auditNote, row.note.value_or(task.auditNote));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, RestoreInterruptedWorkTest, testing::ValuesIn(restoreRows),

@@ -50,6 +50,8 @@ std::unique_ptr<DeliveryStore> HearingStoreFixture::makeStore(QList<DeliveryTask
     services.summonsRecognizer = std::make_shared<LiveCourtSummonsRecognizer>(30, 120000);
     services.hearingCalendarService = std::make_shared<LiveHearingCalendarService>(
         eventStore(nullptr), QStringLiteral("开庭"), calendarSettings, QList<double>{-604800, -86400});
+    if (adjustServices)
+        adjustServices(services);
     return std::make_unique<DeliveryStore>(std::move(tasks), AppSafetySettings{}, std::move(services), loadPersistedTasks);
 }
 

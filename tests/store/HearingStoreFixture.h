@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 class CalDAVEventStore;
@@ -41,6 +43,8 @@ protected:
     std::shared_ptr<QSettings> calendarSettings;
     std::shared_ptr<InMemoryCredentialStore> credentials = std::make_shared<InMemoryCredentialStore>();
     std::shared_ptr<FakeAccountPrompt> prompt;
+    // Adds or replaces services of the stores made afterwards.
+    std::function<void(DeliveryStoreServices &)> adjustServices {};
 
 private:
     std::shared_ptr<CalDAVEventStore> eventStore(std::shared_ptr<CalendarAccountPrompting> accountPrompt) const;

@@ -31,6 +31,14 @@ const ScreenshotRegistration dashboardCardShot(
         return new DashboardView(store, metrics, [](AppSection) {});
     });
 
+// While the case root is re-checked after start-up: the run buttons wait for it.
+const ScreenshotRegistration dashboardRecheckShot(QStringLiteral("dashboard-caseRootRecheck"), ScreenshotFrame::detailArea,
+                                                  [](DeliveryStore &store, LayoutMetricsSource &metrics) -> QWidget * {
+                                                      DeliveryStoreTestAccess::setCaseDirectoryState(
+                                                          store, ServiceConnectionState::checking());
+                                                      return new DashboardView(store, metrics, [](AppSection) {});
+                                                  });
+
 const ScreenshotRegistration dashboardEmptyShot(QStringLiteral("dashboard-empty"), ScreenshotFrame::detailArea,
                                                 [](DeliveryStore &, LayoutMetricsSource &metrics) -> QWidget * {
                                                     auto *empty = new DeliveryStore({}, {}, {}, false);

@@ -2,6 +2,8 @@
 
 #include "model/DeliverySyncState.h"
 
+#include <QString>
+
 // The dashboard's local busy rules and whether the processing status card shows; recomputed from the
 // store at every refresh. They are narrower than the store's own guards, which still refuse.
 struct DashboardBusyInput {
@@ -16,9 +18,14 @@ struct DashboardBusyInput {
 };
 
 struct DashboardBusyState {
-    bool isProcessing = false;    // disables both run buttons
+    bool isProcessing = false;    // a run, a sync or a download is active
+    // Disables both run buttons: besides a run, a re-index of the case root (the start-up re-check too),
+    // which the store would refuse a run for.
+    bool areRunsDisabled = false;
     bool isPasteDisabled = false; // disables the paste button
     bool showsSyncStatus = false; // the status card is present and the page reserves its height
+    QString processNewHelp {};
+    QString processAllHelp {};
 
     bool operator==(const DashboardBusyState &) const = default;
 };

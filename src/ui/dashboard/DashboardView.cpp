@@ -77,10 +77,8 @@ DashboardView::DashboardView(DeliveryStore &store, const LayoutMetricsSource &me
     m_pasteButton->setToolTip(QStringLiteral("从任意手机复制完整 12368 短信，导入后继续案件匹配和下载"));
     m_pasteButton->setAccessibleName(QStringLiteral("粘贴短信"));
     m_processNewButton->setObjectName(QStringLiteral("processNewMessagesButton"));
-    m_processNewButton->setToolTip(QStringLiteral("仅处理上次成功检查后新到的 12368 短信；日常使用请选择此项"));
     m_processNewButton->setAccessibleName(QStringLiteral("仅处理新收短信"));
     m_processAllButton->setObjectName(QStringLiteral("processAllDeliveriesButton"));
-    m_processAllButton->setToolTip(QStringLiteral("完整处理所有送达：重新读取全部 12368 短信并补扫历史待处理事项"));
     m_processAllButton->setAccessibleName(QStringLiteral("完整处理所有送达"));
 
     auto *runs = new QHBoxLayout(m_runButtons);
@@ -193,8 +191,10 @@ void DashboardView::refresh()
     });
     const bool cardChanged = busy.showsSyncStatus != m_busy.showsSyncStatus;
     m_busy = busy;
-    m_processNewButton->setEnabled(!busy.isProcessing);
-    m_processAllButton->setEnabled(!busy.isProcessing);
+    m_processNewButton->setEnabled(!busy.areRunsDisabled);
+    m_processAllButton->setEnabled(!busy.areRunsDisabled);
+    m_processNewButton->setToolTip(busy.processNewHelp);
+    m_processAllButton->setToolTip(busy.processAllHelp);
     m_pasteButton->setEnabled(!busy.isPasteDisabled);
 
     m_statusCard->setVisible(busy.showsSyncStatus);

@@ -157,9 +157,9 @@ InboxHeaderControls inboxHeaderControls(const InboxHeaderInput &input)
     return controls;
 }
 
-bool inboxProcessButtonEnabled(bool isProcessing, bool isSyncing, bool hasActiveDownload)
+bool inboxProcessButtonEnabled(bool isProcessing, bool isSyncing, bool hasActiveDownload, bool isReindexingCaseRoot)
 {
-    return !isProcessing && !isSyncing && !hasActiveDownload;
+    return !isProcessing && !isSyncing && !hasActiveDownload && !isReindexingCaseRoot;
 }
 
 QString archiveBatchSummaryText(const ArchiveBatchSummary &summary)

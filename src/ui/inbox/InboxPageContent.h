@@ -71,8 +71,9 @@ struct InboxHeaderInput {
 };
 InboxHeaderControls inboxHeaderControls(const InboxHeaderInput &input);
 
-// "处理新收短信" is disabled while a run, a sync or a download is under way.
-bool inboxProcessButtonEnabled(bool isProcessing, bool isSyncing, bool hasActiveDownload);
+// "处理新收短信" is disabled while a run, a sync or a download is under way, and while the case root is
+// re-indexed (the start-up re-check too), when the store would refuse the run.
+bool inboxProcessButtonEnabled(bool isProcessing, bool isSyncing, bool hasActiveDownload, bool isReindexingCaseRoot);
 
 struct ArchiveBatchSummary;
 // What "归档已匹配" reports once the bulk archive is over.

@@ -241,7 +241,8 @@ void InboxView::refresh()
     const bool processEnabled =
         inboxProcessButtonEnabled(m_store.isProcessingDeliveries(),
                                   m_store.syncState().kind == DeliverySyncState::Kind::syncing,
-                                  m_store.activeDownloadTaskID().has_value());
+                                  m_store.activeDownloadTaskID().has_value(),
+                                  m_store.caseDirectoryConnectionState().kind == ServiceConnectionState::Kind::checking);
     const bool twoColumns = inboxListLayout(m_scope, metrics.breakpoint) == InboxListLayout::twoColumns;
     m_pendingColumn->setVisible(twoColumns);
     m_archivedColumn->setVisible(twoColumns);

@@ -17,16 +17,28 @@ struct BusyRow {
     DashboardBusyState expected;
 };
 
+const QString processNewHelp = QStringLiteral("仅处理上次成功检查后新到的 12368 短信；日常使用请选择此项");
+const QString processAllHelp = QStringLiteral("完整处理所有送达：重新读取全部 12368 短信并补扫历史待处理事项");
+const QString waitingForIndex = QStringLiteral("正在重新建立案件目录索引；完成前处理按钮保持禁用");
+
+// Columns of the result: processing, runs disabled, paste disabled, card shown, the two buttons' help.
 const BusyRow busyRows[] = {
-    {"nothingRunning", {}, {.isProcessing = false, .isPasteDisabled = false, .showsSyncStatus = false}},
-    {"processingRun", {.isProcessingDeliveries = true}, {true, true, true}},
-    {"syncOnly", {.syncState = SyncKind::syncing}, {true, true, true}},
-    {"downloadFromAnotherPage", {.hasActiveDownload = true}, {true, true, false}},
-    {"archiveDisablesOnlyPaste", {.hasActiveArchive = true}, {false, true, false}},
-    {"reindexDisablesOnlyPaste", {.isReindexingCaseRoot = true}, {false, true, false}},
-    {"summaryShowsCard", {.hasLastAutomationSummary = true}, {false, false, true}},
-    {"succeededSyncShowsCard", {.syncState = SyncKind::succeeded}, {false, false, true}},
-    {"failedSyncShowsCard", {.syncState = SyncKind::failed}, {false, false, true}},
+    {"nothingRunning", {}, {false, false, false, false, processNewHelp, processAllHelp}},
+    {"processingRun", {.isProcessingDeliveries = true}, {true, true, true, true, processNewHelp, processAllHelp}},
+    {"syncOnly", {.syncState = SyncKind::syncing}, {true, true, true, true, processNewHelp, processAllHelp}},
+    {"downloadFromAnotherPage", {.hasActiveDownload = true}, {true, true, true, false, processNewHelp, processAllHelp}},
+    {"archiveDisablesOnlyPaste", {.hasActiveArchive = true}, {false, false, true, false, processNewHelp, processAllHelp}},
+    // The start-up re-check of the case root (or any re-index): the runs wait and say for what.
+    {"reindexWaitsRuns", {.isReindexingCaseRoot = true}, {false, true, true, false, waitingForIndex, waitingForIndex}},
+    {"reindexAfterAFailedRefusalKeepsTheCard",
+     {.syncState = SyncKind::failed, .isReindexingCaseRoot = true},
+     {false, true, true, true, waitingForIndex, waitingForIndex}},
+    {"reindexDuringARunSaysNothingOfTheIndex",
+     {.isProcessingDeliveries = true, .isReindexingCaseRoot = true},
+     {true, true, true, true, processNewHelp, processAllHelp}},
+    {"summaryShowsCard", {.hasLastAutomationSummary = true}, {false, false, false, true, processNewHelp, processAllHelp}},
+    {"succeededSyncShowsCard", {.syncState = SyncKind::succeeded}, {false, false, false, true, processNewHelp, processAllHelp}},
+    {"failedSyncShowsCard", {.syncState = SyncKind::failed}, {false, false, false, true, processNewHelp, processAllHelp}},
 };
 
 class DashboardBusyTest : public testing::TestWithParam<BusyRow> {};

@@ -112,6 +112,30 @@ TEST_F(DashboardViewTest, RunStartedFromTheButtonShowsProgressAndStops)
     EXPECT_TRUE(child("processNewMessagesButton")->isEnabled());
 }
 
+// The start-up re-check of the case root: the runs wait for it instead of being refused by the store.
+TEST_F(DashboardViewTest, RunButtonsWaitForTheCaseRootRecheckAndNoCardClaimsARound)
+{
+    const QString waiting = QStringLiteral("正在重新建立案件目录索引；完成前处理按钮保持禁用");
+    DeliveryStoreTestAccess::setCaseDirectoryState(fixture.store(), ServiceConnectionState::checking());
+    Q_EMIT fixture.store().changed();
+    settle();
+    for (const char *name : {"processNewMessagesButton", "processAllDeliveriesButton"}) {
+        EXPECT_FALSE(child(name)->isEnabled()) << name;
+        EXPECT_EQ(child(name)->toolTip(), waiting) << name;
+    }
+    QTest::mouseClick(child("processAllDeliveriesButton"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(fixture.store().syncState().kind, DeliverySyncState::Kind::idle);
+    EXPECT_FALSE(dashboard->statusCard()->isVisible());
+
+    DeliveryStoreTestAccess::setCaseDirectoryState(fixture.store(), ServiceConnectionState::available(QStringLiteral("已索引")));
+    Q_EMIT fixture.store().changed();
+    settle();
+    EXPECT_TRUE(child("processAllDeliveriesButton")->isEnabled());
+    EXPECT_EQ(child("processAllDeliveriesButton")->toolTip(),
+              QStringLiteral("完整处理所有送达：重新读取全部 12368 短信并补扫历史待处理事项"));
+}
+
 PastedMessageImportView *openImporter(DashboardView &dashboard)
 {
     QTest::mouseClick(dashboard.findChild<QAbstractButton *>(QStringLiteral("pasteMessageButton")), Qt::LeftButton);

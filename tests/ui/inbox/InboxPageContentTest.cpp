@@ -89,6 +89,36 @@ TEST_P(InboxHeaderControlsTest, MatchesTable)
 INSTANTIATE_TEST_SUITE_P(Rows, InboxHeaderControlsTest, testing::ValuesIn(headerRows),
                          [](const testing::TestParamInfo<HeaderRow> &info) { return info.param.name; });
 
+struct ProcessButtonRow {
+    const char *name;
+    bool isProcessing;
+    bool isSyncing;
+    bool hasActiveDownload;
+    bool isReindexingCaseRoot;
+    bool enabled;
+};
+
+const ProcessButtonRow processButtonRows[] = {
+    {"idle", false, false, false, false, true},
+    {"processingRun", true, false, false, false, false},
+    {"syncOnly", false, true, false, false, false},
+    {"download", false, false, true, false, false},
+    // The start-up re-check of the case root, or any other re-index: the store would refuse the run.
+    {"caseRootReindex", false, false, false, true, false},
+};
+
+class InboxProcessButtonTest : public testing::TestWithParam<ProcessButtonRow> {};
+
+TEST_P(InboxProcessButtonTest, MatchesTable)
+{
+    const ProcessButtonRow &row = GetParam();
+    EXPECT_EQ(inboxProcessButtonEnabled(row.isProcessing, row.isSyncing, row.hasActiveDownload, row.isReindexingCaseRoot),
+              row.enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, InboxProcessButtonTest, testing::ValuesIn(processButtonRows),
+                         [](const testing::TestParamInfo<ProcessButtonRow> &info) { return info.param.name; });
+
 TEST(InboxLayout, TwoColumnsOnlyForAllBeyondCompact)
 {
     EXPECT_EQ(inboxListLayout(InboxScope::all, Breakpoint::compact), InboxListLayout::singleList);

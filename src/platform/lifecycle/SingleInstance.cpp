@@ -1,0 +1,127 @@
+#include "platform/lifecycle/SingleInstance.h"
+
+#include "platform/files/SafeFiles.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace {
+
+const QByteArray activationRequest = QByteArrayLiteral("raise\n");
+const QByteArray activationAnswer = QByteArrayLiteral("ok\n");
+// Longer than any request; a peer that sends more without a line end is dropped.
+constexpr qint64 longestRequest = 64;
+
+} // namespace
+
+SingleInstance::SingleInstance(QString dataFolder, QObject *parent)
+    : QObject(parent), m_dataFolder(std::move(dataFolder))
+{
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::serverNameFor(const QString &dataFolder)
+{
+    const QString runtimeFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtimeFolder.isEmpty())
+        return {};
+    const QString canonical = QFileInfo(dataFolder).canonicalFilePath();
+    const QByteArray key = (canonical.isEmpty() ? QFileInfo(dataFolder).absoluteFilePath() : canonical).toUtf8();
+    const QByteArray digest = QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(32);
+    return runtimeFolder + QStringLiteral("/tessarune-") + QString::fromLatin1(digest);
+}
+
+SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds answerTime)
+{
+    try {
+        SafeFiles::createPrivateDirectory(m_dataFolder);
+    } catch (const std::exception &) {
+        return Claim::unguarded;
+    }
+    auto lock = std::make_unique<QLockFile>(m_dataFolder + QLatin1Char('/') + lockFileName());
+    // The lock lasts as long as the launch, so its age says nothing: only a holder that is no longer
+    // running (another process under its number, or another boot) makes it stale.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        m_lock = std::move(lock);
+        listen();
+        return Claim::primary;
+    }
+    if (lock->error() != QLockFile::LockFailedError)
+        return Claim::unguarded;
+    return askRunningCopy(answerTime) ? Claim::activatedRunning : Claim::runningUnreachable;
+}
+
+bool SingleInstance::askRunningCopy(std::chrono::milliseconds answerTime) const
+{
+    const QString name = serverNameFor(m_dataFolder);
+    if (name.isEmpty())
+        return false;
+    const QDeadlineTimer deadline(answerTime);
+    // The running copy takes the lock a moment before it listens: try again until the deadline.
+    while (!deadline.hasExpired()) {
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        if (!socket.waitForConnected(int(deadline.remainingTime()))) {
+            QThread::msleep(50);
+            continue;
+        }
+        socket.write(activationRequest);
+        if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
+            return false;
+        QByteArray answer;
+        while (!answer.endsWith('\n') && answer.size() < longestRequest) {
+            if (!socket.waitForReadyRead(int(deadline.remainingTime())))
+                return false;
+            answer += socket.readAll();
+        }
+        return answer == activationAnswer;
+    }
+    return false;
+}
+
+void SingleInstance::listen()
+{
+    const QString name = serverNameFor(m_dataFolder);
+    if (name.isEmpty())
+        return;
+    // A socket left by a copy that was killed; the lock proves no copy listens on it any more.
+    QLocalServer::removeServer(name);
+    auto *server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(name)) {
+        delete server;
+        return;
+    }
+    m_server = server;
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { answer(socket); });
+        }
+    });
+}
+
+void SingleInstance::answer(QLocalSocket *socket)
+{
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > longestRequest)
+            socket->abort();
+        return;
+    }
+    const QByteArray request = socket->readLine(longestRequest);
+    if (request != activationRequest) {
+        socket->abort();
+        return;
+    }
+    Q_EMIT activationRequested();
+    socket->write(activationAnswer);
+    socket->disconnectFromServer();
+}

@@ -1,0 +1,152 @@
+#include "platform/lifecycle/SingleInstance.h"
+
+#include "common/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+// The real program started as a user would, twice and more, in one home of its own.
+class SingleRunningCopyTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        ASSERT_TRUE(QFileInfo(executable()).isExecutable()) << executable().toStdString();
+    }
+
+    static QString executable()
+    {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/../tessarune");
+    }
+
+    QString dataFolder() const { return m_home.path() + QStringLiteral("/.local/share/泰萨伦"); }
+    QString lockPath() const { return dataFolder() + QLatin1Char('/') + SingleInstance::lockFileName(); }
+
+    std::unique_ptr<QProcess> launch() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), m_home.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path() + QStringLiteral("/.local/share"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/.config"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.path() + QStringLiteral("/.cache"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.remove(QStringLiteral("TESSARUNE_RUNNING_TESTS"));
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        auto program = std::make_unique<QProcess>();
+        program->setProcessEnvironment(environment);
+        program->start(executable(), {});
+        EXPECT_TRUE(program->waitForStarted(10000));
+        return program;
+    }
+
+    // The copy that holds the data folder, by the process number in its lock.
+    qint64 lockHolder() const
+    {
+        qint64 holder = 0;
+        QLockFile(lockPath()).getLockInfo(&holder, nullptr, nullptr);
+        return holder;
+    }
+
+    // Every item of the data folder, hidden ones included: name, size, modification time and content.
+    QStringList dataListing() const
+    {
+        QStringList listing {QFileInfo(dataFolder()).lastModified().toString(Qt::ISODateWithMs)};
+        QDirIterator items(dataFolder(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDirIterator::Subdirectories);
+        while (items.hasNext()) {
+            const QFileInfo item(items.next());
+            QFile file(item.filePath());
+            const QByteArray content = item.isFile() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            listing.append(item.filePath() + QLatin1Char(' ') + QString::number(item.size()) + QLatin1Char(' ')
+                           + item.lastModified().toString(Qt::ISODateWithMs) + QLatin1Char(' ')
+                           + QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()));
+        }
+        listing.sort();
+        return listing;
+    }
+
+    // The running copy's start-up has written what it writes when the listing no longer changes.
+    QStringList settledDataListing() const
+    {
+        QStringList listing = dataListing();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                QTest::qWait(300);
+                const QStringList again = dataListing();
+                return std::exchange(listing, again) == again;
+            },
+            15000));
+        return listing;
+    }
+
+    QTemporaryDir m_home;
+};
+
+TEST_F(SingleRunningCopyTest, ASecondLaunchHandsOverAndTouchesNothingAndAKilledCopyBlocksNoLaunch)
+{
+    const std::unique_ptr<QProcess> first = launch();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lockHolder() == first->processId(); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo::exists(dataFolder() + QStringLiteral("/delivery-tasks-v1.json")); }, 15000));
+    const QStringList before = settledDataListing();
+
+    // The second asks the first to come forward; the first's answer is its exit code 0.
+    const std::unique_ptr<QProcess> second = launch();
+    ASSERT_TRUE(second->waitForFinished(15000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(dataListing(), before);
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(lockHolder(), first->processId());
+
+    // Killed, the first leaves its lock and socket behind; the next launch starts all the same.
+    first->kill();
+    ASSERT_TRUE(first->waitForFinished(15000));
+    ASSERT_TRUE(QFileInfo::exists(lockPath()));
+    const std::unique_ptr<QProcess> next = launch();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lockHolder() == next->processId(); }, 15000));
+    EXPECT_EQ(next->state(), QProcess::Running);
+    // And it answers a later launch on the socket the killed copy had left.
+    const std::unique_ptr<QProcess> later = launch();
+    ASSERT_TRUE(later->waitForFinished(15000));
+    EXPECT_EQ(later->exitCode(), 0);
+    EXPECT_EQ(next->state(), QProcess::Running);
+
+    next->terminate();
+    ASSERT_TRUE(next->waitForFinished(15000));
+    EXPECT_EQ(next->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(next->exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(lockPath()));
+}
+
+TEST_F(SingleRunningCopyTest, ACopyThatDoesNotAnswerIsReportedAsRunningAndItsDataLeftAlone)
+{
+    // This test process holds the data folder as a live copy would, with no socket to answer on.
+    writeTestFile(dataFolder() + QStringLiteral("/delivery-tasks-v1.json"), "[]");
+    QLockFile held(lockPath());
+    ASSERT_TRUE(held.tryLock(0));
+    const QStringList before = dataListing();
+
+    const std::unique_ptr<QProcess> second = launch();
+    ASSERT_TRUE(second->waitForFinished(15000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(second->readAllStandardError()).contains(QStringLiteral("泰萨伦已在运行")));
+    EXPECT_EQ(dataListing(), before);
+}
+
+} // namespace

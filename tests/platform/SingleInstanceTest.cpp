@@ -1,0 +1,115 @@
+#include "platform/lifecycle/SingleInstance.h"
+
+#include "common/TestSupport.h"
+
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtConcurrent>
+#include <QtCore/qtestsupport_core.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Claim = SingleInstance::Claim;
+
+// A later launch claims from another thread, as another process would, while this thread's event loop
+// lets the running copy answer.
+Claim claimWhileRunning(SingleInstance &later, std::chrono::milliseconds answerTime)
+{
+    QThreadPool pool;
+    QFuture<Claim> claim = QtConcurrent::run(&pool, [&later, answerTime] { return later.claim(answerTime); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return claim.isFinished(); }, 20000));
+    return claim.result();
+}
+
+class SingleInstanceTest : public testing::Test
+{
+protected:
+    QString dataFolder() const { return m_home.path() + QStringLiteral("/data/泰萨伦"); }
+
+    QTemporaryDir m_home;
+};
+
+TEST_F(SingleInstanceTest, ALaterClaimOnTheSameFolderBringsTheRunningCopyForwardAndTakesNothing)
+{
+    SingleInstance running(dataFolder());
+    ASSERT_EQ(running.claim(3s), Claim::primary);
+    int activations = 0;
+    QObject::connect(&running, &SingleInstance::activationRequested, [&activations] { ++activations; });
+
+    SingleInstance later(dataFolder());
+    EXPECT_EQ(claimWhileRunning(later, 10s), Claim::activatedRunning);
+    EXPECT_EQ(activations, 1);
+
+    // The running copy still holds the folder for the next launch.
+    SingleInstance another(dataFolder());
+    EXPECT_EQ(claimWhileRunning(another, 10s), Claim::activatedRunning);
+    EXPECT_EQ(activations, 2);
+}
+
+TEST_F(SingleInstanceTest, TheFolderIsFreeAgainOnceTheRunningCopyEnds)
+{
+    {
+        SingleInstance running(dataFolder());
+        ASSERT_EQ(running.claim(3s), Claim::primary);
+        EXPECT_TRUE(QFileInfo::exists(dataFolder() + QLatin1Char('/') + SingleInstance::lockFileName()));
+    }
+    EXPECT_FALSE(QFileInfo::exists(dataFolder() + QLatin1Char('/') + SingleInstance::lockFileName()));
+    SingleInstance next(dataFolder());
+    EXPECT_EQ(next.claim(3s), Claim::primary);
+}
+
+TEST_F(SingleInstanceTest, ALockAndSocketLeftByAKilledCopyDoNotBlockTheNextLaunch)
+{
+    // A process that has ended leaves its number in the lock file, and its socket name taken.
+    QProcess ended;
+    ended.start(QStringLiteral("/bin/true"), {});
+    ASSERT_TRUE(ended.waitForStarted(10000));
+    const qint64 endedProcess = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished(10000));
+    const QString lockPath = dataFolder() + QLatin1Char('/') + SingleInstance::lockFileName();
+    writeTestFile(lockPath, QByteArray::number(endedProcess) + "\ntessarune\n"
+                                + QSysInfo::machineHostName().toUtf8() + "\n");
+    writeTestFile(SingleInstance::serverNameFor(dataFolder()), "left over");
+
+    SingleInstance next(dataFolder());
+    ASSERT_EQ(next.claim(3s), Claim::primary);
+    int activations = 0;
+    QObject::connect(&next, &SingleInstance::activationRequested, [&activations] { ++activations; });
+    SingleInstance later(dataFolder());
+    EXPECT_EQ(claimWhileRunning(later, 10s), Claim::activatedRunning);
+    EXPECT_EQ(activations, 1);
+}
+
+TEST_F(SingleInstanceTest, ACopyThatHoldsTheFolderButDoesNotAnswerIsReportedAsRunning)
+{
+    // This process holds the lock as a live copy would, with no socket to answer on.
+    QDir().mkpath(dataFolder());
+    QLockFile held(dataFolder() + QLatin1Char('/') + SingleInstance::lockFileName());
+    ASSERT_TRUE(held.tryLock(0));
+
+    SingleInstance later(dataFolder());
+    EXPECT_EQ(later.claim(300ms), Claim::runningUnreachable);
+    EXPECT_TRUE(held.isLocked());
+    EXPECT_TRUE(QFileInfo::exists(dataFolder() + QLatin1Char('/') + SingleInstance::lockFileName()));
+}
+
+TEST_F(SingleInstanceTest, EachDataFolderHasItsOwnShortSocketName)
+{
+    QDir().mkpath(dataFolder());
+    const QString other = m_home.path() + QStringLiteral("/other/泰萨伦");
+    QDir().mkpath(other);
+    const QString name = SingleInstance::serverNameFor(dataFolder());
+    EXPECT_FALSE(name.isEmpty());
+    EXPECT_NE(name, SingleInstance::serverNameFor(other));
+    // Another spelling of the same folder meets the same copy.
+    EXPECT_EQ(name, SingleInstance::serverNameFor(m_home.path() + QStringLiteral("/data/./../data/泰萨伦")));
+    // sockaddr_un holds 108 bytes with the terminating zero.
+    EXPECT_LT(QFile::encodeName(name).size(), 108);
+}
+
+} // namespace
