@@ -21,9 +21,11 @@
 #include "model/JSONDeliveryTaskStore.h"
 #include "model/JSONLAuditStore.h"
 #include "model/JSONMessagesSyncCursorStore.h"
+#include "model/LocalDataMaintenanceService.h"
 #include "platform/appearance/PortalDesktopAppearance.h"
 #include "platform/calendar/CalendarAccountSettings.h"
 #include "platform/calendar/InMemoryCredentialStore.h"
+#include "platform/lifecycle/SingleInstance.h"
 #include "store/DeliveryStore.h"
 #include "ui/design/AppAppearance.h"
 #include "ui/design/AppFonts.h"
@@ -75,6 +77,13 @@ std::unique_ptr<DeliveryStore> liveStore(const CourtDeliverySite &site, const Ca
 
 int runOnce(const SeededHome &home, const QString &password)
 {
+    // As a launch does: the data folder is taken before anything reads it.
+    SingleInstance singleInstance(LocalDataMaintenanceService::defaultApplicationSupportRoot());
+    const SingleInstance::Claim claim = singleInstance.claim(std::chrono::seconds(3));
+    if (claim == SingleInstance::Claim::activatedRunning || claim == SingleInstance::Claim::runningUnreachable) {
+        say("another copy runs on the data folder");
+        return 4;
+    }
     QSettings settings;
     std::optional<CalDAVAccount> account = CalendarAccountSettings(settings).account();
     if (!account) {
