@@ -85,7 +85,7 @@ void CalendarWriteHold::relayFromClient(Relay *relay)
         if (end < 0)
             return;
         const QByteArray head = relay->unparsed.left(end + 4);
-        if (m_armed && head.startsWith("PUT ")) {
+        if (m_armed && head.startsWith("PUT ") && head.left(head.indexOf("\r\n")).contains(".ics ")) {
             m_armed = false;
             m_holder = relay;
             m_heldLength = head.size() + declaredLength(head);

@@ -9,9 +9,9 @@
 class QTcpSocket;
 
 // A loopback relay in front of the calendar server. Once armed it keeps back the next event write (an
-// HTTP PUT) and everything sent after it on that connection: the program waits for an answer that does
-// not come, while the server never saw the write. The held write can then be dropped, or delivered on a
-// connection of its own as a write that reached the server just before its sender died.
+// HTTP PUT of an .ics resource) and everything sent after it on that connection: the program waits for an
+// answer that does not come, while the server never saw the write. The held write can then be dropped, or
+// delivered on a connection of its own as a write that reached the server just before its sender died.
 class CalendarWriteHold final : public QObject
 {
 public:
