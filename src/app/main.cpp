@@ -72,6 +72,7 @@ int main(int argc, char **argv)
     const std::unique_ptr<SoftwareUpdateController> softwareUpdater = SoftwareUpdateController::live(!runningTests);
     TessaruneApp app(*store, *softwareUpdater, runningTests);
     QObject::connect(&singleInstance, &SingleInstance::activationRequested, &app, &TessaruneApp::bringToFront);
+    QObject::connect(store.get(), &DeliveryStore::changed, &singleInstance, &SingleInstance::keepHolding);
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, &TessaruneApp::quitWithoutQuestion);
     app.openMainWindow();

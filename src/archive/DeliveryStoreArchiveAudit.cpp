@@ -83,12 +83,17 @@ QCoro::Task<bool> DeliveryStore::backfillPendingArchiveAudit(QUuid taskID)
     co_return true;
 }
 
-bool DeliveryStore::canRetryArchiveAudit(const DeliveryTask &task) const
+bool DeliveryStore::hasPendingArchiveAudit(const DeliveryTask &task)
 {
     return task.status == DeliveryTaskStatus::completed && task.archiveAuditComplete == false
-           && !task.pendingArchiveAuditEvents.value_or(QList<AuditEvent>()).isEmpty() && !m_activeArchiveTaskID
-           && !m_activeDownloadTaskID && !m_isProcessingDeliveries
-           && m_syncState.kind != DeliverySyncState::Kind::syncing && !isRewritingLocalTasks();
+           && !task.pendingArchiveAuditEvents.value_or(QList<AuditEvent>()).isEmpty();
+}
+
+bool DeliveryStore::canRetryArchiveAudit(const DeliveryTask &task) const
+{
+    return hasPendingArchiveAudit(task) && !m_activeArchiveTaskID && !m_activeDownloadTaskID
+           && !m_isProcessingDeliveries && m_syncState.kind != DeliverySyncState::Kind::syncing
+           && !isRewritingLocalTasks();
 }
 
 QCoro::Task<> DeliveryStore::retryArchiveAudit(QUuid taskID)
@@ -96,9 +101,15 @@ QCoro::Task<> DeliveryStore::retryArchiveAudit(QUuid taskID)
     const std::optional<DeliveryTask> found = task(taskID);
     if (!found || !canRetryArchiveAudit(*found))
         co_return;
+    co_await whileAlive(backfillArchiveAuditOf(*found));
+}
+
+QCoro::Task<> DeliveryStore::backfillArchiveAuditOf(DeliveryTask found)
+{
+    const QUuid taskID = found.id;
     m_activeArchiveTaskID = taskID;
     m_archiveStates.insert(taskID, CaseArchiveState::working());
-    const bool rearchive = isRearchiveBackfill(found->pendingArchiveAuditEvents.value_or(QList<AuditEvent>()));
+    const bool rearchive = isRearchiveBackfill(found.pendingArchiveAuditEvents.value_or(QList<AuditEvent>()));
     if (rearchive)
         m_rearchiveStates.insert(taskID, CaseArchiveState::working());
     publish();

@@ -73,7 +73,7 @@ QCoro::Task<> DeliveryStore::runProcessing(DeliveryProcessingScope scope, std::s
     for (const DeliveryTask &task : std::as_const(m_tasks)) {
         if (!canDownload(task)) {
             // What an earlier run was cut short in is finished by the next one, whatever its scope.
-            if (isAwaitingAutomaticArchive(task) || hasUnwrittenReadySummons(task)) {
+            if (isAwaitingAutomaticArchive(task) || hasUnwrittenReadySummons(task) || hasPendingArchiveAudit(task)) {
                 chosen.append(task.id);
                 resumed.insert(task.id);
             }
@@ -137,6 +137,12 @@ QCoro::Task<> DeliveryStore::resumeInterruptedSteps(QUuid taskID, std::stop_toke
     } else if (hasUnwrittenReadySummons(*found)) {
         // The calendar's duplicate search finds an event written before the run ended.
         co_await whileAlive(writeHearingCalendar(taskID));
+    }
+    found = task(taskID);
+    if (found && hasPendingArchiveAudit(*found) && !m_activeArchiveTaskID) {
+        // The archive was saved and its audit not yet written; the log keeps each event once.
+        co_await whileAlive(backfillArchiveAuditOf(*found));
+        co_return;
     }
     if (!archives || stopToken.stop_requested())
         co_return;

@@ -356,6 +356,8 @@ public:
     static CaseArchiveFailureCategory archiveFailureCategory(const std::exception &error);
     // Writes the task's pending archive events the log lacks; true once its audit is complete and saved.
     QCoro::Task<bool> backfillPendingArchiveAudit(QUuid taskID);
+    // An archived task whose audit events are still only in the task.
+    static bool hasPendingArchiveAudit(const DeliveryTask &task);
     bool canRetryArchiveAudit(const DeliveryTask &task) const;
     QCoro::Task<> retryArchiveAudit(QUuid taskID);
     QCoro::Task<ArchiveBatchSummary> archiveAllArchivableTasks();
@@ -469,6 +471,8 @@ private:
     // Finishes, within a processing run, what a run that was cut short left of a downloaded task's steps:
     // the summons and hearing step, then the automatic archive (intake/DeliveryStoreProcessing.cpp).
     QCoro::Task<> resumeInterruptedSteps(QUuid taskID, std::stop_token stopToken);
+    // The audit back-fill of the user's retry, once its guard has passed (archive/DeliveryStoreArchiveAudit.cpp).
+    QCoro::Task<> backfillArchiveAuditOf(DeliveryTask found);
     // The processing task: the run, then the handle is released.
     QCoro::Task<> runProcessingTask(DeliveryProcessingScope scope, std::stop_token stopToken);
 

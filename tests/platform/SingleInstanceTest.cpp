@@ -63,6 +63,33 @@ TEST_F(SingleInstanceTest, TheFolderIsFreeAgainOnceTheRunningCopyEnds)
     EXPECT_EQ(next.claim(3s), Claim::primary);
 }
 
+TEST_F(SingleInstanceTest, TheRunningCopyHoldsTheFolderAgainAfterTheLocalRecordsWereCleared)
+{
+    SingleInstance running(dataFolder());
+    ASSERT_EQ(running.claim(3s), Claim::primary);
+    int activations = 0;
+    QObject::connect(&running, &SingleInstance::activationRequested, [&activations] { ++activations; });
+    const QString lockPath = dataFolder() + QLatin1Char('/') + SingleInstance::lockFileName();
+
+    // Clearing removes the whole folder, then makes it anew.
+    ASSERT_TRUE(QDir(dataFolder()).removeRecursively());
+    running.keepHolding();
+    EXPECT_FALSE(QFileInfo::exists(dataFolder()));
+    ASSERT_TRUE(QDir().mkpath(dataFolder()));
+    running.keepHolding();
+    qint64 holder = 0;
+    EXPECT_TRUE(QLockFile(lockPath).getLockInfo(&holder, nullptr, nullptr));
+    EXPECT_EQ(holder, QCoreApplication::applicationPid());
+
+    SingleInstance later(dataFolder());
+    EXPECT_EQ(claimWhileRunning(later, 10s), Claim::activatedRunning);
+    EXPECT_EQ(activations, 1);
+    // Holding it already, the copy leaves the lock as it is.
+    const QDateTime taken = QFileInfo(lockPath).lastModified();
+    running.keepHolding();
+    EXPECT_EQ(QFileInfo(lockPath).lastModified(), taken);
+}
+
 TEST_F(SingleInstanceTest, ALockAndSocketLeftByAKilledCopyDoNotBlockTheNextLaunch)
 {
     // A process that has ended leaves its number in the lock file, and its socket name taken.

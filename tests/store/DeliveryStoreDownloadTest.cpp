@@ -569,6 +569,36 @@ TEST_F(DownloadWorkflowTest, StopNoticedAfterTheDownloadSkipsOnlyTheAutomaticArc
     EXPECT_FALSE(store->activeDownloadTaskID().has_value());
 }
 
+// The archive a stop skipped is still owed: the next processing run files the task, in either scope.
+TEST_F(DownloadWorkflowTest, ArchiveSkippedByAStopIsFiledByTheNextRun)
+{
+    MessagesDatabaseFixture database(folders.messagesDatabase());
+    database.addHandle(1, QStringLiteral("+8612368"));
+    const DeliveryTask task = makeTask(1);
+    const QString folder = makeCaseFolder(1);
+    const auto store = makeDownloadStore({task});
+    authorizeCaseRoot(*store);
+    downloader->result = twoDocuments(task);
+    std::stop_source stop;
+    downloader->beforeAnswer = [this, &stop] {
+        downloader->beforeAnswer = {};
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&stop] { stop.request_stop(); }, Qt::QueuedConnection);
+    };
+    awaitTask(store->download(task.id, stop.get_token()));
+    ASSERT_EQ(current(*store, task.id).status, DeliveryTaskStatus::downloaded);
+    ASSERT_EQ(store->archiveState(task.id), CaseArchiveState::idle());
+
+    store->startProcessing(DeliveryProcessingScope::newMessages);
+    awaitTask(store->drained());
+
+    const DeliveryTask completed = current(*store, task.id);
+    EXPECT_EQ(completed.status, DeliveryTaskStatus::completed) << completed.auditNote.toStdString();
+    EXPECT_EQ(folderContents(folder).keys(), (QStringList{QStringLiteral("传票.pdf"), QStringLiteral("起诉状.pdf")}));
+    EXPECT_EQ(downloader->links.size(), 1);
+    ASSERT_TRUE(store->lastAutomationSummary());
+    EXPECT_EQ(store->lastAutomationSummary()->archivedCount, 1);
+}
+
 TEST_F(DownloadWorkflowTest, StagingFolderIsGivenOnlyWhileItAndEveryDocumentCheckOut)
 {
     DeliveryTask task = makeTask(1, DeliveryTaskStatus::downloaded);

@@ -159,3 +159,45 @@ INSTANTIATE_TEST_SUITE_P(Rows, RestoreInterruptedWorkTest, testing::ValuesIn(res
                          [](const testing::TestParamInfo<RestoreRow> &info) { return info.param.name; });
 
 } // namespace
+
+namespace {
+
+// The staged-document lines a kill between the task's save and its audit appends leaves out, and only those.
+TEST(MissingStagedDocumentLinesTest, NameEachStagedDocumentWithoutALineOfItsDownload)
+{
+    const auto withDocuments = [](DeliveryTask task, const QStringList &names) {
+        for (const QString &name : names)
+            task.documents.append({.id = QUuid::createUuid(), .name = name, .sha256 = QString(64, QLatin1Char('a')),
+                                   .localPath = QStringLiteral("/staging/") + name});
+        return task;
+    };
+    const DeliveryTask link = withDocuments(makeTask(1, DeliveryTaskStatus::downloaded), {QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QStringLiteral("c.pdf")});
+    DeliveryTask notice = withDocuments(makeTask(2, DeliveryTaskStatus::downloaded), {QStringLiteral("通知.pdf")});
+    notice.originalURL.reset();
+    const DeliveryTask archived = withDocuments(makeTask(3, DeliveryTaskStatus::completed), {QStringLiteral("d.pdf")});
+    const DeliveryTask other = withDocuments(makeTask(4, DeliveryTaskStatus::downloaded), {QStringLiteral("c.pdf")});
+    const auto line = [](const DeliveryTask &task, AuditEventKind kind, const QString &name) {
+        AuditEvent event = DeliveryStore::makeTaskAuditEvent(kind, AuditOutcome::succeeded, task);
+        event.documentName = name;
+        return event;
+    };
+    const QList<AuditEvent> log{line(link, AuditEventKind::documentDownloaded, QStringLiteral("a.pdf")),
+                                line(link, AuditEventKind::documentDeduplicated, QStringLiteral("b.pdf")),
+                                line(other, AuditEventKind::documentDownloaded, QStringLiteral("c.pdf")),
+                                line(link, AuditEventKind::archivePlanned, QStringLiteral("c.pdf"))};
+
+    const QList<AuditEvent> missing =
+        DeliveryStore::missingStagedDocumentEvents({link, notice, archived, other}, log);
+
+    ASSERT_EQ(missing.size(), 2);
+    EXPECT_EQ(missing.at(0).taskID, link.id);
+    EXPECT_EQ(missing.at(0).kind, AuditEventKind::documentDownloaded);
+    EXPECT_EQ(missing.at(0).documentName, QStringLiteral("c.pdf"));
+    EXPECT_EQ(missing.at(0).messageRowID, link.messageID);
+    EXPECT_EQ(missing.at(0).outcome, AuditOutcome::succeeded);
+    EXPECT_EQ(missing.at(1).taskID, notice.id);
+    EXPECT_EQ(missing.at(1).kind, AuditEventKind::messagePDFGenerated);
+    EXPECT_EQ(missing.at(1).documentName, QStringLiteral("通知.pdf"));
+}
+
+} // namespace

@@ -27,6 +27,8 @@ namespace {
 const QString interruptedFilingDetail = QStringLiteral(
     "上次归档可能在处理中断。暂存源仍保留；重新归档会先核验并复用同哈希副本，不会覆盖既有文件。");
 const QString automaticFilingClaim = QStringLiteral("正在自动归档到唯一匹配案件目录。");
+const QString pendingAuditSuffix = QStringLiteral(" 本地审计待确认完成。");
+const QString pendingAuditState = QStringLiteral("文书已归档，待补写本地审计；此操作只补日志，不会再次复制文件。");
 
 // Where a processing run was when the application was killed, as the files it left show it.
 enum class KillCutPoint {
@@ -41,6 +43,8 @@ enum class KillCutPoint {
     duringFiling,
     // After the documents were saved and one of their audit lines written; the archive never began.
     beforeFilingPlanned,
+    // The archive was saved; of its audit events only the planned one reached the log.
+    afterFilingSavedBeforeItsAudit,
     // A task the download did not hand to the automatic archive (no unique case folder then).
     notFiledAutomatically,
 };
@@ -57,6 +61,7 @@ const KillCutRow killCutRows[] = {
     {"beforeRecognitionSaved", KillCutPoint::beforeRecognitionSaved, true},
     {"duringFiling", KillCutPoint::duringFiling, false},
     {"beforeFilingPlanned", KillCutPoint::beforeFilingPlanned, false},
+    {"afterFilingSavedBeforeItsAudit", KillCutPoint::afterFilingSavedBeforeItsAudit, false},
     {"notFiledAutomatically", KillCutPoint::notFiledAutomatically, false},
 };
 
@@ -193,12 +198,50 @@ protected:
                                                           b.name, task.receivedAt, DeliveryStore::shanghaiCalendar(), 1)));
             temporaries.append(leaveRecordedTemporary(folder, *task.documents.at(2).localPath));
         }
+        if (row.cut == KillCutPoint::afterFilingSavedBeforeItsAudit)
+            leaveArchivedWithoutAudit(task);
         if (row.cut == KillCutPoint::notFiledAutomatically) {
             task.auditNote = QStringLiteral("已下载 3 份 PDF 至安全暂存区；尚未形成可归档的唯一案件目录，请核对文书后选择本案目录。");
             task.reviewReason = QStringLiteral("文书已安全暂存；请核对文书后选择本案归档目录。");
         }
         eventsBefore = calendarEvents().size();
         return task;
+    }
+
+    // The task as the archive saved it: filed, its audit events still pending, only the planned one logged.
+    void leaveArchivedWithoutAudit(DeliveryTask &task) const
+    {
+        const QString folder = *task.matchedCasePath;
+        AuditEvent planned = DeliveryStore::makeTaskAuditEvent(AuditEventKind::archivePlanned, AuditOutcome::succeeded, task);
+        planned.matchCount = 1;
+        planned.matchBasis = task.matchBasis;
+        planned.archiveOperation = CaseArchiveOperation::initialArchive;
+        awaitTask(JSONLAuditStore(folders.auditFile()).append(planned));
+        QList<AuditEvent> pending{planned};
+        QList<DeliveryDocument> filed;
+        for (const DeliveryDocument &staged : std::as_const(task.documents)) {
+            const QString path = folder + QLatin1Char('/') + staged.name;
+            EXPECT_TRUE(QFile::copy(*staged.localPath, path));
+            filed.append({.id = staged.id, .name = staged.name, .sha256 = staged.sha256, .localPath = path});
+            AuditEvent event = planned;
+            event.id = QUuid::createUuid();
+            event.kind = AuditEventKind::documentArchived;
+            event.documentName = staged.name;
+            pending.append(event);
+        }
+        task.archiveSourceDocuments = task.documents;
+        task.filedDocuments = filed;
+        task.documents = filed;
+        task.archiveDirectoryRecords = QList<CaseArchiveDirectoryRecord>{{.id = QUuid::createUuid(),
+                                                                          .directoryPath = folder,
+                                                                          .documents = filed,
+                                                                          .filedAt = QDateTime::currentDateTimeUtc(),
+                                                                          .operation = CaseArchiveOperation::initialArchive}};
+        task.status = DeliveryTaskStatus::completed;
+        task.archiveAuditComplete = false;
+        task.pendingArchiveAuditEvents = pending;
+        task.auditNote = QStringLiteral("已归档 3 份 PDF 到唯一匹配案件目录；重复 0 份，冲突保留 0 份。未推断或改变案件审理、执行状态。")
+                         + pendingAuditSuffix;
     }
 
     std::unique_ptr<DeliveryStore> restart()
@@ -257,6 +300,10 @@ TEST_F(InterruptedRunRecoveryTest, NextStartAndRunFinishWhatAKillCutShortAndWrit
             EXPECT_EQ(store->archiveState(task.id).kind, CaseArchiveState::Kind::idle) << row.name;
             continue;
         }
+        if (row.cut == KillCutPoint::afterFilingSavedBeforeItsAudit) {
+            EXPECT_EQ(store->archiveState(task.id), CaseArchiveState::failed(pendingAuditState, true));
+            continue;
+        }
         EXPECT_EQ(task.auditNote, interruptedFilingDetail) << row.name;
         EXPECT_EQ(store->archiveState(task.id), CaseArchiveState::failed(interruptedFilingDetail, true)) << row.name;
     }
@@ -311,6 +358,17 @@ TEST_F(InterruptedRunRecoveryTest, NextStartAndRunFinishWhatAKillCutShortAndWrit
             ASSERT_NE(copy, filed.cend());
             EXPECT_EQ(files.value(QFileInfo(*copy->localPath).fileName()), *staged.sha256);
         }
+        // The archive's audit is complete: every event it planned is in the log exactly once.
+        EXPECT_EQ(task.archiveAuditComplete, true) << row.name;
+        EXPECT_FALSE(task.auditNote.contains(pendingAuditSuffix)) << row.name;
+        const QList<AuditEvent> log = auditLog();
+        const qsizetype archiveLines = std::count_if(log.cbegin(), log.cend(), [&](const AuditEvent &event) {
+            return event.taskID == task.id
+                   && (event.kind == AuditEventKind::documentArchived
+                       || event.kind == AuditEventKind::documentArchiveDeduplicated
+                       || event.kind == AuditEventKind::documentArchiveConflictPreserved);
+        });
+        EXPECT_EQ(archiveLines, left.at(index).documents.size()) << row.name;
         if (row.cut == KillCutPoint::duringFiling) {
             EXPECT_EQ(filed.at(1).name, CaseDocumentArchiver::conflictName(QStringLiteral("b.pdf"), task.receivedAt,
                                                                            DeliveryStore::shanghaiCalendar(), 1));

@@ -45,18 +45,36 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds answerTime
     } catch (const std::exception &) {
         return Claim::unguarded;
     }
+    if (takeLock()) {
+        listen();
+        return Claim::primary;
+    }
+    if (m_lockError != QLockFile::LockFailedError)
+        return Claim::unguarded;
+    return askRunningCopy(answerTime) ? Claim::activatedRunning : Claim::runningUnreachable;
+}
+
+bool SingleInstance::takeLock()
+{
     auto lock = std::make_unique<QLockFile>(m_dataFolder + QLatin1Char('/') + lockFileName());
     // The lock lasts as long as the launch, so its age says nothing: only a holder that is no longer
     // running (another process under its number, or another boot) makes it stale.
     lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
-        m_lock = std::move(lock);
-        listen();
-        return Claim::primary;
+    if (!lock->tryLock(0)) {
+        m_lockError = lock->error();
+        return false;
     }
-    if (lock->error() != QLockFile::LockFailedError)
-        return Claim::unguarded;
-    return askRunningCopy(answerTime) ? Claim::activatedRunning : Claim::runningUnreachable;
+    m_lock = std::move(lock);
+    return true;
+}
+
+void SingleInstance::keepHolding()
+{
+    if (!m_lock || QFileInfo::exists(m_lock->fileName()) || !QFileInfo(m_dataFolder).isDir())
+        return;
+    // The lock's file went with the folder: letting go of the old lock finds nothing left to remove.
+    m_lock.reset();
+    takeLock();
 }
 
 bool SingleInstance::askRunningCopy(std::chrono::milliseconds answerTime) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLockFile>
 #include <QObject>
 #include <QString>
 
@@ -8,7 +9,6 @@
 
 class QLocalServer;
 class QLocalSocket;
-class QLockFile;
 
 // One running copy per data folder. The first launch holds a lock file in the folder for as long as it
 // runs and listens on a local socket named after the folder; a later launch on the same folder finds the
@@ -20,10 +20,10 @@ class SingleInstance final : public QObject
 
 public:
     enum class Claim {
-        primary,          // this launch holds the folder
-        activatedRunning, // another copy holds it and answered the request to come to the front
+        primary,            // this launch holds the folder
+        activatedRunning,   // another copy holds it and answered the request to come to the front
         runningUnreachable, // another copy holds it and did not answer in time
-        unguarded,        // no lock could be made here (folder not writable); the launch goes on as before
+        unguarded,          // no lock could be made (folder not writable); the launch goes on as before
     };
 
     explicit SingleInstance(QString dataFolder, QObject *parent = nullptr);
@@ -32,6 +32,9 @@ public:
     // Takes the folder for this launch or, when a running copy holds it, asks that copy to come to the
     // front, waiting at most `answerTime` for its answer. Blocks; called before the event loop runs.
     Claim claim(std::chrono::milliseconds answerTime);
+    // Clearing the local records removes the data folder and the lock in it: once the folder is back,
+    // this copy takes the lock again. Cheap when the lock is in place; called whenever the data changed.
+    void keepHolding();
 
     static QString lockFileName() { return QStringLiteral(".instance.lock"); }
     // The socket's path: in the user's runtime folder, named by a hash of the data folder, so that two
@@ -44,10 +47,12 @@ Q_SIGNALS:
 
 private:
     bool askRunningCopy(std::chrono::milliseconds answerTime) const;
+    bool takeLock();
     void listen();
     void answer(QLocalSocket *socket);
 
     QString m_dataFolder;
     std::unique_ptr<QLockFile> m_lock;
+    QLockFile::LockError m_lockError = QLockFile::NoError;
     QLocalServer *m_server = nullptr;
 };
