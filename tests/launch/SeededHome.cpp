@@ -1,0 +1,159 @@
+#include "SeededHome.h"
+
+#include "common/CourtDeliverySite.h"
+#include "common/MessagesDatabaseFixture.h"
+#include "common/SummonsPdfWriter.h"
+#include "intake/MessagesDatabaseLocation.h"
+#include "platform/bookmark/Bookmark.h"
+#include "platform/calendar/CalendarAccountSettings.h"
+#include "platform/core/DateFormats.h"
+#include "store/CaseRootBookmarkStore.h"
+#include "store/DeliveryStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+
+namespace {
+
+const QString firstDelivery = QStringLiteral("kill-first");
+const QString secondDelivery = QStringLiteral("kill-second");
+
+struct SeededDocument {
+    QString fileName;
+    QString title;
+    QStringList lines;
+};
+
+QStringList noticeText(const QString &caseNumber, const QString &title, const QString &parties)
+{
+    return {QStringLiteral("北京市朝阳区人民法院"), title, caseNumber,
+            parties + QStringLiteral("民间借贷纠纷一案，现将相关文书送达。")};
+}
+
+QStringList summonsText(const QString &caseNumber, const QDate &date)
+{
+    return {
+        QStringLiteral("北京市朝阳区人民法院"),
+        QStringLiteral("传　票"),
+        QStringLiteral("案号：") + caseNumber,
+        QStringLiteral("案由：民间借贷纠纷"),
+        QStringLiteral("被传唤人：张三"),
+        QStringLiteral("传唤事由：开庭"),
+        QStringLiteral("应到时间：%1年%2月%3日 14：30").arg(date.year()).arg(date.month()).arg(date.day()),
+        QStringLiteral("应到处所：第一法庭"),
+        QStringLiteral("承办法官：李明"),
+        QStringLiteral("书记员：王芳"),
+    };
+}
+
+QString courtMessage(const QString &caseNumber, const QString &party, const QString &delivery)
+{
+    return QStringLiteral("【北京市朝阳区人民法院】") + caseNumber + party + QStringLiteral("：请查收送达文书 ")
+           + CourtDeliverySite::deliveryLink(delivery);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+QProcessEnvironment SeededHome::environment(QProcessEnvironment base) const
+{
+    base.insert(QStringLiteral("HOME"), m_path);
+    base.insert(QStringLiteral("XDG_DATA_HOME"), m_path + QStringLiteral("/.local/share"));
+    base.insert(QStringLiteral("XDG_CONFIG_HOME"), m_path + QStringLiteral("/.config"));
+    base.insert(QStringLiteral("XDG_CACHE_HOME"), m_path + QStringLiteral("/.cache"));
+    base.insert(QStringLiteral("XDG_STATE_HOME"), m_path + QStringLiteral("/.local/state"));
+    base.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    base.remove(QStringLiteral("TESSARUNE_RUNNING_TESTS"));
+    base.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    return base;
+}
+
+QString SeededHome::seed(const CalDAVAccount &calendarAccount) const
+{
+    const QDate hearingDate =
+        QDateTime::currentDateTimeUtc().toTimeZone(DeliveryStore::shanghaiCalendar()).date().addDays(40);
+    const QMap<QString, QList<SeededDocument>> deliveries{
+        {firstDelivery,
+         {{QStringLiteral("complaint.pdf"), QStringLiteral("起诉状.pdf"),
+           noticeText(firstCaseNumber, QStringLiteral("民事起诉状副本"), QStringLiteral("原告张三与被告李四"))},
+          {QStringLiteral("evidence.pdf"), QStringLiteral("举证通知书.pdf"),
+           noticeText(firstCaseNumber, QStringLiteral("举证通知书"), QStringLiteral("原告张三与被告李四"))},
+          {QStringLiteral("summons.pdf"), QStringLiteral("传票.pdf"), summonsText(firstCaseNumber, hearingDate)}}},
+        {secondDelivery,
+         {{QStringLiteral("notice.pdf"), QStringLiteral("应诉通知书.pdf"),
+           noticeText(secondCaseNumber, QStringLiteral("应诉通知书"), QStringLiteral("原告王五与被告赵六"))}}},
+    };
+    QJsonObject manifest{{QStringLiteral("hearingDate"), hearingDate.toString(Qt::ISODate)}};
+    for (auto delivery = deliveries.cbegin(); delivery != deliveries.cend(); ++delivery) {
+        const QString folder = siteFolder() + QLatin1Char('/') + delivery.key();
+        if (!QDir().mkpath(folder))
+            return QStringLiteral("cannot make ") + folder;
+        QJsonArray documents;
+        for (const SeededDocument &document : delivery.value()) {
+            SummonsPdfWriter::writeTextLayer(folder + QLatin1Char('/') + document.fileName, document.lines);
+            documents.append(QJsonObject{{QStringLiteral("file"), document.fileName},
+                                         {QStringLiteral("title"), document.title}});
+        }
+        manifest.insert(delivery.key(), documents);
+    }
+    QFile manifestFile(siteFolder() + QStringLiteral("/deliveries.json"));
+    if (!manifestFile.open(QIODevice::WriteOnly) || manifestFile.write(QJsonDocument(manifest).toJson()) < 0)
+        return QStringLiteral("cannot write the court site's list");
+    manifestFile.close();
+
+    if (!QDir().mkpath(firstCaseFolder()) || !QDir().mkpath(secondCaseFolder()))
+        return QStringLiteral("cannot make the case folders");
+    const QString messages = MessagesDatabaseLocation::defaultPath();
+    QDir().mkpath(QFileInfo(messages).path());
+    {
+        MessagesDatabaseFixture database(messages);
+        database.addHandle(1, QStringLiteral("+8612368"));
+        const auto at = [](int hour) {
+            return qint64(DateFormats::secondsSinceReferenceDate(QDateTime(QDate(2024, 2, 20), QTime(hour, 0), QTimeZone::utc())));
+        };
+        database.addMessage({.rowID = 1, .handleID = 1, .date = at(9),
+                             .text = courtMessage(firstCaseNumber, QStringLiteral("张三"), firstDelivery)});
+        database.addMessage({.rowID = 2, .handleID = 1, .date = at(10),
+                             .text = courtMessage(secondCaseNumber, QStringLiteral("王五"), secondDelivery)});
+    }
+
+    // What a user who chose the case root and connected the calendar leaves in the settings.
+    CaseRootBookmarkStore::standard().save(Bookmark::create(caseRoot()));
+    QSettings settings;
+    CalendarAccountSettings(settings).rememberAccount(calendarAccount, CalendarAuthorizationStatus::fullAccess);
+    settings.sync();
+    return settings.status() == QSettings::NoError ? QString() : QStringLiteral("cannot write the settings");
+}
+
+QMap<QString, QList<CourtSiteDocument>> SeededHome::courtDeliveries() const
+{
+    QMap<QString, QList<CourtSiteDocument>> deliveries;
+    const QJsonObject manifest = QJsonDocument::fromJson(readAll(siteFolder() + QStringLiteral("/deliveries.json"))).object();
+    for (const QString &delivery : {firstDelivery, secondDelivery}) {
+        QList<CourtSiteDocument> documents;
+        for (const QJsonValue &entry : manifest.value(delivery).toArray()) {
+            const QString fileName = entry.toObject().value(QStringLiteral("file")).toString();
+            documents.append({.fileName = fileName,
+                              .title = entry.toObject().value(QStringLiteral("title")).toString(),
+                              .bytes = readAll(siteFolder() + QLatin1Char('/') + delivery + QLatin1Char('/') + fileName)});
+        }
+        deliveries.insert(delivery, documents);
+    }
+    return deliveries;
+}
+
+QDateTime SeededHome::hearingStart() const
+{
+    const QJsonObject manifest = QJsonDocument::fromJson(readAll(siteFolder() + QStringLiteral("/deliveries.json"))).object();
+    return QDateTime(QDate::fromString(manifest.value(QStringLiteral("hearingDate")).toString(), Qt::ISODate),
+                     QTime(14, 30), DeliveryStore::shanghaiCalendar());
+}

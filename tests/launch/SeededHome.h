@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/calendar/CalDAVAccount.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QProcessEnvironment>
+#include <QString>
+
+struct CourtSiteDocument;
+
+// A user's home as the launched program sees it through HOME and the XDG folders: a Messages database
+// with two 12368 messages, a case root with a folder for each message's case, the remembered case root
+// and calendar account, and the court site's documents (three for the first delivery, the last a summons
+// with an upcoming hearing; one for the second). Seeding writes it; the program and the tests that start
+// it read its paths from here.
+class SeededHome
+{
+public:
+    static inline const QString firstCaseNumber = QStringLiteral("（2024）京0105民初22345号");
+    static inline const QString secondCaseNumber = QStringLiteral("（2024）京0105民初22346号");
+
+    explicit SeededHome(QString path) : m_path(std::move(path)) {}
+
+    QString path() const { return m_path; }
+    // What the program is started with: HOME and the XDG folders inside the home, headless.
+    QProcessEnvironment environment(QProcessEnvironment base) const;
+    QString dataFolder() const { return m_path + QStringLiteral("/.local/share/泰萨伦"); }
+    QString taskFile() const { return dataFolder() + QStringLiteral("/delivery-tasks-v1.json"); }
+    QString auditLog() const { return dataFolder() + QStringLiteral("/audit-events-v1.jsonl"); }
+    QString caseRoot() const { return m_path + QStringLiteral("/案件"); }
+    QString firstCaseFolder() const { return caseRoot() + QLatin1Char('/') + firstCaseNumber + QStringLiteral("张三诉李四"); }
+    QString secondCaseFolder() const { return caseRoot() + QLatin1Char('/') + secondCaseNumber + QStringLiteral("王五诉赵六"); }
+
+    // Writes every part; run inside the program's environment, so the settings land where it reads them.
+    // Empty when done, else what failed.
+    QString seed(const CalDAVAccount &calendarAccount) const;
+    // The court site's deliveries as seeding wrote them, by the name their link ends in.
+    QMap<QString, QList<CourtSiteDocument>> courtDeliveries() const;
+    // The hearing the summons names, as seeding wrote it.
+    QDateTime hearingStart() const;
+
+private:
+    QString siteFolder() const { return m_path + QStringLiteral("/court-site"); }
+
+    QString m_path;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStringList>
+
+#include <string>
+
+class SeededHome;
+
+// The test launch program on a seeded home, in a process group of its own so that a kill reaches its
+// browser helpers too. A program still running when the object goes is killed.
+class LaunchedProgram
+{
+public:
+    LaunchedProgram(const SeededHome &home, const QStringList &arguments);
+    ~LaunchedProgram();
+    LaunchedProgram(const LaunchedProgram &) = delete;
+    LaunchedProgram &operator=(const LaunchedProgram &) = delete;
+
+    // Waits for the end of the program while this process's event loop runs (its relays keep serving).
+    bool waitForEnd(int timeout);
+    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    // SIGKILL to the whole group, then waits for the program.
+    void killGroup();
+    bool exitedWithSuccess() const;
+    // Exited with success after saying that its run ended.
+    bool endedCleanly() const;
+    // What it wrote, for a failure message.
+    std::string report() const;
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+    QByteArray m_errors;
+};
