@@ -524,7 +524,9 @@ class HostileSourceTest : public NativeStagedPDFMergerTest, public testing::With
 
 TEST_P(HostileSourceTest, MergesOrNamesTheSourceAndLeavesNothingBehind)
 {
-    const DeliveryDocument hostile = stage(QStringLiteral("b.pdf"), GetParam().bytes());
+    // Made once: a drawn PDF carries its creation time.
+    const QByteArray bytes = GetParam().bytes();
+    const DeliveryDocument hostile = stage(QStringLiteral("b.pdf"), bytes);
     NativeStagedPDFMerger rootMerger(root);
 
     if (GetParam().pageCount == 0) {
@@ -535,7 +537,7 @@ TEST_P(HostileSourceTest, MergesOrNamesTheSourceAndLeavesNothingBehind)
         EXPECT_EQ(merge(rootMerger, {first, hostile}).pageCount, 2 + GetParam().pageCount);
         EXPECT_EQ(entries(), QStringList({QStringLiteral("b.pdf"), QStringLiteral("判决书.pdf"), outputName}));
     }
-    EXPECT_EQ(readTestFile(*hostile.localPath), GetParam().bytes());
+    EXPECT_EQ(readTestFile(*hostile.localPath), bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileSourceTest, testing::ValuesIn(hostileSourceRows),
