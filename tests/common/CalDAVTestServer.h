@@ -2,33 +2,55 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <optional>
 #include <ostream>
 
-// A real CalDAV server the calendar tests run on loopback. The servers differ where the protocol lets
-// them: Radicale keeps a calendar's colour and checks passwords, xandikos does neither.
+// A real CalDAV server the calendar tests run on loopback, on a free port with its own storage, stopped
+// (and never outliving the test process) when the object goes. The servers differ where the protocol
+// lets them: Radicale keeps a calendar's colour and checks passwords, xandikos does neither.
 class CalDAVTestServer
 {
 public:
-    virtual ~CalDAVTestServer() = default;
+    virtual ~CalDAVTestServer();
 
     // Empty when the server answers; else why it could not be started.
-    virtual QString start() = 0;
-    virtual QString baseURL() const = 0;
-    virtual QString userName() const = 0;
-    virtual QString password() const = 0;
+    QString start();
+    QString baseURL() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+    QString userName() const { return m_userName; }
+    QString password() const { return m_password; }
     // The URL of one of the user's calendar collections.
     virtual QString calendarURL(const QString &collection) const = 0;
+    // The folder holding the user's calendars as the server stores them.
+    virtual QString userFolder() const = 0;
     // Every stored event resource of a collection, as the server keeps it.
-    virtual QList<QByteArray> storedEvents(const QString &collection) const = 0;
+    QList<QByteArray> storedEvents(const QString &collection) const;
     // The collections of the user's calendar home, by name.
-    virtual QStringList collections() const = 0;
+    QStringList collections() const;
     // The colour the server keeps for a collection, as it wrote it; none when it keeps none.
     virtual std::optional<QString> storedColor(const QString &collection) const = 0;
+
+protected:
+    CalDAVTestServer(QString program, QString userName, QString password);
+
+    // Writes what the server reads at start on m_port and gives its arguments.
+    virtual QStringList startArguments() = 0;
+
+    QTemporaryDir m_folder;
+    QString m_password;
+    int m_port = 0;
+
+private:
+    QString startOnFreePort(const QString &path);
+
+    QString m_program;
+    QProcess m_process;
+    QString m_userName;
 };
 
 enum class CalDAVServerKind {

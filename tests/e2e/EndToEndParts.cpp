@@ -1,5 +1,6 @@
 #include "EndToEndParts.h"
 
+#include "common/CourtDocumentTexts.h"
 #include "common/CourtSiteProxyFactory.h"
 #include "common/LiveTestParts.h"
 #include "common/SummonsPdfWriter.h"
@@ -27,38 +28,6 @@ QByteArray textLayerPDF(const QString &folder, const QString &name, const QStrin
     const QString path = folder + QLatin1Char('/') + name;
     SummonsPdfWriter::writeTextLayer(path, lines);
     return readTestFile(path);
-}
-
-QStringList summonsLines(const QString &caseNumber, const QDate &date)
-{
-    return {
-        QStringLiteral("北京市朝阳区人民法院"),
-        QStringLiteral("传　票"),
-        QStringLiteral("案号：") + caseNumber,
-        QStringLiteral("案由：民间借贷纠纷"),
-        QStringLiteral("被传唤人：张三"),
-        QStringLiteral("传唤事由：开庭"),
-        QStringLiteral("应到时间：%1年%2月%3日 14：30").arg(date.year()).arg(date.month()).arg(date.day()),
-        QStringLiteral("应到处所：第一法庭"),
-        QStringLiteral("承办法官：李明"),
-        QStringLiteral("书记员：王芳"),
-    };
-}
-
-QStringList noticeLines(const QString &caseNumber, const QString &title, const QString &parties)
-{
-    return {
-        QStringLiteral("北京市朝阳区人民法院"),
-        title,
-        caseNumber,
-        parties + QStringLiteral("民间借贷纠纷一案，现将相关文书送达。"),
-    };
-}
-
-QString courtMessage(const QString &caseNumber, const QString &party, const QString &delivery)
-{
-    return QStringLiteral("【北京市朝阳区人民法院】") + caseNumber + party + QStringLiteral("：请查收送达文书 ")
-           + CourtDeliverySite::deliveryLink(delivery);
 }
 
 } // namespace
@@ -91,15 +60,15 @@ EndToEndParts::EndToEndParts(CalDAVServerKind calendarServer)
          {{.fileName = QStringLiteral("complaint.pdf"),
            .title = QStringLiteral("起诉状.pdf"),
            .bytes = textLayerPDF(pdfFolder, QStringLiteral("complaint.pdf"),
-                                 noticeLines(newCaseNumber, QStringLiteral("民事起诉状副本"), QStringLiteral("原告张三与被告李四")))},
+                                 CourtDocumentTexts::notice(newCaseNumber, QStringLiteral("民事起诉状副本"), QStringLiteral("原告张三与被告李四")))},
           {.fileName = QStringLiteral("summons.pdf"),
            .title = QStringLiteral("传票.pdf"),
-           .bytes = textLayerPDF(pdfFolder, QStringLiteral("summons.pdf"), summonsLines(newCaseNumber, m_hearingDate))}}},
+           .bytes = textLayerPDF(pdfFolder, QStringLiteral("summons.pdf"), CourtDocumentTexts::summons(newCaseNumber, m_hearingDate))}}},
         {pastedDelivery,
          {{.fileName = QStringLiteral("notice.pdf"),
            .title = QStringLiteral("举证通知书.pdf"),
            .bytes = textLayerPDF(pdfFolder, QStringLiteral("notice.pdf"),
-                                 noticeLines(pastedCaseNumber, QStringLiteral("举证通知书"), QStringLiteral("原告王五与被告赵六")))}}},
+                                 CourtDocumentTexts::notice(pastedCaseNumber, QStringLiteral("举证通知书"), QStringLiteral("原告王五与被告赵六")))}}},
     });
     if (!m_site->isValid()) {
         m_startFailure = QStringLiteral("the court site could not start");
@@ -117,7 +86,7 @@ EndToEndParts::EndToEndParts(CalDAVServerKind calendarServer)
                             .handleID = 1,
                             .date = qint64(DateFormats::secondsSinceReferenceDate(
                                 QDateTime(QDate(2024, 2, 20), QTime(9, 0), QTimeZone::utc()))),
-                            .text = courtMessage(newCaseNumber, QStringLiteral("张三"), newDelivery)});
+                            .text = CourtDocumentTexts::message(newCaseNumber, QStringLiteral("张三"), newDelivery)});
 }
 
 EndToEndParts::~EndToEndParts()
@@ -149,7 +118,7 @@ std::unique_ptr<DeliveryStore> EndToEndParts::makeStore() const
 
 QString EndToEndParts::pastedMessage()
 {
-    return courtMessage(pastedCaseNumber, QStringLiteral("王五"), pastedDelivery);
+    return CourtDocumentTexts::message(pastedCaseNumber, QStringLiteral("王五"), pastedDelivery);
 }
 
 QDateTime EndToEndParts::hearingStart() const

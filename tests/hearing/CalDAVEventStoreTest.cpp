@@ -1,4 +1,5 @@
 #include "common/AwaitTask.h"
+#include "common/CalDAVServerTest.h"
 #include "common/CalDAVTestServer.h"
 #include "common/FakeAccountPrompt.h"
 #include "common/RadicaleServer.h"
@@ -172,30 +173,13 @@ TEST_F(CalDAVEventStoreTest, RevokedPasswordAsksForAccessAgain)
 }
 
 // The same calls on each kind of server.
-class CalDAVServerEventStoreTest : public testing::TestWithParam<CalDAVServerKind>
+class CalDAVServerEventStoreTest : public CalDAVServerTest
 {
 protected:
-    void SetUp() override
-    {
-        if (!isInstalled(GetParam()))
-            GTEST_SKIP() << nameOf(GetParam()) << " is not installed (scripts/install-deps installs it)";
-        server = makeCalDAVTestServer(GetParam());
-        ASSERT_EQ(server->start(), QString());
-        settings = std::make_shared<QSettings>(settingsFolder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
-        prompt = std::make_shared<FakeAccountPrompt>(
-            CalDAVAccount {.serverURL = server->baseURL(), .userName = server->userName(), .password = server->password()});
-    }
-
     std::unique_ptr<CalDAVEventStore> makeStore()
     {
         return std::make_unique<CalDAVEventStore>(credentials, prompt, CalDAVStoreOptions {.settings = settings});
     }
-
-    std::unique_ptr<CalDAVTestServer> server;
-    QTemporaryDir settingsFolder;
-    std::shared_ptr<QSettings> settings;
-    std::shared_ptr<InMemoryCredentialStore> credentials = std::make_shared<InMemoryCredentialStore>();
-    std::shared_ptr<FakeAccountPrompt> prompt;
 };
 
 TEST_P(CalDAVServerEventStoreTest, SavedEventReadsBackWithAlarmsAndGuardsAgainstStaleWrites)

@@ -1,4 +1,5 @@
 #include "common/AwaitTask.h"
+#include "common/CalDAVServerTest.h"
 #include "common/CalDAVTestServer.h"
 #include "common/FakeAccountPrompt.h"
 #include "common/RadicaleServer.h"
@@ -230,18 +231,14 @@ TEST_F(LiveHearingCalendarServiceTest, WrongPasswordEndsInThePermissionState)
 }
 
 // The same writes on each kind of server: one that keeps the calendar's colour and one that does not.
-class LiveHearingCalendarServerTest : public testing::TestWithParam<CalDAVServerKind>
+class LiveHearingCalendarServerTest : public CalDAVServerTest
 {
 protected:
     void SetUp() override
     {
-        if (!isInstalled(GetParam()))
-            GTEST_SKIP() << nameOf(GetParam()) << " is not installed (scripts/install-deps installs it)";
-        server = makeCalDAVTestServer(GetParam());
-        ASSERT_EQ(server->start(), QString());
-        settings = std::make_shared<QSettings>(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
-        prompt = std::make_shared<FakeAccountPrompt>(
-            CalDAVAccount {.serverURL = server->baseURL(), .userName = server->userName(), .password = server->password()});
+        CalDAVServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         LiveCalendarPermissionService permission(makeStore());
         ASSERT_TRUE(awaitTask(permission.requestAccess()));
     }
@@ -257,12 +254,6 @@ protected:
         return std::make_shared<CalDAVEventStore>(
             credentials, prompt, CalDAVStoreOptions {.settings = settings, .iCloudDomain = QStringLiteral("127.0.0.1")});
     }
-
-    std::unique_ptr<CalDAVTestServer> server;
-    QTemporaryDir folder;
-    std::shared_ptr<QSettings> settings;
-    std::shared_ptr<InMemoryCredentialStore> credentials = std::make_shared<InMemoryCredentialStore>();
-    std::shared_ptr<FakeAccountPrompt> prompt;
 };
 
 TEST_P(LiveHearingCalendarServerTest, FirstWriteCreatesTheCalendarAndALaterRunReusesItsEvent)

@@ -1,6 +1,7 @@
 #include "SeededHome.h"
 
 #include "common/CourtDeliverySite.h"
+#include "common/CourtDocumentTexts.h"
 #include "common/MessagesDatabaseFixture.h"
 #include "common/SummonsPdfWriter.h"
 #include "intake/MessagesDatabaseLocation.h"
@@ -27,34 +28,6 @@ struct SeededDocument {
     QString title;
     QStringList lines;
 };
-
-QStringList noticeText(const QString &caseNumber, const QString &title, const QString &parties)
-{
-    return {QStringLiteral("北京市朝阳区人民法院"), title, caseNumber,
-            parties + QStringLiteral("民间借贷纠纷一案，现将相关文书送达。")};
-}
-
-QStringList summonsText(const QString &caseNumber, const QDate &date)
-{
-    return {
-        QStringLiteral("北京市朝阳区人民法院"),
-        QStringLiteral("传　票"),
-        QStringLiteral("案号：") + caseNumber,
-        QStringLiteral("案由：民间借贷纠纷"),
-        QStringLiteral("被传唤人：张三"),
-        QStringLiteral("传唤事由：开庭"),
-        QStringLiteral("应到时间：%1年%2月%3日 14：30").arg(date.year()).arg(date.month()).arg(date.day()),
-        QStringLiteral("应到处所：第一法庭"),
-        QStringLiteral("承办法官：李明"),
-        QStringLiteral("书记员：王芳"),
-    };
-}
-
-QString courtMessage(const QString &caseNumber, const QString &party, const QString &delivery)
-{
-    return QStringLiteral("【北京市朝阳区人民法院】") + caseNumber + party + QStringLiteral("：请查收送达文书 ")
-           + CourtDeliverySite::deliveryLink(delivery);
-}
 
 QByteArray readAll(const QString &path)
 {
@@ -84,13 +57,13 @@ QString SeededHome::seed(const CalDAVAccount &calendarAccount) const
     const QMap<QString, QList<SeededDocument>> deliveries{
         {firstDelivery,
          {{QStringLiteral("complaint.pdf"), QStringLiteral("起诉状.pdf"),
-           noticeText(firstCaseNumber, QStringLiteral("民事起诉状副本"), QStringLiteral("原告张三与被告李四"))},
+           CourtDocumentTexts::notice(firstCaseNumber, QStringLiteral("民事起诉状副本"), QStringLiteral("原告张三与被告李四"))},
           {QStringLiteral("evidence.pdf"), QStringLiteral("举证通知书.pdf"),
-           noticeText(firstCaseNumber, QStringLiteral("举证通知书"), QStringLiteral("原告张三与被告李四"))},
-          {QStringLiteral("summons.pdf"), QStringLiteral("传票.pdf"), summonsText(firstCaseNumber, hearingDate)}}},
+           CourtDocumentTexts::notice(firstCaseNumber, QStringLiteral("举证通知书"), QStringLiteral("原告张三与被告李四"))},
+          {QStringLiteral("summons.pdf"), QStringLiteral("传票.pdf"), CourtDocumentTexts::summons(firstCaseNumber, hearingDate)}}},
         {secondDelivery,
          {{QStringLiteral("notice.pdf"), QStringLiteral("应诉通知书.pdf"),
-           noticeText(secondCaseNumber, QStringLiteral("应诉通知书"), QStringLiteral("原告王五与被告赵六"))}}},
+           CourtDocumentTexts::notice(secondCaseNumber, QStringLiteral("应诉通知书"), QStringLiteral("原告王五与被告赵六"))}}},
     };
     QJsonObject manifest{{QStringLiteral("hearingDate"), hearingDate.toString(Qt::ISODate)}};
     for (auto delivery = deliveries.cbegin(); delivery != deliveries.cend(); ++delivery) {
@@ -121,9 +94,9 @@ QString SeededHome::seed(const CalDAVAccount &calendarAccount) const
             return qint64(DateFormats::secondsSinceReferenceDate(QDateTime(QDate(2024, 2, 20), QTime(hour, 0), QTimeZone::utc())));
         };
         database.addMessage({.rowID = 1, .handleID = 1, .date = at(9),
-                             .text = courtMessage(firstCaseNumber, QStringLiteral("张三"), firstDelivery)});
+                             .text = CourtDocumentTexts::message(firstCaseNumber, QStringLiteral("张三"), firstDelivery)});
         database.addMessage({.rowID = 2, .handleID = 1, .date = at(10),
-                             .text = courtMessage(secondCaseNumber, QStringLiteral("王五"), secondDelivery)});
+                             .text = CourtDocumentTexts::message(secondCaseNumber, QStringLiteral("王五"), secondDelivery)});
     }
 
     // What a user who chose the case root and connected the calendar leaves in the settings.

@@ -70,6 +70,22 @@ protected:
                 .duplicateNames = {QStringLiteral("起诉状.pdf")},
                 .totalBytes = first.size() + second.size()};
     }
+
+    // Downloads the task's two documents with a stop that arrives after the last one was staged: nothing
+    // checks again before the archive. Whether the stop was requested.
+    bool downloadStoppedAfterTheLastDocument(DeliveryStore &store, const DeliveryTask &task)
+    {
+        downloader->result = twoDocuments(task);
+        std::stop_source stop;
+        downloader->beforeAnswer = [this, &stop] {
+            downloader->beforeAnswer = {};
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [&stop] { stop.request_stop(); }, Qt::QueuedConnection);
+        };
+        awaitTask(store.download(task.id, stop.get_token()));
+        // The stop goes with this call; no later download may reach it.
+        downloader->beforeAnswer = {};
+        return stop.stop_requested();
+    }
 };
 
 // Refusals: the state says why, nothing starts, nothing is saved or audited.
@@ -552,17 +568,8 @@ TEST_F(DownloadWorkflowTest, StopNoticedAfterTheDownloadSkipsOnlyTheAutomaticArc
     makeCaseFolder(1);
     const auto store = makeDownloadStore({task});
     authorizeCaseRoot(*store);
-    downloader->result = twoDocuments(task);
-    std::stop_source stop;
-    // The stop arrives after the last document was staged: nothing checks again before the archive.
-    downloader->beforeAnswer = [this, &stop] {
-        downloader->beforeAnswer = {};
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [&stop] { stop.request_stop(); }, Qt::QueuedConnection);
-    };
 
-    awaitTask(store->download(task.id, stop.get_token()));
-
-    EXPECT_TRUE(stop.stop_requested());
+    EXPECT_TRUE(downloadStoppedAfterTheLastDocument(*store, task));
     const DeliveryTask downloaded = current(*store, task.id);
     EXPECT_EQ(downloaded.status, DeliveryTaskStatus::downloaded);
     EXPECT_EQ(downloaded.auditNote, QStringLiteral("已下载 2 份 PDF，正在自动归档到唯一匹配案件目录。"));
@@ -581,13 +588,7 @@ TEST_F(DownloadWorkflowTest, ArchiveSkippedByAStopIsFiledByTheNextRun)
     const QString folder = makeCaseFolder(1);
     const auto store = makeDownloadStore({task});
     authorizeCaseRoot(*store);
-    downloader->result = twoDocuments(task);
-    std::stop_source stop;
-    downloader->beforeAnswer = [this, &stop] {
-        downloader->beforeAnswer = {};
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [&stop] { stop.request_stop(); }, Qt::QueuedConnection);
-    };
-    awaitTask(store->download(task.id, stop.get_token()));
+    downloadStoppedAfterTheLastDocument(*store, task);
     ASSERT_EQ(current(*store, task.id).status, DeliveryTaskStatus::downloaded);
     ASSERT_EQ(store->archiveState(task.id), CaseArchiveState::idle());
 
