@@ -1,18 +1,12 @@
-#include "app/ApplicationIcon.h"
+#include "app/ApplicationLook.h"
 #include "app/TessaruneApp.h"
 #include "model/LocalDataMaintenanceService.h"
-#include "platform/appearance/PortalDesktopAppearance.h"
 #include "platform/lifecycle/SingleInstance.h"
 #include "platform/lifecycle/TerminationSignals.h"
 #include "store/DeliveryStore.h"
-#include "ui/design/AppAppearance.h"
-#include "ui/design/AppFonts.h"
-#include "ui/design/AppStyle.h"
-#include "ui/design/AppTranslations.h"
 #include "ui/services/SoftwareUpdateController.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -40,17 +34,7 @@ int main(int argc, char **argv)
     // The court pages' hidden web view shares its context with the windows.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
-    // Wayland matches the window to the installed desktop entry (and its icon) by this name.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.tessarune.Tessarune"));
-
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China));
-    AppTranslations::installQtTranslations();
-    AppStyle::install();
-    QApplication::setFont(AppFonts::applicationFont());
-
-    PortalDesktopAppearance desktopAppearance;
-    AppAppearance::shared().follow(&desktopAppearance);
-    QApplication::setWindowIcon(applicationIcon());
+    const ApplicationLook look;
 
     // One running copy per data folder: a later launch hands over to the running copy before anything
     // reads or writes the data.

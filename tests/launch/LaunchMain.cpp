@@ -17,24 +17,18 @@
 #include "common/LiveTestParts.h"
 #include "e2e/MainWindowSession.h"
 
-#include "app/ApplicationIcon.h"
+#include "app/ApplicationLook.h"
 #include "model/JSONDeliveryTaskStore.h"
 #include "model/JSONLAuditStore.h"
 #include "model/JSONMessagesSyncCursorStore.h"
 #include "model/LocalDataMaintenanceService.h"
-#include "platform/appearance/PortalDesktopAppearance.h"
 #include "platform/calendar/CalendarAccountSettings.h"
 #include "platform/calendar/InMemoryCredentialStore.h"
 #include "platform/lifecycle/SingleInstance.h"
 #include "store/DeliveryStore.h"
-#include "ui/design/AppAppearance.h"
-#include "ui/design/AppFonts.h"
-#include "ui/design/AppStyle.h"
-#include "ui/design/AppTranslations.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QLocale>
 #include <QNetworkProxyFactory>
 #include <QSettings>
 #include <QUrl>
@@ -144,13 +138,6 @@ int main(int argc, char **argv)
         return 64;
     }
 
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.tessarune.Tessarune"));
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China));
-    AppTranslations::installQtTranslations();
-    AppStyle::install();
-    QApplication::setFont(AppFonts::applicationFont());
-    PortalDesktopAppearance desktopAppearance;
-    AppAppearance::shared().follow(&desktopAppearance);
-    QApplication::setWindowIcon(applicationIcon());
+    const ApplicationLook look;
     return runOnce(home, arguments.at(2));
 }
