@@ -144,10 +144,7 @@ QCoro::Task<> DeliveryStore::resumeInterruptedSteps(QUuid taskID, std::stop_toke
         co_await whileAlive(backfillArchiveAuditOf(*found));
         co_return;
     }
-    if (!archives || stopToken.stop_requested())
-        co_return;
-    found = task(taskID);
-    if (!found || !isAwaitingAutomaticArchive(*found))
+    if (!archives || stopToken.stop_requested() || !found || !isAwaitingAutomaticArchive(*found))
         co_return;
     co_await whileAlive(archiveTask(taskID, true));
 }
