@@ -174,9 +174,7 @@ ArchiveSourceResolver::ValidatedSource ArchiveSourceResolver::validateStagedPDF(
 
     QString digest;
     try {
-        QByteArray header(PdfHeader::searchedByteCount, Qt::Uninitialized);
-        header.truncate(PosixFiles::readAt(file.get(), header.data(), header.size(), 0));
-        if (!PdfHeader::isFoundIn(header))
+        if (!PdfHeader::isFoundAtStartOf(file.get()))
             throw Error(Error::Case::sourceIsNotPDF, name);
         digest = CaseFolderFileOperations::sha256OfDescriptor(file.get());
     } catch (const FileSystemError &) {

@@ -31,13 +31,6 @@ struct ValidationOutcome {
     ValidatedArchiveDocument document {};
     std::exception_ptr failure {};
 };
-
-bool hasPDFHeader(int descriptor)
-{
-    QByteArray header(PdfHeader::searchedByteCount, Qt::Uninitialized);
-    header.truncate(PosixFiles::readAt(descriptor, header.data(), header.size(), 0));
-    return PdfHeader::isFoundIn(header);
-}
 }
 
 CaseDocumentArchiver::CaseDocumentArchiver(std::optional<QString> stagingRootPath,
@@ -123,7 +116,7 @@ ValidatedArchiveDocument CaseDocumentArchiver::validateStagedDocument(const Deli
     const FileDescriptor file = PosixFiles::openForReading(source);
     if (PosixFiles::status(file.get()).kind != FileKind::regular)
         throw Error(Error::Case::sourceIsNotRegularFile, name);
-    if (!hasPDFHeader(file.get()))
+    if (!PdfHeader::isFoundAtStartOf(file.get()))
         throw Error(Error::Case::sourceIsNotPDF, name);
     if (!document.sha256)
         throw Error(Error::Case::sourceHashMissing, name);

@@ -80,9 +80,7 @@ QByteArray checkedPdfBytes(const QString &path)
         throw Error(Error::Case::fileTooLarge);
 
     const FileDescriptor file = PosixFiles::openForReading(path);
-    QByteArray header(PdfHeader::searchedByteCount, Qt::Uninitialized);
-    header.truncate(PosixFiles::readAt(file.get(), header.data(), header.size(), 0));
-    if (!PdfHeader::isFoundIn(header))
+    if (!PdfHeader::isFoundAtStartOf(file.get()))
         throw Error(Error::Case::invalidPDF);
 
     const FileStatus opened = PosixFiles::status(file.get());

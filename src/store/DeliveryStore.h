@@ -181,7 +181,8 @@ public:
         QList<DeliveryTask> ignoredTasks {};
     };
     static TaskMigration migrateLoadedTasks(const QList<DeliveryTask> &tasks);
-    void restoreInterruptedWork(const QList<AuditEvent> &auditEvents);
+    // Returns whether it rewrote a task's note, which the task file then needs to say too.
+    bool restoreInterruptedWork(const QList<AuditEvent> &auditEvents);
     // A downloaded task that the download handed to the automatic archive, which never ended: its note
     // still says the archive runs, or the restore replaced that with the cut-short text.
     static bool isAwaitingAutomaticArchive(const DeliveryTask &task);

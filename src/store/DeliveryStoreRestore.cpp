@@ -136,7 +136,7 @@ QList<AuditEvent> DeliveryStore::missingStagedDocumentEvents(const QList<Deliver
     return missing;
 }
 
-void DeliveryStore::restoreInterruptedWork(const QList<AuditEvent> &auditEvents)
+bool DeliveryStore::restoreInterruptedWork(const QList<AuditEvent> &auditEvents)
 {
     const QHash<QUuid, AuditEventKind> lastDownload = lastKinds(auditEvents, isDownloadKind);
     const QHash<QUuid, AuditEventKind> lastArchive = lastKinds(auditEvents, isArchiveKind);
@@ -197,9 +197,13 @@ void DeliveryStore::restoreInterruptedWork(const QList<AuditEvent> &auditEvents)
             break;
         }
     }
-    for (DeliveryTask &task : m_tasks) {
-        if (notes.contains(task.id))
-            task.auditNote = notes.value(task.id);
+    // Only then through the list for writing: that would copy a list another holder shares.
+    if (!notes.isEmpty()) {
+        for (DeliveryTask &task : m_tasks) {
+            if (notes.contains(task.id))
+                task.auditNote = notes.value(task.id);
+        }
     }
     publish();
+    return !notes.isEmpty();
 }

@@ -162,14 +162,14 @@ QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
             } catch (const std::exception &error) {
                 readFailure = localizedDescription(error);
             }
-            const QList<DeliveryTask> beforeRestore = m_tasks;
+            bool notesRewritten = false;
             QList<AuditEvent> missingLines;
             if (events) {
-                restoreInterruptedWork(*events);
+                notesRewritten = restoreInterruptedWork(*events);
                 // Only against a log read whole: a line after a damaged one is not missing.
                 missingLines = missingStagedDocumentEvents(m_tasks, *events);
             } else if (damage) {
-                restoreInterruptedWork(damage->recoveredEvents());
+                notesRewritten = restoreInterruptedWork(damage->recoveredEvents());
                 m_auditFilePath = m_services.auditStore->fileURL();
                 m_auditConnectionState = ServiceConnectionState::failed(damage->message());
             } else {
@@ -183,17 +183,14 @@ QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
             FreedMemory::returnToSystem();
             publish();
             // The restore replaced notes that claimed work no longer running: the file says so too.
-            if (m_tasks != beforeRestore)
+            if (notesRewritten)
                 co_await whileAlive(persistTasks());
             std::optional<QString> backfillFailure;
-            for (const AuditEvent &event : std::as_const(missingLines)) {
-                try {
+            try {
+                for (const AuditEvent &event : std::as_const(missingLines))
                     co_await whileAlive(m_services.auditStore->append(event));
-                } catch (const std::exception &error) {
-                    backfillFailure = localizedDescription(error);
-                }
-                if (backfillFailure)
-                    break;
+            } catch (const std::exception &error) {
+                backfillFailure = localizedDescription(error);
             }
             if (!missingLines.isEmpty())
                 publishAuditOutcome(backfillFailure, QStringLiteral("审计日志写入失败："));

@@ -508,6 +508,11 @@ TEST_F(CaseDocumentArchiverTest, RemovesWhatRecordsOfKilledRunsNameInEveryRecord
     ASSERT_TRUE(QDir().rename(replaced, replaced + QStringLiteral("-moved")));
     ASSERT_TRUE(QDir().mkpath(replaced));
     writeTestFile(replaced + QLatin1Char('/') + other, QByteArrayLiteral("not ours"));
+    // A folder gone since (deleted, or on a drive not mounted now) keeps its record for a later start.
+    const QString gone = fixture.caseRoot() + QStringLiteral("/gone");
+    ASSERT_TRUE(QDir().mkpath(gone));
+    const QString goneRecord = record(gone, {{.name = CaseFolderFileOperations::temporaryName()}});
+    ASSERT_TRUE(QDir(gone).removeRecursively());
 
     const QStringList removed = awaitTask(archiver.removeLeftoversOfKilledRuns());
 
@@ -516,6 +521,9 @@ TEST_F(CaseDocumentArchiverTest, RemovesWhatRecordsOfKilledRunsNameInEveryRecord
                              ArchivePaths::resolved(fixture.caseFolder()) + QStringLiteral("/a.pdf")}));
     EXPECT_TRUE(QDir(fixture.caseFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_EQ(readTestFile(replaced + QLatin1Char('/') + other), QByteArrayLiteral("not ours"));
-    EXPECT_EQ(QDir(fixture.base() + QStringLiteral("/ArchivePlacements")).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QFileInfo(otherRecord).fileName()});
+    QStringList recordsLeft = QDir(fixture.base() + QStringLiteral("/ArchivePlacements")).entryList(QDir::Files | QDir::Hidden);
+    recordsLeft.sort();
+    QStringList expectedRecords{QFileInfo(otherRecord).fileName(), QFileInfo(goneRecord).fileName()};
+    expectedRecords.sort();
+    EXPECT_EQ(recordsLeft, expectedRecords);
 }

@@ -108,6 +108,14 @@ QByteArray pageTreeLoop()
                            "<< /Type /Pages /Kids [2 0 R] /Parent 2 0 R /Count 1 >>"});
 }
 
+// The catalog names an inner node whose parents lead back to it.
+QByteArray parentLoop()
+{
+    return handWrittenPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [4 0 R] /Count 1 /Parent 3 0 R >>",
+                           "<< /Type /Pages /Kids [2 0 R] /Count 1 /Parent 2 0 R >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"});
+}
+
 // One page carrying a value nested `levels` deep: `open` and `close` wrap each level.
 QByteArray pageWithNestedValue(int levels, const QByteArray &open, const QByteArray &close)
 {
@@ -506,8 +514,11 @@ const HostileSourceRow hostileSourceRows[] = {
     {"pageTree20000LevelsDeep", [] { return nestedPageTree(20000); }, 0},
     {"catalogNamingTheDeepestOf20000Levels", [] { return nestedPageTree(20000, 19999); }, 0},
     {"pageTree300LevelsDeep", [] { return nestedPageTree(300); }, 0},
+    {"pageTree256LevelsDeep", [] { return nestedPageTree(256); }, 0},
+    {"pageTree255LevelsDeep", [] { return nestedPageTree(255); }, 1},
     {"pageTree200LevelsDeep", [] { return nestedPageTree(200); }, 1},
     {"pageTreeLoop", pageTreeLoop, 0},
+    {"parentLoop", parentLoop, 0},
     {"array20000LevelsDeep", [] { return pageWithNestedValue(20000, "[", "]"); }, 1},
     {"dictionary20000LevelsDeep", [] { return pageWithNestedValue(20000, "<< /A ", ">>"); }, 1},
     {"headerStartingAt1019", [] { return QByteArray(1019, ' ') + pdfWithPages({QStringLiteral("late")}); }, 1},

@@ -111,9 +111,8 @@ TEST(CalDAVConnectionTest, TheStoreSaysItsServerDidNotAnswerInTime)
         EXPECT_EQ(error.message(), silenceSentence);
     }
     EXPECT_EQ(store.authorizationStatus(), CalendarAuthorizationStatus::notDetermined);
-    const QString defaultSeconds = QString::number(CalDAVStoreOptions().timeoutMilliseconds / 1000);
-    EXPECT_EQ(CalendarStoreError(CalendarStoreError::Case::timedOut, defaultSeconds).message(),
-              QStringLiteral("无法连接日历服务器：服务器未在 30 秒内响应"));
+    // The application waits 30 seconds, the time the sentence then names.
+    EXPECT_EQ(CalDAVStoreOptions().timeoutMilliseconds, 30000);
 }
 
 TEST(CalDAVConnectionTest, AReplyPastTheCapIsRefusedRatherThanHeldInMemory)

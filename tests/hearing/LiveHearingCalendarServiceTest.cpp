@@ -258,6 +258,8 @@ protected:
 
 TEST_P(LiveHearingCalendarServerTest, FirstWriteCreatesTheCalendarAndALaterRunReusesItsEvent)
 {
+    // A calendar remembered from before, gone since: its colour must not outlive it.
+    settings->setValue(makeService()->colorKey(), QVariantList {0.12, 0.66, 0.42, 1.0});
     const HearingCalendarWriteResult result =
         awaitTask(makeService()->addHearingEvent(summons(), receivedAt, QStringLiteral("https://sfpt.example.cn/d/1")));
 

@@ -4,6 +4,7 @@
 #include "common/CourtDocumentTexts.h"
 #include "common/MessagesDatabaseFixture.h"
 #include "common/SummonsPdfWriter.h"
+#include "common/TestSupport.h"
 #include "intake/MessagesDatabaseLocation.h"
 #include "platform/bookmark/Bookmark.h"
 #include "platform/calendar/CalendarAccountSettings.h"
@@ -28,12 +29,6 @@ struct SeededDocument {
     QString title;
     QStringList lines;
 };
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -110,14 +105,14 @@ QString SeededHome::seed(const CalDAVAccount &calendarAccount) const
 QMap<QString, QList<CourtSiteDocument>> SeededHome::courtDeliveries() const
 {
     QMap<QString, QList<CourtSiteDocument>> deliveries;
-    const QJsonObject manifest = QJsonDocument::fromJson(readAll(siteFolder() + QStringLiteral("/deliveries.json"))).object();
+    const QJsonObject manifest = QJsonDocument::fromJson(readTestFile(siteFolder() + QStringLiteral("/deliveries.json"))).object();
     for (const QString &delivery : {firstDelivery, secondDelivery}) {
         QList<CourtSiteDocument> documents;
         for (const QJsonValue &entry : manifest.value(delivery).toArray()) {
             const QString fileName = entry.toObject().value(QStringLiteral("file")).toString();
             documents.append({.fileName = fileName,
                               .title = entry.toObject().value(QStringLiteral("title")).toString(),
-                              .bytes = readAll(siteFolder() + QLatin1Char('/') + delivery + QLatin1Char('/') + fileName)});
+                              .bytes = readTestFile(siteFolder() + QLatin1Char('/') + delivery + QLatin1Char('/') + fileName)});
         }
         deliveries.insert(delivery, documents);
     }
@@ -126,7 +121,7 @@ QMap<QString, QList<CourtSiteDocument>> SeededHome::courtDeliveries() const
 
 QDateTime SeededHome::hearingStart() const
 {
-    const QJsonObject manifest = QJsonDocument::fromJson(readAll(siteFolder() + QStringLiteral("/deliveries.json"))).object();
+    const QJsonObject manifest = QJsonDocument::fromJson(readTestFile(siteFolder() + QStringLiteral("/deliveries.json"))).object();
     return QDateTime(QDate::fromString(manifest.value(QStringLiteral("hearingDate")).toString(), Qt::ISODate),
                      QTime(14, 30), DeliveryStore::shanghaiCalendar());
 }

@@ -51,6 +51,15 @@ TEST_F(SingleInstanceTest, ALaterClaimOnTheSameFolderBringsTheRunningCopyForward
     EXPECT_EQ(activations, 2);
 }
 
+// A data folder that cannot be made (a file holds its name) guards nothing: the launch goes on as before.
+TEST_F(SingleInstanceTest, AFolderThatCannotBeMadeLeavesTheLaunchUnguarded)
+{
+    writeTestFile(dataFolder(), "not a folder");
+    SingleInstance launch(dataFolder());
+    EXPECT_EQ(launch.claim(300ms), Claim::unguarded);
+    EXPECT_EQ(readTestFile(dataFolder()), QByteArrayLiteral("not a folder"));
+}
+
 TEST_F(SingleInstanceTest, TheFolderIsFreeAgainOnceTheRunningCopyEnds)
 {
     {

@@ -6,6 +6,7 @@
 #include "common/CourtDeliverySite.h"
 #include "common/RadicaleServer.h"
 #include "common/TestSupport.h"
+#include "model/JSONLAuditStore.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -53,26 +54,22 @@ QStringList filesBelow(const QString &folder)
     return files;
 }
 
-// The document names of the log's lines of this kind.
-QStringList loggedDocuments(const SeededHome &home, const QString &kind)
+// The document names of the log's events of this kind.
+QStringList loggedDocuments(const SeededHome &home, AuditEventKind kind)
 {
     QStringList names;
-    for (const QByteArray &line : readTestFile(home.auditLog()).split('\n')) {
-        const QJsonObject event = QJsonDocument::fromJson(line).object();
-        if (event.value(QStringLiteral("kind")).toString() == kind)
-            names.append(event.value(QStringLiteral("documentName")).toString());
+    for (const AuditEvent &event : JSONLAuditStore::decodeLog(readTestFile(home.auditLog()))) {
+        if (event.kind == kind && event.documentName)
+            names.append(*event.documentName);
     }
     names.sort();
     return names;
 }
 
-// The tasks of the task file, whatever its top-level shape.
+// The tasks of the task file, one array, as stored.
 QJsonArray storedTasks(const SeededHome &home)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(readTestFile(home.taskFile()));
-    if (document.isArray())
-        return document.array();
-    return document.object().value(QStringLiteral("tasks")).toArray();
+    return QJsonDocument::fromJson(readTestFile(home.taskFile())).array();
 }
 
 // Every text of a JSON value, nested ones included.
@@ -181,7 +178,7 @@ TEST_P(InterruptedRunTest, RunAfterTheKillFinishesWhatTheKilledRunLeft)
     expected.sort();
     documentNames.sort();
     EXPECT_EQ(filesBelow(home.caseRoot()), expected);
-    QStringList downloaded = loggedDocuments(home, QStringLiteral("documentDownloaded"));
+    QStringList downloaded = loggedDocuments(home, AuditEventKind::documentDownloaded);
     downloaded.removeDuplicates();
     EXPECT_EQ(downloaded, documentNames);
 

@@ -588,7 +588,7 @@ TEST_F(DownloadWorkflowTest, ArchiveSkippedByAStopIsFiledByTheNextRun)
     const QString folder = makeCaseFolder(1);
     const auto store = makeDownloadStore({task});
     authorizeCaseRoot(*store);
-    downloadStoppedAfterTheLastDocument(*store, task);
+    ASSERT_TRUE(downloadStoppedAfterTheLastDocument(*store, task));
     ASSERT_EQ(current(*store, task.id).status, DeliveryTaskStatus::downloaded);
     ASSERT_EQ(store->archiveState(task.id), CaseArchiveState::idle());
 

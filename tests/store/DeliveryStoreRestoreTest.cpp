@@ -1,4 +1,5 @@
 #include "common/AwaitTask.h"
+#include "common/TestSupport.h"
 #include "StoreTestSupport.h"
 
 #include "model/JSONLAuditStore.h"
@@ -198,6 +199,26 @@ TEST(MissingStagedDocumentLinesTest, NameEachStagedDocumentWithoutALineOfItsDown
     EXPECT_EQ(missing.at(1).taskID, notice.id);
     EXPECT_EQ(missing.at(1).kind, AuditEventKind::messagePDFGenerated);
     EXPECT_EQ(missing.at(1).documentName, QStringLiteral("通知.pdf"));
+}
+
+// At start-up a line is back-filled only against a log read whole: past a damaged line, the document's
+// own line may be among those the damage hid.
+TEST(MissingStagedDocumentLinesTest, StartUpWritesThemBackOnlyAfterReadingTheWholeLog)
+{
+    for (const bool damaged : {false, true}) {
+        StoreFolders folders;
+        DeliveryTask task = makeTask(1, DeliveryTaskStatus::downloaded);
+        task.documents.append({.id = QUuid::createUuid(), .name = QStringLiteral("a.pdf"),
+                               .sha256 = QString(64, QLatin1Char('a')), .localPath = folders.stagingFolder() + QStringLiteral("/a.pdf")});
+        writeTestFile(folders.taskFile(), DeliveryTask::encodeList({task}));
+        if (damaged)
+            writeTestFile(folders.auditFile(), QByteArrayLiteral("{\"kind\": \"downloadPl\n"));
+
+        const auto store = folders.makeStore({}, true);
+        awaitTask(store->prepareLocalServicesIfNeeded());
+
+        EXPECT_EQ(readTestFile(folders.auditFile()).count("\"documentDownloaded\""), damaged ? 0 : 1) << damaged;
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "common/AwaitTask.h"
+#include "ArchiveStoreFixture.h"
 #include "HearingStoreFixture.h"
 
 #include "archive/ArchiveDirectoryAccessService.h"
@@ -14,8 +15,6 @@
 #include "platform/files/PosixFiles.h"
 #include "platform/files/Sha256.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,28 +64,6 @@ const KillCutRow killCutRows[] = {
     {"notFiledAutomatically", KillCutPoint::notFiledAutomatically, false},
 };
 
-QString digestOfFile(const QString &path)
-{
-    return Sha256::hex(Sha256::ofFile(path));
-}
-
-// Every regular file of a folder by name, with its digest.
-QMap<QString, QString> caseFolderFiles(const QString &folder)
-{
-    QMap<QString, QString> files;
-    for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-        files.insert(entry.fileName(), digestOfFile(entry.filePath()));
-    return files;
-}
-
-void waitUntilRunEnds(const DeliveryStore &store)
-{
-    QDeadlineTimer deadline(60000);
-    while (store.hasProcessingTask() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_FALSE(store.hasProcessingTask());
-}
-
 class InterruptedRunRecoveryTest : public HearingStoreFixture
 {
 protected:
@@ -122,7 +99,7 @@ protected:
     DeliveryDocument stage(const DeliveryTask &task, const QString &name, const QStringList &lines) const
     {
         DeliveryDocument document = writeDocument(stagingFolder(task) + QLatin1Char('/') + name, lines);
-        document.sha256 = digestOfFile(*document.localPath);
+        document.sha256 = Sha256::hex(Sha256::ofFile(*document.localPath));
         return document;
     }
 
@@ -182,6 +159,7 @@ protected:
         if (row.cut == KillCutPoint::beforeHearingRecordSaved) {
             // The write ran to its end in a store whose list was never saved again.
             const auto writer = makeStore({task}, false);
+            const qsizetype eventsBefore = calendarEvents().size();
             awaitTask(writer->writeHearingCalendar(task.id));
             EXPECT_EQ(calendarEvents().size(), eventsBefore + 1);
         }
@@ -204,7 +182,6 @@ protected:
             task.auditNote = QStringLiteral("已下载 3 份 PDF 至安全暂存区；尚未形成可归档的唯一案件目录，请核对文书后选择本案目录。");
             task.reviewReason = QStringLiteral("文书已安全暂存；请核对文书后选择本案归档目录。");
         }
-        eventsBefore = calendarEvents().size();
         return task;
     }
 
@@ -258,11 +235,11 @@ protected:
     void runAllDeliveries(DeliveryStore &store)
     {
         store.startProcessing(DeliveryProcessingScope::allDeliveries);
-        waitUntilRunEnds(store);
+        awaitTask(store.drained());
+        ASSERT_FALSE(store.hasProcessingTask());
         EXPECT_EQ(store.syncState().kind, DeliverySyncState::Kind::succeeded) << store.syncState().detail.toStdString();
     }
 
-    qsizetype eventsBefore = 0;
     QStringList temporaries;
     QSet<QString> userFiles;
 };
@@ -325,7 +302,7 @@ TEST_F(InterruptedRunRecoveryTest, NextStartAndRunFinishWhatAKillCutShortAndWrit
     const QMap<QString, QMap<QString, QString>> foldersAfterFirstRun = [&] {
         QMap<QString, QMap<QString, QString>> contents;
         for (const DeliveryTask &task : std::as_const(left))
-            contents.insert(caseFolder(task), caseFolderFiles(caseFolder(task)));
+            contents.insert(caseFolder(task), folderContents(caseFolder(task)));
         return contents;
     }();
     runAllDeliveries(*store); // a second run finds nothing left to do
@@ -335,15 +312,15 @@ TEST_F(InterruptedRunRecoveryTest, NextStartAndRunFinishWhatAKillCutShortAndWrit
         const KillCutRow &row = killCutRows[index];
         const DeliveryTask task = *store->task(left.at(index).id);
         const QString folder = caseFolder(task);
-        EXPECT_EQ(caseFolderFiles(folder), foldersAfterFirstRun.value(folder)) << row.name;
+        EXPECT_EQ(folderContents(folder), foldersAfterFirstRun.value(folder)) << row.name;
         if (row.cut == KillCutPoint::notFiledAutomatically) {
             EXPECT_EQ(task.status, DeliveryTaskStatus::downloaded) << row.name;
-            EXPECT_TRUE(caseFolderFiles(folder).isEmpty()) << row.name;
+            EXPECT_TRUE(folderContents(folder).isEmpty()) << row.name;
             continue;
         }
         EXPECT_EQ(task.status, DeliveryTaskStatus::completed) << row.name << ' ' << task.auditNote.toStdString();
         // Each staged document is in the case folder exactly once, and that copy is the one recorded.
-        QMap<QString, QString> files = caseFolderFiles(folder);
+        QMap<QString, QString> files = folderContents(folder);
         for (const QString &user : std::as_const(userFiles)) {
             if (QFileInfo(user).path() == folder)
                 files.remove(QFileInfo(user).fileName());

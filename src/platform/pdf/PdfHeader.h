@@ -14,4 +14,6 @@ public:
 
     // The file's leading bytes (more than `searchedByteCount` may be given; they are not looked at).
     static bool isFoundIn(const QByteArray &leadingBytes);
+    // The same for the file open on `descriptor`, read from its start. Throws FileSystemError.
+    static bool isFoundAtStartOf(int descriptor);
 };

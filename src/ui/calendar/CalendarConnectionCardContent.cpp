@@ -5,14 +5,6 @@ QString CalendarConnectionCardContent::calendarTitle(const QString &accountName)
     return accountName + QStringLiteral("“开庭”日历");
 }
 
-QString CalendarConnectionCardContent::openFailureDetail(const QString &accountName,
-                                                        CalendarApplicationOpener::Outcome outcome)
-{
-    if (outcome == CalendarApplicationOpener::Outcome::noApplication)
-        return QStringLiteral("本机未找到日历应用，请先安装日历应用后再打开。");
-    return QStringLiteral("无法打开日历，请在日历账户设置中确认 %1 日历已开启。").arg(accountName);
-}
-
 CalendarConnectionCardContent CalendarConnectionCardContent::make(const ServiceConnectionState &state,
                                                                   const QString &accountName)
 {

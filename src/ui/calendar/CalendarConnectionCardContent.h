@@ -1,7 +1,6 @@
 #pragma once
 
 #include "model/ServiceConnectionState.h"
-#include "platform/workspace/CalendarApplicationOpener.h"
 #include "ui/design/AppPalette.h"
 
 #include <QString>
@@ -34,6 +33,4 @@ struct CalendarConnectionCardContent {
                                               const QString &accountName = QStringLiteral("iCloud"));
     // "iCloud“开庭”日历", or the same with another account's name.
     static QString calendarTitle(const QString &accountName);
-    // The card's line after "打开日历应用" opened nothing: no calendar application, or one that failed.
-    static QString openFailureDetail(const QString &accountName, CalendarApplicationOpener::Outcome outcome);
 };

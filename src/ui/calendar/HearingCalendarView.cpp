@@ -18,6 +18,7 @@
 #include "ui/design/AppSearchField.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/design/SurfaceCard.h"
+#include "ui/services/CalendarOpenFailureText.h"
 #include "ui/services/SystemSettingsNavigator.h"
 #include "ui/settings/PermissionGuidanceSheet.h"
 
@@ -279,7 +280,7 @@ void HearingCalendarView::refresh(bool searchEdited)
     m_title->setSubtitle(subtitleFor(accountName));
     CalendarConnectionCardContent connection = CalendarConnectionCardContent::make(store.calendarConnectionState(), accountName);
     if (m_calendarOpen != CalendarApplicationOpener::Outcome::opened)
-        connection.detail = CalendarConnectionCardContent::openFailureDetail(accountName, m_calendarOpen);
+        connection.detail = calendarOpenFailureText(m_calendarOpen, accountName);
     m_connectionCard->setContent(connection);
     m_emptyPage->setButtons(scan, connection);
 

@@ -1,6 +1,7 @@
 #include "ui/inbox/SummonsSectionContent.h"
 
 #include "model/HearingCalendarFormatting.h"
+#include "ui/services/CalendarOpenFailureText.h"
 
 #include <QStringList>
 
@@ -102,14 +103,11 @@ SummonsHeader summonsHeader(const DeliveryTask &task, bool canWriteHearingCalend
 
 QString calendarApplicationMessage(CalendarApplicationOpener::Outcome outcome, const QString &accountName)
 {
-    if (outcome == CalendarApplicationOpener::Outcome::noApplication)
-        return QStringLiteral("本机未找到日历应用，请先安装日历应用后再打开。");
-    const bool opened = outcome == CalendarApplicationOpener::Outcome::opened;
+    if (outcome != CalendarApplicationOpener::Outcome::opened)
+        return calendarOpenFailureText(outcome, accountName);
     if (accountName != QStringLiteral("iCloud"))
-        return opened ? QStringLiteral("请确认日历账户 %1 可用并已开启日历同步，返回后点击重试。").arg(accountName)
-                      : QStringLiteral("无法打开日历，请在日历账户设置中确认 %1 日历已开启。").arg(accountName);
-    return opened ? QStringLiteral("请确认已登录 iCloud 并开启日历同步，返回后点击重试。")
-                  : QStringLiteral("无法打开日历，请在日历账户设置中确认 iCloud 日历已开启。");
+        return QStringLiteral("请确认日历账户 %1 可用并已开启日历同步，返回后点击重试。").arg(accountName);
+    return QStringLiteral("请确认已登录 iCloud 并开启日历同步，返回后点击重试。");
 }
 
 CalendarRetryFollowUp calendarRetryFollowUp(const ServiceConnectionState &calendarConnection)

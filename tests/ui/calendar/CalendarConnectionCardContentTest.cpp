@@ -1,4 +1,5 @@
 #include "ui/calendar/CalendarConnectionCardContent.h"
+#include "ui/services/CalendarOpenFailureText.h"
 
 #include "common/TestSupport.h"
 
@@ -55,13 +56,13 @@ INSTANTIATE_TEST_SUITE_P(Rows, CalendarConnectionCardContentTest, testing::Value
 TEST(CalendarConnectionCardTexts, NothingOpenedIsSaidForTheAccount)
 {
     using Outcome = CalendarApplicationOpener::Outcome;
-    EXPECT_EQ(CalendarConnectionCardContent::openFailureDetail(QStringLiteral("iCloud"), Outcome::failed),
+    EXPECT_EQ(calendarOpenFailureText(Outcome::failed, QStringLiteral("iCloud")),
               QString::fromUtf8("无法打开日历，请在日历账户设置中确认 iCloud 日历已开启。"));
-    EXPECT_EQ(CalendarConnectionCardContent::openFailureDetail(QStringLiteral("dav.example.org"), Outcome::failed),
+    EXPECT_EQ(calendarOpenFailureText(Outcome::failed, QStringLiteral("dav.example.org")),
               QString::fromUtf8("无法打开日历，请在日历账户设置中确认 dav.example.org 日历已开启。"));
     // No calendar application at all is said as such, whatever the account.
     for (const QString &account : {QStringLiteral("iCloud"), QStringLiteral("dav.example.org")})
-        EXPECT_EQ(CalendarConnectionCardContent::openFailureDetail(account, Outcome::noApplication),
+        EXPECT_EQ(calendarOpenFailureText(Outcome::noApplication, account),
                   QString::fromUtf8("本机未找到日历应用，请先安装日历应用后再打开。"));
 }
 
