@@ -8,6 +8,7 @@
 #include "platform/files/PosixFiles.h"
 #include "platform/files/Sha256.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfHeader.h"
 #include "platform/pdf/PdfPageMerger.h"
 
 #include <QDir>
@@ -228,6 +229,9 @@ ValidatedSource validatedSource(const DeliveryDocument &document, int folder, co
     const QString digest = sha256Hex(snapshot.data);
     if (document.sha256->compare(digest, Qt::CaseInsensitive) != 0)
         throw failure(Case::sourceHashMismatch);
+    // The rule every reader keeps, though poppler alone would read past a missing header.
+    if (!PdfHeader::isFoundIn(snapshot.data))
+        throw failure(Case::sourceIsNotPDF);
     const std::unique_ptr<PdfDocument> pdf = PdfDocument::openData(snapshot.data);
     if (!pdf || pdf->isLocked() || pdf->pageCount() <= 0)
         throw failure(Case::sourceIsNotPDF);

@@ -522,6 +522,7 @@ const HostileSourceRow hostileSourceRows[] = {
     {"array20000LevelsDeep", [] { return pageWithNestedValue(20000, "[", "]"); }, 1},
     {"dictionary20000LevelsDeep", [] { return pageWithNestedValue(20000, "<< /A ", ">>"); }, 1},
     {"headerStartingAt1019", [] { return QByteArray(1019, ' ') + pdfWithPages({QStringLiteral("late")}); }, 1},
+    {"headerStartingAt1020", [] { return QByteArray(1020, ' ') + pdfWithPages({QStringLiteral("late")}); }, 0},
 };
 
 void PrintTo(const HostileSourceRow &row, std::ostream *stream)
