@@ -4,6 +4,7 @@
 #include "documents/StagedPDFMerging.h"
 #include "platform/core/SerialExecutor.h"
 #include "platform/files/FileIdentity.h"
+#include "platform/pdf/PdfPageMerger.h"
 
 #include <QHash>
 #include <QString>
@@ -67,5 +68,7 @@ private:
     CheckpointHook m_checkpointHook;
     Limits m_limits;
     QHash<QString, CachedManagedOutput> m_cachedManagedOutputs; // touched only on the executor's thread
-    SerialExecutor m_executor; // last: destroyed first, so a running merge finishes before the rest goes
+    // Last: destroyed first, so a running merge finishes before the rest goes. Its thread has the stack
+    // the page copy is bounded for, the same on every machine.
+    SerialExecutor m_executor {PdfPageMerger::threadStackBytes};
 };

@@ -124,6 +124,32 @@ QByteArray pageWithNestedValue(int levels, const QByteArray &open, const QByteAr
                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Nested " + value + " >>"});
 }
 
+// One page whose dictionary starts a chain of `length` objects, each naming the next.
+QByteArray pageWithChain(int length)
+{
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Next 4 0 R >>"};
+    for (int link = 1; link <= length; ++link)
+        objects.append(link < length ? "<< /Next " + QByteArray::number(link + 4) + " 0 R >>" : "<< >>");
+    return handWrittenPdf(objects);
+}
+
+// One page painting a form that paints the next, `depth` forms deep.
+QByteArray pageWithNestedForms(int depth)
+{
+    const auto painting = [](int object) { return "/Resources << /XObject << /F " + QByteArray::number(object) + " 0 R >> >>"; };
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R " + painting(5)
+                                  + " >>",
+                              "<< /Length 5 >>\nstream\n/F Do\nendstream"};
+    for (int form = 1; form <= depth; ++form) {
+        const QByteArray resources = form < depth ? painting(form + 5) + ' ' : QByteArray();
+        objects.append("<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] " + resources
+                       + "/Length 5 >>\nstream\n/F Do\nendstream");
+    }
+    return handWrittenPdf(objects);
+}
+
 QString sha256Of(const QByteArray &bytes)
 {
     return Sha256::hex(Sha256::ofBytes(bytes));
@@ -518,6 +544,12 @@ const HostileSourceRow hostileSourceRows[] = {
     {"pageTree255LevelsDeep", [] { return nestedPageTree(255); }, 1},
     {"pageTree200LevelsDeep", [] { return nestedPageTree(200); }, 1},
     {"pageTreeLoop", pageTreeLoop, 0},
+    // A page is copied at most 65 536 levels deep: a chain's last object sits one level below the page,
+    // a form four levels below the one painting it and its bounding box one more below it.
+    {"chainOf65535Objects", [] { return pageWithChain(65535); }, 1},
+    {"chainOf65536Objects", [] { return pageWithChain(65536); }, 0},
+    {"formsNested16383Deep", [] { return pageWithNestedForms(16383); }, 1},
+    {"formsNested16384Deep", [] { return pageWithNestedForms(16384); }, 0},
     {"parentLoop", parentLoop, 0},
     {"array20000LevelsDeep", [] { return pageWithNestedValue(20000, "[", "]"); }, 1},
     {"dictionary20000LevelsDeep", [] { return pageWithNestedValue(20000, "<< /A ", ">>"); }, 1},

@@ -9,10 +9,12 @@
 class SerialExecutor
 {
 public:
-    SerialExecutor()
+    // A stack size of 0 keeps the platform's default for new threads.
+    explicit SerialExecutor(uint stackBytes = 0)
     {
         m_pool.setMaxThreadCount(1);
         m_pool.setExpiryTimeout(-1);
+        m_pool.setStackSize(stackBytes);
     }
     ~SerialExecutor() { m_pool.waitForDone(); }
     SerialExecutor(const SerialExecutor &) = delete;

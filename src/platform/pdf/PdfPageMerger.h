@@ -16,6 +16,10 @@ class PdfPageMerging;
 class PdfPageMerger
 {
 public:
+    // The stack of a thread that appends pages: qpdf copies a page by recursion, and pages that reach
+    // deeper than this stack holds, with a wide margin, are refused before the copy starts.
+    static constexpr uint threadStackBytes = 64 * 1024 * 1024;
+
     PdfPageMerger();
     ~PdfPageMerger();
     PdfPageMerger(const PdfPageMerger &) = delete;

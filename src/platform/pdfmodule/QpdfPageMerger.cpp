@@ -96,6 +96,68 @@ bool pageTreesWithinLimit(QPDF &document)
     return pageTreeWithinLimit(pages, heights);
 }
 
+// qpdf copies a page into the output by recursion too: one stack frame, some 160 bytes, for every
+// array, dictionary and stream between the page and each object it reaches for the first time, so a
+// chain of tens of thousands of objects, or of nested forms, overflows the stack. On the merge thread's
+// PdfPageMerger::threadStackBytes, measured, qpdf's copy first fails past 400 000 levels: the limit keeps
+// a sixfold margin and lets every chain through that merged on the default 8 MiB stack. A real page
+// reaches a few dozen levels and a few hundred objects.
+constexpr std::size_t maximumCopyDepth = 65536;
+constexpr std::size_t maximumCopiedObjects = 1000000;
+
+// Whether qpdf can copy the page: walked without recursion in the order qpdf's copy walks it, counting
+// the levels qpdf would nest and the objects no earlier page of the same file reached (`reached`, shared
+// between the pages of one file as qpdf shares its copies). Like qpdf, the walk goes into no page-tree
+// node and into no other page than this one.
+bool pageCopyWithinLimits(QPDFObjectHandle page, std::set<QPDFObjGen> &reached)
+{
+    const auto itemsOf = [](QPDFObjectHandle object) {
+        std::vector<QPDFObjectHandle> items;
+        if (object.isArray()) {
+            items = object.getArrayAsVector();
+        } else if (object.isStream()) {
+            items.push_back(object.getDict());
+        } else if (object.isDictionary()) {
+            for (const std::string &key : object.getKeys())
+                items.push_back(object.getKey(key));
+        }
+        return items;
+    };
+    struct Level {
+        std::vector<QPDFObjectHandle> items;
+        std::size_t next = 0;
+    };
+    std::size_t newObjects = 0;
+    if (page.isIndirect() && reached.insert(page.getObjGen()).second)
+        ++newObjects;
+    std::vector<Level> path;
+    path.push_back({itemsOf(page)});
+    while (!path.empty()) {
+        Level &level = path.back();
+        if (level.next == level.items.size()) {
+            path.pop_back();
+            continue;
+        }
+        QPDFObjectHandle item = level.items.at(level.next++);
+        if (!item.isArray() && !item.isDictionary() && !item.isStream())
+            continue;
+        if (item.isPagesObject())
+            continue;
+        if (item.isIndirect()) {
+            if (!reached.insert(item.getObjGen()).second)
+                continue;
+            if (++newObjects > maximumCopiedObjects)
+                return false;
+            if (item.isPageObject())
+                continue;
+        }
+        if (path.size() >= maximumCopyDepth)
+            return false;
+        path.push_back({itemsOf(item)});
+    }
+    return true;
+}
+
 // The writer's output goes to a file as it is made, counted against a limit.
 class LimitedFileOutput final : public Pipeline
 {
@@ -149,10 +211,18 @@ std::optional<int> QpdfPageMerger::appendPages(const QByteArray &pdf)
         source->processMemoryFile("source", bytes.constData(), size_t(bytes.size()));
         if (!pageTreesWithinLimit(*source))
             return std::nullopt;
+        // What the page tree hands down to its pages is walked as part of them, as qpdf copies it.
+        source->pushInheritedAttributesToPage();
         QPDFPageDocumentHelper sourcePages(*source);
+        std::vector<QPDFPageObjectHelper> pages = sourcePages.getAllPages();
+        std::set<QPDFObjGen> reached;
+        for (QPDFPageObjectHelper &page : pages) {
+            if (!pageCopyWithinLimits(page.getObjectHandle(), reached))
+                return std::nullopt;
+        }
         QPDFPageDocumentHelper outputPages(m_output);
         int appended = 0;
-        for (QPDFPageObjectHelper &page : sourcePages.getAllPages()) {
+        for (QPDFPageObjectHelper &page : pages) {
             outputPages.addPage(page, false);
             ++appended;
         }
