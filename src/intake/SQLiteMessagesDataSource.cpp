@@ -126,7 +126,9 @@ MessagesDataSourceError openFailure(const QString &path, int code, const std::op
     return MessagesDataSourceError(Case::openFailed, sqliteText.value_or(QStringLiteral("SQLite 无法打开文件")));
 }
 
-// What SQLite would misreport: a folder or an unreadable file both look like "cannot open".
+// What SQLite would misreport: a folder or an unreadable file both look like "cannot open". A pipe,
+// socket or device is refused before anything opens it: SQLite's open would wait on a pipe for a
+// writer that never comes, and neither stopping the run nor quitting could end that wait.
 void checkFile(const QString &path)
 {
     const QFileInfo file(path);
@@ -134,6 +136,8 @@ void checkFile(const QString &path)
         throw MessagesDataSourceError(Case::databaseMissing, path);
     if (file.isDir())
         throw MessagesDataSourceError(Case::openFailed, QStringLiteral("所选路径是文件夹，不是数据库文件"));
+    if (!file.isFile())
+        throw MessagesDataSourceError(Case::openFailed, QStringLiteral("所选路径不是普通文件，不是数据库文件"));
     if (!file.isReadable())
         throw MessagesDataSourceError(Case::permissionDenied, path);
 }

@@ -1,7 +1,9 @@
 #include "common/MessagesDatabaseFixture.h"
 
 #include "common/TestSupport.h"
+#include "common/WatchedFifo.h"
 #include "intake/MessagesDataSourceError.h"
+#include "intake/MessagesDatabaseLocation.h"
 #include "intake/SQLiteMessagesDataSource.h"
 #include "platform/core/DateFormats.h"
 
@@ -526,6 +528,9 @@ enum class Setup {
     damaged,
     heldByWriter,
     directory,
+    pipe,
+    pipeAtTheDefaultPlace,
+    linkToDevice,
 };
 enum class Operation { checkAccess, fetchAll, fetchPages, fetchLimitZero, fetchLimit501, fetchByID };
 
@@ -545,6 +550,7 @@ const char busyDetail[] = "数据库正被其他程序占用，请稍后重试";
 const char damagedDetail[] = "数据库文件已损坏";
 const char missingTables[] = "缺少 message 或 handle 表";
 const char directoryDetail[] = "所选路径是文件夹，不是数据库文件";
+const char notRegularDetail[] = "所选路径不是普通文件，不是数据库文件";
 
 const ErrorRow errorRows[] = {
     {"missingFileOutsideMessagesFolder", Setup::missingFile, Operation::checkAccess, Case::databaseMissing,
@@ -578,6 +584,14 @@ const ErrorRow errorRows[] = {
      "所选文件不是 SQLite 数据库", queryText},
     {"directoryAtThePath", Setup::directory, Operation::checkAccess, Case::openFailed, directoryDetail,
      "Messages 数据库打开失败："},
+    // Refused before anything opens them: opening a pipe to read would wait for a writer.
+    {"pipeCheckAccess", Setup::pipe, Operation::checkAccess, Case::openFailed, notRegularDetail, openText},
+    {"pipeCursorQuery", Setup::pipe, Operation::fetchAll, Case::openFailed, notRegularDetail, openText},
+    {"pipePagedRead", Setup::pipe, Operation::fetchPages, Case::openFailed, notRegularDetail, openText},
+    {"pipeByIDQuery", Setup::pipe, Operation::fetchByID, Case::openFailed, notRegularDetail, openText},
+    {"pipeAsChatDbAtTheDefaultPlace", Setup::pipeAtTheDefaultPlace, Operation::checkAccess, Case::openFailed,
+     notRegularDetail, openText},
+    {"linkToADevice", Setup::linkToDevice, Operation::checkAccess, Case::openFailed, notRegularDetail, openText},
     {"limitZeroOpensNothing", Setup::missingFile, Operation::fetchLimitZero, Case::invalidLimit, "",
      "读取数量必须在 1 到 500 之间"},
     {"limit501OpensNothing", Setup::missingFile, Operation::fetchLimit501, Case::invalidLimit, "",
@@ -588,12 +602,14 @@ const ErrorRow errorRows[] = {
 struct PreparedDatabase {
     QString path;
     std::unique_ptr<MessagesDatabaseFixture> writer {};
+    std::unique_ptr<WatchedFifo> pipe {};
 };
 
 PreparedDatabase prepare(Setup setup, const QString &folder)
 {
     QString path = folder + QStringLiteral("/chat.db");
     std::unique_ptr<MessagesDatabaseFixture> writer;
+    std::unique_ptr<WatchedFifo> pipe;
     switch (setup) {
     case Setup::missingFile:
         break;
@@ -636,8 +652,19 @@ PreparedDatabase prepare(Setup setup, const QString &folder)
     case Setup::directory:
         QDir().mkpath(path);
         break;
+    case Setup::pipe:
+        pipe = std::make_unique<WatchedFifo>(path);
+        break;
+    case Setup::pipeAtTheDefaultPlace:
+        path = MessagesDatabaseLocation::defaultPath();
+        QDir().mkpath(QFileInfo(path).path());
+        pipe = std::make_unique<WatchedFifo>(path);
+        break;
+    case Setup::linkToDevice:
+        EXPECT_TRUE(QFile::link(QStringLiteral("/dev/null"), path));
+        break;
     }
-    return {.path = path, .writer = std::move(writer)};
+    return {.path = path, .writer = std::move(writer), .pipe = std::move(pipe)};
 }
 
 // Every file of the folder with its bytes: a read leaves the user's database and its folder as they were.
@@ -700,6 +727,9 @@ TEST_P(DataSourceErrorTest, ThrowsTheExpectedCase)
     EXPECT_EQ(error->detail(), detail);
     EXPECT_EQ(error->message(), QString::fromUtf8(row.messagePrefix) + detail);
     EXPECT_EQ(folderBytes(folder.path()), before);
+    if (database.pipe) {
+        EXPECT_FALSE(database.pipe->releasedAReader()) << "the pipe was opened";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DataSourceErrorTest, testing::ValuesIn(errorRows),

@@ -3,11 +3,13 @@
 #include "common/AwaitTask.h"
 #include "common/MessagesDatabaseFixture.h"
 #include "common/TestSupport.h"
+#include "common/WatchedFifo.h"
 #include "intake/MessagesDatabaseLocation.h"
 #include "platform/core/DateFormats.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -104,7 +106,7 @@ TEST_F(MessagesDatabaseChoiceTest, AnIPhoneBackupFileIsCheckedRememberedAndUsed)
     EXPECT_EQ(caseNumbersOf(*store), QStringList{caseNumberText(103)});
 }
 
-enum class BadFile { missing, directory, empty, notSQLite, damaged, heldByWriter, lacksTables };
+enum class BadFile { missing, directory, pipe, empty, notSQLite, damaged, heldByWriter, lacksTables };
 
 struct BadFileRow {
     const char *name;
@@ -115,6 +117,7 @@ struct BadFileRow {
 const BadFileRow badFileRows[] = {
     {"missing", BadFile::missing, "未找到 Messages 数据库："},
     {"directory", BadFile::directory, "Messages 数据库打开失败：所选路径是文件夹"},
+    {"pipe", BadFile::pipe, "Messages 数据库打开失败：所选路径不是普通文件，不是数据库文件"},
     {"empty", BadFile::empty, "当前 Messages 数据库结构暂不支持：缺少 message 或 handle 表"},
     {"notSQLite", BadFile::notSQLite, "Messages 数据库打开失败：所选文件不是 SQLite 数据库"},
     {"damaged", BadFile::damaged, "Messages 数据库打开失败：数据库文件已损坏"},
@@ -129,11 +132,15 @@ TEST_P(BadMessagesFileTest, IsRefusedAndThePreviousFileStays)
     const QString path = otherFile(QStringLiteral("chosen.db"));
     // Another program's connection that holds the chosen file while the choice reads it.
     std::unique_ptr<MessagesDatabaseFixture> writer;
+    std::unique_ptr<WatchedFifo> pipe;
     switch (GetParam().file) {
     case BadFile::missing:
         break;
     case BadFile::directory:
         QDir().mkpath(path);
+        break;
+    case BadFile::pipe:
+        pipe = std::make_unique<WatchedFifo>(path);
         break;
     case BadFile::empty:
         writeTestFile(path, QByteArray());
@@ -167,6 +174,9 @@ TEST_P(BadMessagesFileTest, IsRefusedAndThePreviousFileStays)
         << store->messagesConnectionState().detail.toStdString();
     EXPECT_EQ(store->messagesDatabasePath(), folders.messagesDatabase());
     EXPECT_FALSE(QSettings().contains(MessagesDatabaseLocation::settingsKey()));
+    if (pipe) {
+        EXPECT_FALSE(pipe->releasedAReader()) << "the pipe was opened";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BadMessagesFileTest, testing::ValuesIn(badFileRows),
@@ -237,6 +247,34 @@ TEST_F(MessagesDatabaseChoiceTest, AFileWithDatesStoredAsRealNumbersSwitchesTheS
     awaitTask(store->synchronizeMessages(DeliveryProcessingScope::newMessages));
     EXPECT_EQ(caseNumbersOf(*store), (QStringList{caseNumberText(100), caseNumberText(101), caseNumberText(102),
                                                   caseNumberText(103)}));
+}
+
+// The file found by itself, chat.db in the Messages folder, turned into a pipe: the run ends in the
+// sentence without opening it, and what was read from the file before stays.
+TEST_F(MessagesDatabaseChoiceTest, APipeFoundAsChatDbEndsTheRunWithoutOpeningIt)
+{
+    store.reset();
+    const QString found = MessagesDatabaseLocation::defaultPath();
+    QDir().mkpath(QFileInfo(found).path());
+    writeDatabase(found, MessagesDatabaseFixture::Journal::rollback, {{.rowID = 2, .minute = 10, .caseNumber = 101}});
+    DeliveryStoreServices services = folders.services();
+    services.messagesDataSource = DeliveryStore::defaultMessagesDataSource();
+    DeliveryStore foundStore({}, AppSafetySettings{}, std::move(services), true);
+    awaitTask(foundStore.prepareLocalServicesIfNeeded());
+    awaitTask(foundStore.synchronizeMessages(DeliveryProcessingScope::allDeliveries));
+    ASSERT_EQ(caseNumbersOf(foundStore), QStringList{caseNumberText(101)});
+
+    ASSERT_TRUE(QFile::remove(found));
+    const WatchedFifo pipe(found);
+    awaitTask(foundStore.synchronizeMessages(DeliveryProcessingScope::newMessages));
+
+    EXPECT_EQ(foundStore.messagesConnectionState().kind, Kind::failed);
+    EXPECT_EQ(foundStore.messagesConnectionState().detail,
+              QStringLiteral("Messages 数据库打开失败：所选路径不是普通文件，不是数据库文件"));
+    EXPECT_NE(foundStore.syncState().kind, DeliverySyncState::Kind::syncing);
+    EXPECT_EQ(foundStore.messagesDatabasePath(), found);
+    EXPECT_EQ(caseNumbersOf(foundStore), QStringList{caseNumberText(101)});
+    EXPECT_FALSE(pipe.releasedAReader()) << "the pipe was opened";
 }
 
 TEST_F(MessagesDatabaseChoiceTest, TheChoiceWaitsForARunningSync)
