@@ -120,10 +120,20 @@ ArchiveTargetAuthorization CaseFolderFileOperations::probeTarget(const ArchiveTa
         }
     }
     bool created = false;
+    Error failure(Error::Case::copyVerificationFailed, caseFolderName);
     try {
         ArchivePlacementRecord::append(recordTarget(authorization), entries);
         probed.recordedTemporaryNames = temporaries;
-        FileDescriptor file = ExclusiveFile::createForReadWrite(probe, folder.get(), 0600);
+        FileDescriptor file;
+        try {
+            file = ExclusiveFile::createForReadWrite(probe, folder.get(), 0600);
+        } catch (const FileSystemError &) {
+            // The folder takes no file as this application's own (a failing drive, a share with odd
+            // rights, a folder we may not write): nothing was copied yet, and what the creation made
+            // went with it.
+            failure = Error(Error::Case::unsafeTarget);
+            throw;
+        }
         created = true;
         const ArchiveFileIdentity descriptorIdentity = PosixFiles::status(file.get()).identity;
         const std::optional<FileStatus> first = PosixFiles::status(probe, folder.get());
@@ -156,7 +166,7 @@ ArchiveTargetAuthorization CaseFolderFileOperations::probeTarget(const ArchiveTa
         }
         if (removed)
             finishRun(authorization);
-        throw Error(Error::Case::copyVerificationFailed, caseFolderName);
+        throw failure;
     }
     return probed;
 }

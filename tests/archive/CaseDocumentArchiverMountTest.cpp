@@ -46,9 +46,11 @@ const MountRow mountRows[] = {
     {.name = "modeChangeRefused", .kind = Kind::modeless, .chmodAnswer = "EPERM", .renames = "flag-rename"},
 };
 
-// A drive whose mode change fails for a reason other than keeping no modes.
+// A drive whose mode change fails for a reason other than keeping no modes: a failing drive, a share
+// with odd rights.
 const MountRow failingModeChangeRows[] = {
     {.name = "modeChangeFails", .kind = Kind::modeless, .chmodAnswer = "EIO", .renames = "flag-rename"},
+    {.name = "modeChangeDenied", .kind = Kind::modeless, .chmodAnswer = "EACCES", .renames = "flag-rename"},
 };
 
 class CaseDocumentArchiverMountTest : public testing::TestWithParam<MountRow>
@@ -176,8 +178,8 @@ TEST_P(CaseDocumentArchiverFailingModeTest, RunFailsBeforeCopyingAndLeavesNothin
         archive(archiver, documents);
         ADD_FAILURE() << "the run did not stop";
     } catch (const CaseDocumentArchiveError &error) {
-        EXPECT_EQ(error, CaseDocumentArchiveError(Case::copyVerificationFailed, QStringLiteral("案件目录")));
-        EXPECT_EQ(error.message(), QStringLiteral("归档副本未通过 SHA-256 回读校验：案件目录"));
+        EXPECT_EQ(error, CaseDocumentArchiveError(Case::unsafeTarget));
+        EXPECT_EQ(error.message(), QStringLiteral("授权案件根目录、目标案件目录或目标文件未通过安全校验。"));
     }
     EXPECT_EQ(folderContents(caseFolder()), before);
     expectUserFilesIntact();

@@ -1,10 +1,10 @@
 // A FUSE file system for tests that behaves like a FAT drive or a share mounted without permission bits:
 // it mirrors a backing folder with its inode numbers, shows every file and folder with mode 0755, and
 // answers every chmod with the error chosen on the command line (ENOSYS as fusefat does, EPERM, or EIO
-// for a change that fails outright).
+// or EACCES for a change that fails outright).
 // With "plain-rename" it also refuses renames that must not replace, as file systems of that age do.
 //
-// usage: tessarune_test_modeless_fs <backing folder> <mount point> <ENOSYS|EPERM|EIO> <flag-rename|plain-rename>
+// usage: tessarune_test_modeless_fs <backing folder> <mount point> <ENOSYS|EPERM|EIO|EACCES> <flag-rename|plain-rename>
 //        [fuse options]
 
 #include "PassthroughFileSystem.h"
@@ -46,8 +46,9 @@ int changeMode(const char *, mode_t, struct fuse_file_info *)
 int main(int argc, char *argv[])
 {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: %s <backing folder> <mount point> <ENOSYS|EPERM|EIO> <flag-rename|plain-rename> "
-                             "[fuse options]\n",
+        std::fprintf(stderr,
+                     "usage: %s <backing folder> <mount point> <ENOSYS|EPERM|EIO|EACCES> <flag-rename|plain-rename> "
+                     "[fuse options]\n",
                      argv[0]);
         return 2;
     }
@@ -59,6 +60,8 @@ int main(int argc, char *argv[])
         chmodAnswer = EPERM;
     else if (std::strcmp(argv[3], "EIO") == 0)
         chmodAnswer = EIO;
+    else if (std::strcmp(argv[3], "EACCES") == 0)
+        chmodAnswer = EACCES;
     else
         return 2;
     if (std::strcmp(argv[4], "plain-rename") == 0)

@@ -137,7 +137,9 @@ QByteArray pageWithChain(int length)
 // One page painting a form that paints the next, `depth` forms deep.
 QByteArray pageWithNestedForms(int depth)
 {
-    const auto painting = [](int object) { return "/Resources << /XObject << /F " + QByteArray::number(object) + " 0 R >> >>"; };
+    const auto painting = [](int object) {
+        return "/Resources << /XObject << /F " + QByteArray::number(object) + " 0 R >> >>";
+    };
     QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R " + painting(5)
                                   + " >>",
