@@ -1,6 +1,7 @@
 #include "CalDAVConnection.h"
 
 #include "platform/calendar/CalendarStoreError.h"
+#include "platform/core/LaterReplyDeleter.h"
 
 #include <QCoroNetworkReply>
 #include <QHostAddress>
@@ -31,11 +32,12 @@ bool isRedirect(int statusCode)
 } // namespace
 
 CalDAVConnection::CalDAVConnection(QUrl serverURL, QString userName, QString password, int timeoutMilliseconds)
-    : m_serverURL(std::move(serverURL))
+    : m_network(new QNetworkAccessManager)
+    , m_serverURL(std::move(serverURL))
     , m_authorization("Basic " + (userName + QLatin1Char(':') + password).toUtf8().toBase64())
     , m_timeoutMilliseconds(timeoutMilliseconds)
 {
-    m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 bool CalDAVConnection::isAcceptableServer(const QUrl &url)
@@ -78,7 +80,7 @@ QCoro::Task<CalDAVReply> CalDAVConnection::send(QByteArray method, QUrl url, QBy
         for (const Header &header : headers)
             request.setRawHeader(header.first, header.second);
 
-        std::unique_ptr<QNetworkReply> reply(m_network.sendCustomRequest(request, method, body));
+        const std::unique_ptr<QNetworkReply, LaterReplyDeleter> reply(m_network->sendCustomRequest(request, method, body));
         // A reply is held in memory whole; one that grows past the cap is cut off rather than read on.
         auto tooLarge = std::make_shared<bool>(false);
         QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
