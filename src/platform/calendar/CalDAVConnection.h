@@ -27,8 +27,8 @@ public:
     // Called when the server rejects the credentials, before the error is thrown.
     void setRejectionHandler(std::function<void()> handler) { m_onRejected = std::move(handler); }
 
-    // Throws CalendarStoreError: untrustedLocation, unreachable (no HTTP answer) or credentialsRejected
-    // (401); any other status is the caller's to judge.
+    // Throws CalendarStoreError: untrustedLocation, unreachable (no HTTP answer), timedOut (no whole answer
+    // within the time-out) or credentialsRejected (401); any other status is the caller's to judge.
     QCoro::Task<CalDAVReply> send(QByteArray method, QUrl url, QByteArray body = {}, QList<Header> headers = {});
 
     QUrl serverURL() const { return m_serverURL; }
