@@ -1,6 +1,7 @@
 #include "NetworkCourtPDFFetcher.h"
 
 #include "model/CourtDownloadError.h"
+#include "platform/core/LaterReplyDeleter.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -22,15 +23,6 @@ public:
     using QNetworkCookieJar::QNetworkCookieJar;
     QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
     bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
-};
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const
-    {
-        reply->disconnect();
-        reply->abort();
-        reply->deleteLater();
-    }
 };
 
 // What one hop's signal handlers learn while the fetch waits for its reply to finish.
@@ -131,7 +123,7 @@ QCoro::Task<NetworkCourtPDFFetcher::HopResult> NetworkCourtPDFFetcher::fetchHop(
     request.setTransferTimeout(int(m_configuration.idleTimeout.count()));
     request.setSslConfiguration(m_configuration.tlsConfiguration.value_or(QSslConfiguration::defaultConfiguration()));
 
-    const std::unique_ptr<QNetworkReply, ReplyDeleter> reply(m_network->get(request));
+    const std::unique_ptr<QNetworkReply, LaterReplyDeleter> reply(m_network->get(request));
     QNetworkReply *const replyObject = reply.get();
     replyObject->setReadBufferSize(readAheadBytes);
     transfer->currentReply = replyObject;

@@ -20,7 +20,9 @@ using namespace std::chrono_literals;
 DeliveryStoreServices LiveTestParts::services(DeliveryStoreServices files) const
 {
     Q_ASSERT(site != nullptr);
-    const CalDAVStoreOptions calendarOptions{.settings = calendarSettings, .iCloudDomain = calendarDomain};
+    const CalDAVStoreOptions calendarOptions{.settings = calendarSettings,
+                                             .iCloudDomain = calendarDomain,
+                                             .timeoutMilliseconds = calendarTimeoutMilliseconds};
     // The permission service and the calendar service never share an event store.
     const auto permissionEvents = std::make_shared<CalDAVEventStore>(credentials, accountPrompt, calendarOptions);
     const auto calendarEvents = std::make_shared<CalDAVEventStore>(credentials, nullptr, calendarOptions);

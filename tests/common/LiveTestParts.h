@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/calendar/CalDAVStoreOptions.h"
 #include "store/DeliveryStoreServices.h"
 
 #include <QSettings>
@@ -21,6 +22,7 @@ struct LiveTestParts {
     std::shared_ptr<CalendarAccountPrompting> accountPrompt {};
     std::shared_ptr<QSettings> calendarSettings {};
     QString calendarDomain = QStringLiteral("127.0.0.1");
+    int calendarTimeoutMilliseconds = CalDAVStoreOptions {}.timeoutMilliseconds;
 
     // Every service as the live factory wires it, added to `files` (the Messages reader, the data files,
     // the defaults and the local-data maintenance of the test's folders).

@@ -7,6 +7,7 @@
 #include "platform/calendar/InMemoryCredentialStore.h"
 
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -38,18 +39,24 @@ private:
     QTcpServer m_server;
 };
 
-// Accepts every connection, reads the request, sends `opening` (possibly nothing) and then stays silent.
-class SilentServer
+// Accepts every connection, reads the request, sends `opening` (possibly nothing) and then stays silent,
+// or, with a trickle interval, sends one more byte at each interval for as long as it is asked.
+class StallingServer
 {
 public:
-    explicit SilentServer(QByteArray opening)
+    explicit StallingServer(QByteArray opening, int trickleMilliseconds = 0)
     {
         m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this, opening] {
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this, opening, trickleMilliseconds] {
             QTcpSocket *socket = m_server.nextPendingConnection();
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, opening] {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, opening, trickleMilliseconds] {
                 socket->readAll();
                 socket->write(opening);
+                if (trickleMilliseconds == 0)
+                    return;
+                auto *trickle = new QTimer(socket);
+                QObject::connect(trickle, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+                trickle->start(trickleMilliseconds);
             });
         });
     }
@@ -59,15 +66,42 @@ private:
     QTcpServer m_server;
 };
 
+// Reads each request, sends `answer` (possibly nothing) and hangs up.
+class HangingUpServer
+{
+public:
+    explicit HangingUpServer(QByteArray answer)
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this, answer] {
+            QTcpSocket *socket = m_server.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, answer] {
+                socket->readAll();
+                socket->write(answer);
+                socket->disconnectFromHost();
+            });
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    QTcpServer m_server;
+};
+
 struct SilenceRow {
     const char *name;
     const char *opening;
+    int trickleMilliseconds = 0;
 };
 
 const SilenceRow silenceRows[] = {
     {.name = "nothing", .opening = ""},
     {.name = "statusLineOnly", .opening = "HTTP/1.1 207 Multi-Status\r\n"},
     {.name = "partOfTheBody", .opening = "HTTP/1.1 207 Multi-Status\r\nContent-Length: 100\r\n\r\n<?xml"},
+    // Never silent for as long as the time-out, never done either.
+    {.name = "aByteAtATime",
+     .opening = "HTTP/1.1 207 Multi-Status\r\nContent-Length: 100000\r\n\r\n",
+     .trickleMilliseconds = 250},
 };
 
 class CalDAVSilentServerTest : public testing::TestWithParam<SilenceRow> {};
@@ -80,7 +114,7 @@ const QString silenceSentence = QStringLiteral("无法连接日历服务器：�
 
 TEST_P(CalDAVSilentServerTest, AServerThatStopsAnsweringIsNamedAsSuchInChinese)
 {
-    SilentServer server(QByteArray(GetParam().opening));
+    StallingServer server(QByteArray(GetParam().opening), GetParam().trickleMilliseconds);
     CalDAVConnection connection(server.url(), QStringLiteral("user"), QStringLiteral("secret"), shortTimeout);
     try {
         awaitTask(connection.send("PROPFIND", server.url()));
@@ -97,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, CalDAVSilentServerTest, testing::ValuesIn(silence
 // The time-out comes from the store's options, and the default one is named in its sentence.
 TEST(CalDAVConnectionTest, TheStoreSaysItsServerDidNotAnswerInTime)
 {
-    SilentServer server({});
+    StallingServer server({});
     QTemporaryDir folder;
     auto settings = std::make_shared<QSettings>(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
     auto prompt = std::make_shared<FakeAccountPrompt>(CalDAVAccount {
@@ -126,3 +160,73 @@ TEST(CalDAVConnectionTest, AReplyPastTheCapIsRefusedRatherThanHeldInMemory)
         EXPECT_EQ(error.errorCase(), CalendarStoreError::Case::invalidResponse);
     }
 }
+
+namespace {
+
+// Who is at the other end of a request that gets no HTTP answer.
+enum class Peer {
+    closedPort,
+    unknownHost,
+    hangingUp,
+};
+
+struct ReasonRow {
+    const char *name;
+    Peer peer;
+    const char *scheme;
+    // What the hanging-up server sends before it hangs up.
+    const char *answer;
+    const char *expected;
+};
+
+const ReasonRow reasonRows[] = {
+    {.name = "refused", .peer = Peer::closedPort, .scheme = "http", .answer = "", .expected = "无法连接日历服务器：连接被拒绝"},
+    {.name = "hostNotFound", .peer = Peer::unknownHost, .scheme = "https", .answer = "", .expected = "无法连接日历服务器：找不到服务器"},
+    {.name = "closed", .peer = Peer::hangingUp, .scheme = "http", .answer = "", .expected = "无法连接日历服务器：连接被服务器关闭"},
+    // A plain HTTP server asked over TLS.
+    {.name = "tlsFailure",
+     .peer = Peer::hangingUp,
+     .scheme = "https",
+     .answer = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n",
+     .expected = "无法连接日历服务器：安全连接（TLS）失败"},
+};
+
+class CalDAVUnreachableServerTest : public testing::TestWithParam<ReasonRow> {};
+
+quint16 closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
+} // namespace
+
+TEST_P(CalDAVUnreachableServerTest, TheReasonIsGivenInChinese)
+{
+    const ReasonRow &row = GetParam();
+    HangingUpServer hangingUp{QByteArray(row.answer)};
+    QUrl url(QStringLiteral("%1://127.0.0.1/").arg(QLatin1String(row.scheme)));
+    switch (row.peer) {
+    case Peer::closedPort:
+        url.setPort(closedPort());
+        break;
+    case Peer::unknownHost:
+        url.setHost(QStringLiteral("calendar.tessarune.invalid"));
+        break;
+    case Peer::hangingUp:
+        url.setPort(hangingUp.port());
+        break;
+    }
+    CalDAVConnection connection(url, QStringLiteral("user"), QStringLiteral("secret"), 30000);
+    try {
+        awaitTask(connection.send("PROPFIND", url));
+        FAIL() << "the request was answered";
+    } catch (const CalendarStoreError &error) {
+        EXPECT_EQ(error.errorCase(), CalendarStoreError::Case::unreachable);
+        EXPECT_EQ(error.message(), QString::fromUtf8(row.expected));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CalDAVUnreachableServerTest, testing::ValuesIn(reasonRows),
+                         [](const testing::TestParamInfo<ReasonRow> &info) { return info.param.name; });

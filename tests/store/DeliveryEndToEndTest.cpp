@@ -1,6 +1,7 @@
 #include "ArchiveStoreFixture.h"
 #include "common/AwaitTask.h"
 #include "HearingStoreFixture.h"
+#include "common/CalDAVFront.h"
 #include "common/MessagesDatabaseFixture.h"
 
 #include "common/CourtDeliverySite.h"
@@ -79,13 +80,14 @@ protected:
     void TearDown() override { QNetworkProxyFactory::setApplicationProxyFactory(nullptr); }
 
     // Every service real, as the live factory wires them, on this test's folders, site and server.
-    std::unique_ptr<DeliveryStore> liveStore()
+    std::unique_ptr<DeliveryStore> liveStore(int calendarTimeoutMilliseconds = CalDAVStoreOptions {}.timeoutMilliseconds)
     {
         const LiveTestParts parts{.site = site.get(),
                                   .stagingFolder = folders.stagingFolder(),
                                   .credentials = credentials,
                                   .accountPrompt = prompt,
-                                  .calendarSettings = calendarSettings};
+                                  .calendarSettings = calendarSettings,
+                                  .calendarTimeoutMilliseconds = calendarTimeoutMilliseconds};
         DeliveryStoreServices services = parts.services(folders.services());
         auto store = std::make_unique<DeliveryStore>(QList<DeliveryTask>{}, AppSafetySettings{}, std::move(services), true);
         awaitTask(store->prepareLocalServicesIfNeeded());
@@ -178,5 +180,95 @@ TEST_F(DeliveryEndToEndTest, NewMessageTravelsFromMessagesToTheCaseFolderAndTheC
     EXPECT_EQ(restarted->archiveState(finished->id), CaseArchiveState::idle());
     EXPECT_TRUE(restarted->pendingArchiveTasks().isEmpty());
 }
+
+struct WithheldAnswerRow {
+    const char *name;
+    const char *method;
+    // What writing the hearing again records once the server answers: the event it stored although its
+    // answer never came, or the event written then.
+    HearingCalendarWriteStatus rewritten;
+};
+
+const WithheldAnswerRow withheldAnswerRows[] = {
+    {.name = "write", .method = "PUT", .rewritten = HearingCalendarWriteStatus::alreadyExists},
+    {.name = "duplicateSearch", .method = "REPORT", .rewritten = HearingCalendarWriteStatus::created},
+    {.name = "discovery", .method = "PROPFIND", .rewritten = HearingCalendarWriteStatus::created},
+};
+
+const QString silenceSentence = QStringLiteral("无法连接日历服务器：服务器未在 2 秒内响应");
+
+// The calendar account's server behind a front that can stop answering one kind of request.
+class StalledCalendarTest : public DeliveryEndToEndTest
+{
+protected:
+    void SetUp() override
+    {
+        DeliveryEndToEndTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        front = std::make_unique<CalDAVFront>(QUrl(server.baseURL()).port());
+        CalDAVAccount frontAccount = account();
+        frontAccount.serverURL = front->baseURL();
+        prompt->setAnswer(frontAccount);
+    }
+
+    // A store whose calendar waits two seconds for an answer.
+    std::unique_ptr<DeliveryStore> impatientStore() { return liveStore(2000); }
+
+    std::unique_ptr<CalDAVFront> front;
+};
+
+TEST_F(StalledCalendarTest, ConnectingToAServerThatStopsAnsweringSaysSo)
+{
+    const auto store = impatientStore();
+    front->withholdAnswersTo("PROPFIND");
+    awaitTask(store->reconnectCalendarAccount());
+    EXPECT_EQ(store->calendarConnectionState(),
+              ServiceConnectionState::failed(QStringLiteral("日历授权请求失败：") + silenceSentence));
+}
+
+// The account is connected, then its server stops answering one kind of request.
+class StalledCalendarRunTest : public StalledCalendarTest, public testing::WithParamInterface<WithheldAnswerRow> {};
+
+TEST_P(StalledCalendarRunTest, TheHearingRecordSaysTheServerDidNotAnswerAndTheRunGoesOn)
+{
+    const auto store = impatientStore();
+    awaitTask(store->chooseCaseRoot(caseRoot, true));
+    awaitTask(store->requestCalendarAccess());
+    ASSERT_EQ(store->calendarConnectionState().kind, ServiceConnectionState::Kind::available);
+
+    front->withholdAnswersTo(GetParam().method);
+    store->startProcessing(DeliveryProcessingScope::newMessages);
+    waitForRunToEnd(*store);
+
+    EXPECT_GT(front->withheldAnswerCount(), 0);
+    ASSERT_EQ(store->tasks().size(), 1);
+    DeliveryTask task = store->tasks().first();
+    ASSERT_TRUE(task.hearingCalendarRecords.has_value());
+    ASSERT_EQ(task.hearingCalendarRecords->size(), 1);
+    EXPECT_EQ(task.hearingCalendarRecords->first().status, HearingCalendarWriteStatus::failed);
+    EXPECT_EQ(task.hearingCalendarRecords->first().detail, QStringLiteral("开庭日程保存失败：") + silenceSentence);
+    // The run went on and filed the documents.
+    EXPECT_EQ(task.status, DeliveryTaskStatus::completed) << task.auditNote.toStdString();
+
+    // The scan of archived cases meets the same silence and says so too.
+    awaitTask(store->scanArchivedSummonses());
+    EXPECT_FALSE(store->isScanningArchivedSummons());
+    task = store->tasks().first();
+    ASSERT_EQ(task.hearingCalendarRecords->size(), 1);
+    EXPECT_EQ(task.hearingCalendarRecords->first().detail, QStringLiteral("开庭日程保存失败：") + silenceSentence);
+
+    // Once the server answers again, writing the hearing again leaves one event.
+    front->withholdAnswersTo({});
+    awaitTask(store->retryHearingCalendar(task.id));
+    task = store->tasks().first();
+    ASSERT_EQ(task.hearingCalendarRecords->size(), 1);
+    EXPECT_EQ(task.hearingCalendarRecords->first().status, GetParam().rewritten)
+        << task.hearingCalendarRecords->first().detail.toStdString();
+    EXPECT_EQ(calendarEvents().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StalledCalendarRunTest, testing::ValuesIn(withheldAnswerRows),
+                         [](const testing::TestParamInfo<WithheldAnswerRow> &info) { return info.param.name; });
 
 } // namespace

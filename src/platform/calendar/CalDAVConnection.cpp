@@ -1,11 +1,13 @@
 #include "CalDAVConnection.h"
 
 #include "platform/calendar/CalendarStoreError.h"
+#include "platform/core/LaterReplyDeleter.h"
 
 #include <QCoroNetworkReply>
 #include <QHostAddress>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include <memory>
 
@@ -28,14 +30,32 @@ bool isRedirect(int statusCode)
     return statusCode == 301 || statusCode == 302 || statusCode == 303 || statusCode == 307 || statusCode == 308;
 }
 
+// Why no HTTP answer came, in the user's words for the common cases; Qt's own text for the rest.
+QString unreachableReason(const QNetworkReply &reply)
+{
+    switch (reply.error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("连接被拒绝");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("找不到服务器");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("连接被服务器关闭");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("安全连接（TLS）失败");
+    default:
+        return reply.errorString();
+    }
+}
+
 } // namespace
 
 CalDAVConnection::CalDAVConnection(QUrl serverURL, QString userName, QString password, int timeoutMilliseconds)
-    : m_serverURL(std::move(serverURL))
+    : m_network(new QNetworkAccessManager)
+    , m_serverURL(std::move(serverURL))
     , m_authorization("Basic " + (userName + QLatin1Char(':') + password).toUtf8().toBase64())
     , m_timeoutMilliseconds(timeoutMilliseconds)
 {
-    m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 bool CalDAVConnection::isAcceptableServer(const QUrl &url)
@@ -71,14 +91,16 @@ QCoro::Task<CalDAVReply> CalDAVConnection::send(QByteArray method, QUrl url, QBy
         if (!isTrusted(url))
             throw CalendarStoreError(CalendarStoreError::Case::untrustedLocation, url.toDisplayString(QUrl::RemoveUserInfo));
         QNetworkRequest request(url);
-        request.setTransferTimeout(m_timeoutMilliseconds);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
         request.setRawHeader("Authorization", m_authorization);
         for (const Header &header : headers)
             request.setRawHeader(header.first, header.second);
 
-        std::unique_ptr<QNetworkReply> reply(m_network.sendCustomRequest(request, method, body));
+        const std::unique_ptr<QNetworkReply, LaterReplyDeleter> reply(m_network->sendCustomRequest(request, method, body));
+        // The whole answer must come within the time-out: a server that trickles a byte now and then is
+        // never silent long enough for a silence limit.
+        QTimer::singleShot(m_timeoutMilliseconds, reply.get(), &QNetworkReply::abort);
         // A reply is held in memory whole; one that grows past the cap is cut off rather than read on.
         auto tooLarge = std::make_shared<bool>(false);
         QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
@@ -93,14 +115,13 @@ QCoro::Task<CalDAVReply> CalDAVConnection::send(QByteArray method, QUrl url, QBy
             throw CalendarStoreError(CalendarStoreError::Case::invalidResponse,
                                      QStringLiteral("回应超过 %1 MiB").arg(maximumReplyByteCount >> 20));
 
-        // Qt ends a transfer that stays silent past its time-out as cancelled, in English; nothing else
-        // cancels it here.
+        // Only the time-out cancels a transfer here (the size cap is told apart above).
         if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
             throw CalendarStoreError(CalendarStoreError::Case::timedOut,
                                      QString::number((m_timeoutMilliseconds + 999) / 1000));
         const int statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (statusCode == 0)
-            throw CalendarStoreError(CalendarStoreError::Case::unreachable, reply->errorString());
+            throw CalendarStoreError(CalendarStoreError::Case::unreachable, unreachableReason(*reply));
         if (statusCode == 401) {
             if (m_onRejected)
                 m_onRejected();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/calendar/CalDAVReply.h"
+#include "platform/core/LaterDeleter.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -9,6 +10,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 // HTTP to one CalDAV account. Credentials go only to the account's server and its sibling hosts
@@ -25,8 +27,8 @@ public:
     // Called when the server rejects the credentials, before the error is thrown.
     void setRejectionHandler(std::function<void()> handler) { m_onRejected = std::move(handler); }
 
-    // Throws CalendarStoreError: untrustedLocation, unreachable (no HTTP answer) or credentialsRejected
-    // (401); any other status is the caller's to judge.
+    // Throws CalendarStoreError: untrustedLocation, unreachable (no HTTP answer), timedOut (no whole answer
+    // within the time-out) or credentialsRejected (401); any other status is the caller's to judge.
     QCoro::Task<CalDAVReply> send(QByteArray method, QUrl url, QByteArray body = {}, QList<Header> headers = {});
 
     QUrl serverURL() const { return m_serverURL; }
@@ -35,7 +37,10 @@ public:
     static bool isAcceptableServer(const QUrl &url);
 
 private:
-    QNetworkAccessManager m_network;
+    // The connection may go while the reply that ended its last request is still delivering its finished
+    // signal (the request failed and the session that held the connection is dropped); the manager would
+    // take that reply with it.
+    std::unique_ptr<QNetworkAccessManager, LaterDeleter> m_network;
     QUrl m_serverURL;
     QByteArray m_authorization;
     int m_timeoutMilliseconds;

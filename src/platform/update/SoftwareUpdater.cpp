@@ -1,5 +1,6 @@
 #include "SoftwareUpdater.h"
 
+#include "platform/core/LaterReplyDeleter.h"
 #include "platform/update/Ed25519Signature.h"
 #include "platform/update/UpdateError.h"
 #include "platform/update/UpdateFeed.h"
@@ -22,12 +23,6 @@ using Case = UpdateError::Case;
 
 constexpr int automaticCheckIntervalSeconds = 86400;
 constexpr int dueCheckIntervalMilliseconds = 3600000;
-
-// A reply goes once control is back in the event loop: it may still be emitting the signal that ended
-// the wait for it.
-struct LaterDeleter {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
 
 // Ends when the reply finishes, resumed by the signal itself: a reply aborted while its manager goes is
 // deleted right after, and a resumption queued behind the signal would never come.
@@ -222,7 +217,7 @@ QCoro::Task<QByteArray> SoftwareUpdater::fetch(QUrl url, qint64 maximumBytes)
     request.setTransferTimeout(m_configuration.timeoutMilliseconds);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(m_network->get(request));
+    const std::unique_ptr<QNetworkReply, LaterReplyDeleter> reply(m_network->get(request));
 
     // Redirects stay on the host that was asked, over HTTPS; anything else ends the transfer.
     auto refusedRedirect = std::make_shared<std::optional<QUrl>>();
