@@ -242,8 +242,8 @@ void LocalDataMaintenanceService::removeStagingTemporaries() const
 {
     if (!isSafeStagingRoot())
         throw LocalDataMaintenanceError(LocalDataMaintenanceError::Case::unsafeStagingDirectory);
-    const FileDescriptor stagingFolder =
-        openStagingFolder(standardized(m_applicationSupportRoot), standardized(m_stagingRoot));
+    const QString staging = standardized(m_stagingRoot);
+    const FileDescriptor stagingFolder = openStagingFolder(standardized(m_applicationSupportRoot), staging);
     if (!stagingFolder.isValid())
         return;
     for (const DirectoryEntry &entry : DirectoryTree::entries(stagingFolder.get())) {
@@ -251,11 +251,7 @@ void LocalDataMaintenanceService::removeStagingTemporaries() const
         const QUuid taskID = QUuid::fromString(entry.name);
         if (entry.status.kind != FileKind::directory || taskID.isNull() || taskFolderName(taskID) != entry.name)
             continue;
-        const FileDescriptor folder = DirectoryTree::openFolder(entry.name, stagingFolder.get());
-        for (const DirectoryEntry &file : DirectoryTree::entries(folder.get())) {
-            if (file.status.kind == FileKind::regular && StagingTemporaryName::isOne(file.name))
-                PosixFiles::unlink(file.name, folder.get());
-        }
+        StagingTemporaryName::removeFrom(staging + QLatin1Char('/') + entry.name);
     }
 }
 

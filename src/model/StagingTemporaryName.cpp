@@ -1,47 +1,38 @@
 #include "StagingTemporaryName.h"
 
-#include <QUuid>
-
-#include <array>
+#include "model/LocalStoreFiles.h"
 
 namespace {
 
-constexpr QLatin1String downloadPrefix(".incoming-");
-constexpr QLatin1String mergePrefix(".pdf-merge-");
-constexpr QLatin1String suffix(".pdf");
-
-QString upperCaseIdentifier(const QUuid &identifier)
+QString downloadPrefix()
 {
-    return identifier.toString(QUuid::WithoutBraces).toUpper();
+    return QStringLiteral("incoming");
 }
 
-QString withFreshIdentifier(QLatin1String prefix)
+QString mergePrefix()
 {
-    return prefix + upperCaseIdentifier(QUuid::createUuid()) + suffix;
+    return QStringLiteral("pdf-merge");
+}
+
+QString suffix()
+{
+    return QStringLiteral(".pdf");
 }
 
 } // namespace
 
 QString StagingTemporaryName::forDownload()
 {
-    return withFreshIdentifier(downloadPrefix);
+    return LocalStoreFiles::temporaryName(downloadPrefix(), suffix());
 }
 
 QString StagingTemporaryName::forMerge()
 {
-    return withFreshIdentifier(mergePrefix);
+    return LocalStoreFiles::temporaryName(mergePrefix(), suffix());
 }
 
-bool StagingTemporaryName::isOne(const QString &name)
+void StagingTemporaryName::removeFrom(const QString &folder)
 {
-    if (!name.endsWith(suffix))
-        return false;
-    for (const QLatin1String prefix : std::array{downloadPrefix, mergePrefix}) {
-        if (!name.startsWith(prefix))
-            continue;
-        const QString identifier = name.mid(prefix.size(), name.size() - prefix.size() - suffix.size());
-        const QUuid parsed = QUuid::fromString(identifier);
-        return !parsed.isNull() && upperCaseIdentifier(parsed) == identifier;
-    }
-    return false;
+    LocalStoreFiles::removeTemporaries(folder, downloadPrefix(), suffix());
+    LocalStoreFiles::removeTemporaries(folder, mergePrefix(), suffix());
 }

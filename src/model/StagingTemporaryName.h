@@ -12,6 +12,6 @@ public:
     static QString forDownload();
     // ".pdf-merge-<UUID>.pdf": a merged PDF before it is filed.
     static QString forMerge();
-    // Whether the name is one of the two, exactly as they are made.
-    static bool isOne(const QString &name);
+    // Removes the regular files of exactly these two name forms from the folder. Throws FileSystemError.
+    static void removeFrom(const QString &folder);
 };

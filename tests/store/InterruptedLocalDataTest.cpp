@@ -17,9 +17,14 @@ namespace {
 
 const QString bookmarkKey = QStringLiteral("caseRootSecurityScopedBookmark");
 
+QString taskFolderName(const QUuid &taskID)
+{
+    return taskID.toString(QUuid::WithoutBraces).toLower();
+}
+
 QString taskFolder(const StoreFolders &folders, const QUuid &taskID)
 {
-    return folders.stagingFolder() + QLatin1Char('/') + taskID.toString(QUuid::WithoutBraces).toLower();
+    return folders.stagingFolder() + QLatin1Char('/') + taskFolderName(taskID);
 }
 
 // Downloaded tasks, each with two staged PDFs, in the task file; a case-root bookmark in the defaults.
@@ -146,8 +151,7 @@ TEST_P(StagingTemporaryTest, NextStartRemovesOnlyTheTemporariesOfKilledRuns)
     const QList<DeliveryTask> seeded = seedRecords(folders);
     const QString relativePath = GetParam().relativePath;
     const QString path = folders.stagingFolder() + QLatin1Char('/')
-                         + QString(relativePath).replace(QStringLiteral("<task>"),
-                                                         seeded.first().id.toString(QUuid::WithoutBraces).toLower());
+                         + QString(relativePath).replace(QStringLiteral("<task>"), taskFolderName(seeded.first().id));
     writeTestFile(path, "%PDF-1.7\nwhole copy");
 
     const auto store = folders.makeStore();
@@ -160,3 +164,16 @@ TEST_P(StagingTemporaryTest, NextStartRemovesOnlyTheTemporariesOfKilledRuns)
 
 INSTANTIATE_TEST_SUITE_P(Rows, StagingTemporaryTest, testing::ValuesIn(temporaryRows),
                          [](const testing::TestParamInfo<TemporaryRow> &info) { return info.param.name; });
+
+TEST(StagingTemporaryTest, StartKeepsTheTemporaryOfADownloadUnderWay)
+{
+    StoreFolders folders;
+    const QList<DeliveryTask> seeded = seedRecords(folders);
+    const QString path = taskFolder(folders, seeded.first().id) + QLatin1Char('/') + StagingTemporaryName::forDownload();
+    writeTestFile(path, "%PDF-1.7\nbeing written");
+
+    const auto store = folders.makeStore();
+    DeliveryStoreTestAccess::setActiveDownloadTaskID(*store, seeded.first().id);
+    awaitTask(store->prepareLocalServicesIfNeeded());
+    EXPECT_TRUE(QFile::exists(path));
+}
