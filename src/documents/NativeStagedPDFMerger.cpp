@@ -4,6 +4,7 @@
 #include "documents/DocumentFiling.h"
 #include "documents/SecurePDFStager.h"
 #include "documents/StagedPDFMergeError.h"
+#include "model/StagingTemporaryName.h"
 #include "platform/files/FileSystemError.h"
 #include "platform/files/PosixFiles.h"
 #include "platform/files/Sha256.h"
@@ -403,8 +404,7 @@ StagedPDFMergeResult NativeStagedPDFMerger::merge(const QUuid &taskID, const QLi
     sources.clear(); // the merger holds what it still needs of the sources
 
     // The merged file is written straight into its temporary file, and stops at the output limit.
-    const QString temporaryName =
-        QStringLiteral(".pdf-merge-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".pdf");
+    const QString temporaryName = StagingTemporaryName::forMerge();
     const QString temporaryPath = folderPath + QLatin1Char('/') + temporaryName;
     bool created = false;
     PdfPageMerger::FileWrite written = PdfPageMerger::FileWrite::failed;

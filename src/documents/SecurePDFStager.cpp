@@ -6,6 +6,7 @@
 #include "model/DocumentFilingDecision.h"
 #include "model/DocumentFilingError.h"
 #include "model/LocalDataMaintenanceService.h"
+#include "model/StagingTemporaryName.h"
 #include "platform/files/FileSystemError.h"
 #include "platform/files/PosixFiles.h"
 #include "platform/files/SafeFiles.h"
@@ -121,8 +122,7 @@ StagedPDFOutcome SecurePDFStager::stage(const QByteArray &data, const QString &f
     const FileDescriptor folder = openSecureSubdirectory(root.get(), QFileInfo(folderPath).fileName());
     rejectSymbolicLinkAt(*safeName, folder.get());
 
-    const QString temporaryName =
-        QStringLiteral(".incoming-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".pdf");
+    const QString temporaryName = StagingTemporaryName::forDownload();
     try {
         {
             const FileDescriptor file = PosixFiles::createExclusive(temporaryName, folder.get(), 0600);

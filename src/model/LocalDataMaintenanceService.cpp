@@ -1,6 +1,7 @@
 #include "LocalDataMaintenanceService.h"
 
 #include "model/LocalDataMaintenanceError.h"
+#include "model/StagingTemporaryName.h"
 #include "platform/core/TextRules.h"
 #include "platform/files/DirectoryTree.h"
 #include "platform/files/FileSystemError.h"
@@ -23,6 +24,12 @@ QString lastComponent(const QString &standardizedPath)
 QString parentPath(const QString &standardizedPath)
 {
     return QFileInfo(standardizedPath).path();
+}
+
+// The staging layout's task folder: the task's identifier in lower case.
+QString taskFolderName(const QUuid &taskID)
+{
+    return taskID.toString(QUuid::WithoutBraces).toLower();
 }
 
 bool isLinkRefusal(const FileSystemError &error)
@@ -70,6 +77,36 @@ DirectoryMeasurement measureOpenDirectory(int directory)
         }
     }
     return measurement;
+}
+
+// The staging folder, reached from the data folder one component at a time so that a link anywhere on
+// the way refuses; an invalid descriptor when it is missing.
+FileDescriptor openStagingFolder(const QString &dataRoot, const QString &staging)
+{
+    try {
+        const FileDescriptor dataFolder = openFolderItself(dataRoot);
+        const QString below = staging.normalized(QString::NormalizationForm_C)
+                                  .mid(dataRoot.normalized(QString::NormalizationForm_C).size());
+        return DirectoryTree::openBelow(dataFolder.get(), below);
+    } catch (const FileSystemError &error) {
+        if (error.errorNumber() == ELOOP)
+            throw LocalDataMaintenanceError(LocalDataMaintenanceError::Case::unsafeStagingDirectory);
+        if (error.errorNumber() != ENOENT && error.errorNumber() != ENOTDIR)
+            throw;
+    }
+    return {};
+}
+
+// The folder the data folder sits in; absent when it is missing.
+std::optional<FileDescriptor> openFolderHoldingRoot(const QString &root)
+{
+    try {
+        return PosixFiles::openDirectory(parentPath(root) + QStringLiteral("/."));
+    } catch (const FileSystemError &error) {
+        if (error.errorNumber() == ENOENT || error.errorNumber() == ENOTDIR)
+            return std::nullopt;
+        throw;
+    }
 }
 
 } // namespace
@@ -166,25 +203,12 @@ StagingDirectoryRemovalSummary LocalDataMaintenanceService::removeStagingDirecto
     if (!isSafeStagingRoot())
         throw LocalDataMaintenanceError(Case::unsafeStagingDirectory);
 
-    const QString dataRoot = standardized(m_applicationSupportRoot);
     const QString staging = standardized(m_stagingRoot);
-    // Reached from the data folder one component at a time, so a link anywhere on the way refuses.
-    FileDescriptor stagingFolder;
-    try {
-        const FileDescriptor dataFolder = openFolderItself(dataRoot);
-        const QString below = staging.normalized(QString::NormalizationForm_C)
-                                  .mid(dataRoot.normalized(QString::NormalizationForm_C).size());
-        stagingFolder = DirectoryTree::openBelow(dataFolder.get(), below);
-    } catch (const FileSystemError &error) {
-        if (error.errorNumber() == ELOOP)
-            throw LocalDataMaintenanceError(Case::unsafeStagingDirectory);
-        if (error.errorNumber() != ENOENT && error.errorNumber() != ENOTDIR)
-            throw;
-    }
+    const FileDescriptor stagingFolder = openStagingFolder(standardized(m_applicationSupportRoot), staging);
 
     StagingDirectoryRemovalSummary summary;
     for (const QUuid &taskID : taskIDs) {
-        const QString name = taskID.toString(QUuid::WithoutBraces).toLower();
+        const QString name = taskFolderName(taskID);
         if (!isPath(staging + QLatin1Char('/') + name, staging))
             throw LocalDataMaintenanceError(Case::unsafeStagingDirectory);
         if (!stagingFolder.isValid())
@@ -214,25 +238,56 @@ StagingDirectoryRemovalSummary LocalDataMaintenanceService::removeStagingDirecto
     return summary;
 }
 
-void LocalDataMaintenanceService::removeAllLocalData() const
+void LocalDataMaintenanceService::removeStagingTemporaries() const
+{
+    if (!isSafeStagingRoot())
+        throw LocalDataMaintenanceError(LocalDataMaintenanceError::Case::unsafeStagingDirectory);
+    const QString staging = standardized(m_stagingRoot);
+    const FileDescriptor stagingFolder = openStagingFolder(standardized(m_applicationSupportRoot), staging);
+    if (!stagingFolder.isValid())
+        return;
+    for (const DirectoryEntry &entry : DirectoryTree::entries(stagingFolder.get())) {
+        // Only the task folders the stager makes; anything else in staging is not ours to judge.
+        const QUuid taskID = QUuid::fromString(entry.name);
+        if (entry.status.kind != FileKind::directory || taskID.isNull() || taskFolderName(taskID) != entry.name)
+            continue;
+        StagingTemporaryName::removeFrom(staging + QLatin1Char('/') + entry.name);
+    }
+}
+
+void LocalDataMaintenanceService::setAllLocalDataAside() const
 {
     const QString root = standardized(m_applicationSupportRoot);
     checkApplicationSupportRoot(root);
-    FileDescriptor parent;
-    try {
-        parent = PosixFiles::openDirectory(parentPath(root) + QStringLiteral("/."));
-    } catch (const FileSystemError &error) {
-        if (error.errorNumber() == ENOENT || error.errorNumber() == ENOTDIR)
-            return;
-        throw;
-    }
+    const std::optional<FileDescriptor> parent = openFolderHoldingRoot(root);
+    if (!parent)
+        return;
     const QString name = lastComponent(root);
-    const std::optional<FileStatus> status = PosixFiles::status(name, parent.get());
+    const std::optional<FileStatus> status = PosixFiles::status(name, parent->get());
     if (!status)
         return;
     if (status->kind == FileKind::symbolicLink)
         throw LocalDataMaintenanceError(LocalDataMaintenanceError::Case::unsafeApplicationSupportRoot);
-    DirectoryTree::removeRecursively(name, parent.get());
+    // What an earlier clear could not remove is nobody's record any more.
+    DirectoryTree::removeRecursively(setAsideFolderName(), parent->get());
+    PosixFiles::rename(name, setAsideFolderName(), parent->get(), parent->get());
+    PosixFiles::synchronize(parent->get());
+}
+
+bool LocalDataMaintenanceService::hasSetAsideLocalData() const
+{
+    const QString root = standardized(m_applicationSupportRoot);
+    checkApplicationSupportRoot(root);
+    const std::optional<FileDescriptor> parent = openFolderHoldingRoot(root);
+    return parent && PosixFiles::status(setAsideFolderName(), parent->get());
+}
+
+void LocalDataMaintenanceService::removeSetAsideLocalData() const
+{
+    const QString root = standardized(m_applicationSupportRoot);
+    checkApplicationSupportRoot(root);
+    if (const std::optional<FileDescriptor> parent = openFolderHoldingRoot(root))
+        DirectoryTree::removeRecursively(setAsideFolderName(), parent->get());
 }
 
 void LocalDataMaintenanceService::recreateApplicationSupportRoot() const

@@ -20,6 +20,11 @@ public:
 
     static QString applicationFolderName() { return QStringLiteral("泰萨伦"); }
     static QString stagingFolderName() { return QStringLiteral("DownloadStaging"); }
+    // Where the data folder goes, beside itself, while it is being cleared.
+    static QString setAsideFolderName()
+    {
+        return QLatin1Char('.') + applicationFolderName() + QStringLiteral(".clearing");
+    }
     // The user's data folder plus "泰萨伦" (the temporary folder when there is none); not created here.
     static QString defaultApplicationSupportRoot();
 
@@ -29,8 +34,17 @@ public:
     // Removes the staging folder of each task (named by its lower-case ID). Folders removed before a
     // refusal or failure stay removed.
     StagingDirectoryRemovalSummary removeStagingDirectories(const QSet<QUuid> &taskIDs) const;
-    // Removes the data folder with everything in it; a missing folder is nothing to do.
-    void removeAllLocalData() const;
+    // Removes the download and merge temporaries that killed runs left in the task folders
+    // (StagingTemporaryName), nothing else.
+    void removeStagingTemporaries() const;
+    // Moves the data folder, with everything in it, aside in one rename (setAsideFolderName() beside it):
+    // its records go as a whole, so a kill afterwards never leaves a data folder partly emptied. A folder
+    // an earlier clear left aside is removed first; a missing data folder is nothing to do.
+    void setAllLocalDataAside() const;
+    // Whether a clearing left the data folder set aside.
+    bool hasSetAsideLocalData() const;
+    // Removes the folder set aside with everything in it; nothing there is nothing to do.
+    void removeSetAsideLocalData() const;
     // Creates the data folder again (0700), also tightening an existing one.
     void recreateApplicationSupportRoot() const;
 

@@ -30,10 +30,10 @@ void LocalStoreFiles::setPrivateFileMode(const QString &path)
     DirectoryTree::changeMode(path, 0600, PosixFiles::currentDirectory);
 }
 
-QString LocalStoreFiles::temporaryName(const QString &prefix)
+QString LocalStoreFiles::temporaryName(const QString &prefix, const QString &suffix)
 {
     return QLatin1Char('.') + prefix + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
-           + QStringLiteral(".tmp");
+           + suffix;
 }
 
 QString LocalStoreFiles::folderOf(const QString &path)
@@ -41,10 +41,10 @@ QString LocalStoreFiles::folderOf(const QString &path)
     return QFileInfo(path).absolutePath();
 }
 
-int LocalStoreFiles::removeTemporaries(const QString &folder, const QString &prefix)
+int LocalStoreFiles::removeTemporaries(const QString &folder, const QString &prefix, const QString &suffix)
 {
-    const QRegularExpression pattern(QStringLiteral("^\\.%1-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.tmp$")
-                                         .arg(QRegularExpression::escape(prefix)));
+    const QRegularExpression pattern(QStringLiteral("^\\.%1-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}%2$")
+                                         .arg(QRegularExpression::escape(prefix), QRegularExpression::escape(suffix)));
     const FileDescriptor directory = PosixFiles::openDirectory(QFileInfo(folder).absoluteFilePath());
     int removed = 0;
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

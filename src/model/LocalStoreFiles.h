@@ -12,10 +12,11 @@ public:
     static void preparePrivateDirectory(const QString &folder);
     // Sets 0600 on the regular file itself; a symbolic link (ELOOP) or anything else (EINVAL) is refused.
     static void setPrivateFileMode(const QString &path);
-    // "." + prefix + "-" + a new upper-case UUID + ".tmp": the temporary name of one save.
-    static QString temporaryName(const QString &prefix);
+    // "." + prefix + "-" + a new upper-case UUID + suffix: the temporary name of one save.
+    static QString temporaryName(const QString &prefix, const QString &suffix = QStringLiteral(".tmp"));
     static QString folderOf(const QString &path);
-    // Removes the temporary files `temporaryName(prefix)` left in the folder by saves a crash cut
+    // Removes the temporary files `temporaryName(prefix, suffix)` left in the folder by saves a crash cut
     // short: regular files with exactly that name form only. Returns how many went.
-    static int removeTemporaries(const QString &folder, const QString &prefix);
+    static int removeTemporaries(const QString &folder, const QString &prefix,
+                                 const QString &suffix = QStringLiteral(".tmp"));
 };

@@ -408,6 +408,12 @@ private:
         return m_taskScope.bound(std::forward<Awaitable>(awaitable));
     }
 
+    // At start-up, before any operation can touch the data folder (store/DeliveryStoreLocalData.cpp):
+    // finishes a clearing of local records that a kill cut short after it set the data folder aside, and
+    // removes the temporaries that killed downloads and merges left in staging.
+    void removeLocalDataLeftoversOfKilledRuns();
+    void reachLocalDataClearCheckpoint() const;
+
     // The one commit path (store/DeliveryStorePersistence.cpp). Each finds the task by id in the list
     // as it stands now, applies only the operation's own change and saves the current list.
     QCoro::Task<bool> updateTask(QUuid taskID, TaskChange change);
@@ -530,6 +536,9 @@ private:
     bool m_isWritingTasks = false;
     // The per-task step of a processing run; the download workflow unless a test replaces it.
     std::function<QCoro::Task<>(QUuid)> m_processingDownloadStep;
+    // Called between the steps of clearing local records; a test stops the clearing there by throwing,
+    // as a kill would. Unset in the application.
+    std::function<void()> m_localDataClearCheckpoint;
 
     // The store's coroutines; last, so it ends before anything they could touch goes.
     TaskScope m_taskScope;

@@ -7,6 +7,35 @@
 
 #include <QLocale>
 
+void DeliveryStore::removeLocalDataLeftoversOfKilledRuns()
+{
+    const LocalDataMaintenanceService &maintenance = *m_services.localDataMaintenance;
+    try {
+        // A clearing killed after it set the data folder aside: the records went, and the case root's
+        // authorisation goes with them.
+        if (maintenance.hasSetAsideLocalData()) {
+            m_services.bookmarkStore.remove();
+            maintenance.removeSetAsideLocalData();
+        }
+    } catch (const std::exception &) {
+        // What stays aside holds no record any more; the next start or clearing tries again.
+    }
+    // A download or merge of this run writes its own temporaries, which are not leftovers.
+    if (!canManageLocalData())
+        return;
+    try {
+        maintenance.removeStagingTemporaries();
+    } catch (const std::exception &) {
+        // They hold nothing a task refers to; the next start tries again.
+    }
+}
+
+void DeliveryStore::reachLocalDataClearCheckpoint() const
+{
+    if (m_localDataClearCheckpoint)
+        m_localDataClearCheckpoint();
+}
+
 QCoro::Task<> DeliveryStore::cleanUpArchivedStagingCopies()
 {
     if (!canManageLocalData()) {
@@ -57,15 +86,22 @@ QCoro::Task<> DeliveryStore::clearLocalRecords()
     m_isManagingLocalData = true;
     publish();
 
+    // The data folder goes aside in one rename before anything else changes: a kill before it leaves
+    // every record with its staged files, a kill after it leaves none, and the next start removes what
+    // was set aside. The failure step below likewise leaves disk and memory on the same side.
     std::optional<QString> failure;
+    bool setAside = false;
     try {
-        m_services.localDataMaintenance->removeAllLocalData();
+        reachLocalDataClearCheckpoint();
+        m_services.localDataMaintenance->setAllLocalDataAside();
+        setAside = true;
+        reachLocalDataClearCheckpoint();
+        m_services.bookmarkStore.remove();
+        reachLocalDataClearCheckpoint();
     } catch (const std::exception &error) {
         failure = localizedDescription(error);
     }
-    if (!failure) {
-        m_services.bookmarkStore.remove();
-
+    if (setAside) {
         m_tasks.clear();
         m_selectedTaskID.reset();
         m_settings = AppSafetySettings{};
@@ -87,17 +123,17 @@ QCoro::Task<> DeliveryStore::clearLocalRecords()
         // The unreadable task file went with the data folder; an empty list may be written again.
         m_taskFileLoadFailure.reset();
         publish();
-
-        try {
-            m_services.localDataMaintenance->recreateApplicationSupportRoot();
-        } catch (const std::exception &error) {
-            failure = localizedDescription(error);
-        }
     }
     if (!failure) {
         try {
+            m_services.localDataMaintenance->removeSetAsideLocalData();
+            reachLocalDataClearCheckpoint();
+            m_services.localDataMaintenance->recreateApplicationSupportRoot();
+            reachLocalDataClearCheckpoint();
             co_await whileAlive(m_services.taskStore->save({}));
+            reachLocalDataClearCheckpoint();
             co_await whileAlive(m_services.caseDirectoryBindingStore->saveBindings({}));
+            reachLocalDataClearCheckpoint();
             co_await whileAlive(m_services.auditStore->prepareStorage());
         } catch (const std::exception &error) {
             failure = localizedDescription(error);

@@ -49,6 +49,9 @@ QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
     if (m_didPrepareLocalServices)
         co_return;
     m_didPrepareLocalServices = true;
+    // Before the first suspension: no operation of this run can have begun in the data folder yet.
+    if (m_loadPersistedTasks)
+        removeLocalDataLeftoversOfKilledRuns();
 
     refreshCalendarConnectionState();
 

@@ -51,6 +51,7 @@ protected:
         root = m_temporary.path() + QLatin1Char('/') + dataName;
         staging = root + QStringLiteral("/DownloadStaging");
         outside = m_temporary.path() + QStringLiteral("/outside");
+        setAside = m_temporary.path() + QStringLiteral("/.泰萨伦.clearing");
         writeTestFile(root + QStringLiteral("/delivery-tasks-v1.json"), "[]");
         writeTestFile(outside + QStringLiteral("/keep.pdf"), "keep");
     }
@@ -63,6 +64,7 @@ protected:
     QString root;
     QString staging;
     QString outside;
+    QString setAside;
 };
 
 } // namespace
@@ -184,11 +186,21 @@ TEST_F(LocalDataFolder, RemovesTheWholeDataFolderWithoutFollowingLinksInside)
     ASSERT_TRUE(QFile::link(outside, root + QStringLiteral("/escape")));
     ASSERT_TRUE(QFile::link(outside + QStringLiteral("/keep.pdf"), staging + QStringLiteral("/task/keep.pdf")));
 
-    service().removeAllLocalData();
+    // Left aside by an earlier clearing that could not remove it.
+    writeTestFile(setAside + QStringLiteral("/delivery-tasks-v1.json"), "[]");
+
+    service().setAllLocalDataAside();
     EXPECT_FALSE(exists(root));
+    EXPECT_TRUE(service().hasSetAsideLocalData());
+    EXPECT_TRUE(exists(setAside + QStringLiteral("/DownloadStaging/task/a.pdf")));
+    service().removeSetAsideLocalData();
+    EXPECT_FALSE(exists(setAside));
+    EXPECT_FALSE(service().hasSetAsideLocalData());
     EXPECT_EQ(readTestFile(outside + QStringLiteral("/keep.pdf")), QByteArray("keep"));
     // Nothing there is nothing to do.
-    service().removeAllLocalData();
+    service().setAllLocalDataAside();
+    service().removeSetAsideLocalData();
+    EXPECT_FALSE(exists(setAside));
 }
 
 TEST_F(LocalDataFolder, DataFolderThatIsALinkIsNotRemoved)
@@ -198,8 +210,9 @@ TEST_F(LocalDataFolder, DataFolderThatIsALinkIsNotRemoved)
     ASSERT_TRUE(QDir(root).removeRecursively());
     ASSERT_TRUE(QFile::link(real, root));
 
-    expectRefusal([&] { service().removeAllLocalData(); }, Case::unsafeApplicationSupportRoot);
+    expectRefusal([&] { service().setAllLocalDataAside(); }, Case::unsafeApplicationSupportRoot);
     EXPECT_TRUE(exists(real + QStringLiteral("/delivery-tasks-v1.json")));
+    EXPECT_FALSE(exists(setAside));
     EXPECT_TRUE(LocalDataMaintenanceService::isSymbolicLink(root));
     // Recreating refuses the link too, leaving the target's mode alone.
     QFile::setPermissions(real, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
@@ -228,7 +241,8 @@ TEST_P(RefusedRootTest, RefusesRemovalAndRecreation)
     const QString refused = given.startsWith(QLatin1Char('/')) ? given : m_temporary.path() + QLatin1Char('/') + given;
     const LocalDataMaintenanceService maintenance(refused, refused + QStringLiteral("/DownloadStaging"));
     EXPECT_FALSE(maintenance.isExpectedApplicationSupportRoot(refused));
-    expectRefusal([&] { maintenance.removeAllLocalData(); }, Case::unsafeApplicationSupportRoot);
+    expectRefusal([&] { maintenance.setAllLocalDataAside(); }, Case::unsafeApplicationSupportRoot);
+    expectRefusal([&] { maintenance.removeSetAsideLocalData(); }, Case::unsafeApplicationSupportRoot);
     expectRefusal([&] { maintenance.recreateApplicationSupportRoot(); }, Case::unsafeApplicationSupportRoot);
     EXPECT_TRUE(exists(root + QStringLiteral("/delivery-tasks-v1.json")));
     EXPECT_EQ(readTestFile(outside + QStringLiteral("/keep.pdf")), QByteArray("keep"));
@@ -239,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, RefusedRootTest, testing::ValuesIn(refusedRoots),
 
 TEST_F(LocalDataFolder, RecreatesAnEmptyPrivateFolder)
 {
-    service().removeAllLocalData();
+    service().setAllLocalDataAside();
     service().recreateApplicationSupportRoot();
     EXPECT_EQ(modeOf(root), 0700u);
     EXPECT_TRUE(QDir(root).isEmpty());

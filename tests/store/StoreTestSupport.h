@@ -58,6 +58,10 @@ public:
     {
         store.m_processingDownloadStep = std::move(step);
     }
+    static void setLocalDataClearCheckpoint(DeliveryStore &store, std::function<void()> checkpoint)
+    {
+        store.m_localDataClearCheckpoint = std::move(checkpoint);
+    }
     static QCoro::Task<bool> updateTask(DeliveryStore &store, QUuid id, DeliveryStore::TaskChange change)
     {
         return store.updateTask(id, std::move(change));
