@@ -139,6 +139,8 @@ QCoro::Task<> DeliveryStore::archiveTask(QUuid taskID, bool automatic)
     m_activeArchiveTaskID = taskID;
     m_archiveStates.insert(taskID, CaseArchiveState::working());
     publish();
+    // A filed task is not looked at again: its summons is read and its hearing written first.
+    co_await whileAlive(finishSummonsSteps(taskID));
     // Access that cannot be started does not stop the run: the archiver's own checks decide.
     const bool didStartAccessing = Bookmark::startAccessing(accessPath);
 

@@ -219,6 +219,10 @@ QCoro::Task<> DeliveryStore::download(QUuid taskID, std::stop_token stopToken)
                     if (task.id != taskID)
                         continue;
                     task.documents = documents;
+                    // These documents are still to be read: a mark that earlier ones held no summons does not
+                    // speak for them.
+                    if (task.summons && task.summons->isEmpty())
+                        task.summons.reset();
                     if (bodyOnly)
                         task.messageBody.reset(); // the generated PDF now carries the text
                     task.status = DeliveryTaskStatus::downloaded;

@@ -46,7 +46,12 @@ QCoro::Task<QList<CourtSummonsInformation>> DeliveryStore::recognizeSummons(QUui
         recognizer->recognize(found.documents, found.caseNumber, found.courtName);
     const QList<CourtSummonsInformation> summonses = co_await whileAlive(recognition);
     // A task that left the list while its documents were read has nothing to store into.
-    if (summonses.isEmpty() || indexOfTask(taskID) < 0)
+    const qsizetype current = indexOfTask(taskID);
+    if (current < 0)
+        co_return {};
+    // Documents without a summons are stored once as an empty list, so that only a recognition a kill
+    // cut short is taken up again; summonses found before are kept.
+    if (summonses.isEmpty() && m_tasks.at(current).summons)
         co_return {};
 
     const QDateTime processedAt = HearingCalendarRecord::wholeSecond(QDateTime::currentDateTimeUtc());
@@ -55,6 +60,11 @@ QCoro::Task<QList<CourtSummonsInformation>> DeliveryStore::recognizeSummons(QUui
         for (DeliveryTask &task : tasks) {
             if (task.id != taskID)
                 continue;
+            if (summonses.isEmpty()) {
+                if (!task.summons)
+                    task.summons = summonses;
+                continue;
+            }
             task.summons = summonses;
             task.hearingCalendarRecords =
                 recordsAfterRecognition(task.hearingCalendarRecords.value_or(QList<HearingCalendarRecord>()),
@@ -82,4 +92,25 @@ QCoro::Task<QList<CourtSummonsInformation>> DeliveryStore::recognizeSummons(QUui
 
     co_await whileAlive(writeHearingCalendar(taskID));
     co_return summonses;
+}
+
+bool DeliveryStore::hasSummonsRecognitionCutShort(const DeliveryTask &task)
+{
+    return task.status == DeliveryTaskStatus::downloaded && !task.manualReviewLocked && !task.documents.isEmpty()
+           && !task.summons;
+}
+
+QCoro::Task<> DeliveryStore::finishSummonsSteps(QUuid taskID)
+{
+    const std::optional<DeliveryTask> found = task(taskID);
+    if (!found)
+        co_return;
+    if (hasSummonsRecognitionCutShort(*found)) {
+        // Recognition writes the hearings too.
+        QCoro::Task<QList<CourtSummonsInformation>> recognition = recognizeSummons(taskID);
+        co_await whileAlive(std::move(recognition));
+    } else if (hasUnwrittenReadySummons(*found)) {
+        // The calendar's duplicate search finds an event written just before the kill.
+        co_await whileAlive(writeHearingCalendar(taskID));
+    }
 }

@@ -73,7 +73,8 @@ QCoro::Task<> DeliveryStore::runProcessing(DeliveryProcessingScope scope, std::s
     for (const DeliveryTask &task : std::as_const(m_tasks)) {
         if (!canDownload(task)) {
             // What an earlier run was cut short in is finished by the next one, whatever its scope.
-            if (isAwaitingAutomaticArchive(task) || hasUnwrittenReadySummons(task) || hasPendingArchiveAudit(task)) {
+            if (isAwaitingAutomaticArchive(task) || hasSummonsRecognitionCutShort(task) || hasUnwrittenReadySummons(task)
+                || hasPendingArchiveAudit(task)) {
                 chosen.append(task.id);
                 resumed.insert(task.id);
             }
@@ -128,16 +129,10 @@ QCoro::Task<> DeliveryStore::resumeInterruptedSteps(QUuid taskID, std::stop_toke
     std::optional<DeliveryTask> found = task(taskID);
     if (!found)
         co_return;
-    // In the download's order: summonses and hearings first, then the archive the download decided on.
+    // In the download's order: summonses and hearings first, whatever the task's archive state, then the
+    // archive the download decided on.
     const bool archives = isAwaitingAutomaticArchive(*found);
-    if (archives && !found->summons) {
-        // The run may have ended before its recognition was saved; recognition writes the hearings too.
-        QCoro::Task<QList<CourtSummonsInformation>> recognition = recognizeSummons(taskID);
-        co_await whileAlive(std::move(recognition));
-    } else if (hasUnwrittenReadySummons(*found)) {
-        // The calendar's duplicate search finds an event written before the run ended.
-        co_await whileAlive(writeHearingCalendar(taskID));
-    }
+    co_await whileAlive(finishSummonsSteps(taskID));
     found = task(taskID);
     if (found && hasPendingArchiveAudit(*found) && !m_activeArchiveTaskID) {
         // The archive was saved and its audit not yet written; the log keeps each event once.

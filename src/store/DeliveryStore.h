@@ -207,6 +207,12 @@ public:
     // A ready summons without any calendar record: its hearing step never ended (a downloaded or
     // archived task, not locked for review).
     static bool hasUnwrittenReadySummons(const DeliveryTask &task);
+    // A downloaded task whose documents were saved and never read for a summons: a recognition that ran
+    // stores its summonses, or an empty list when there were none.
+    static bool hasSummonsRecognitionCutShort(const DeliveryTask &task);
+    // Before a downloaded task is filed or resumed: reads the summons a kill kept from being read, else
+    // writes the ready hearings a kill kept from the calendar.
+    QCoro::Task<> finishSummonsSteps(QUuid taskID);
     QCoro::Task<> retryHearingCalendar(QUuid taskID);
     // Writes each ready summons that has no successful record yet; one record and one audit event each.
     QCoro::Task<> writeHearingCalendar(QUuid taskID);

@@ -1,13 +1,17 @@
 // The application as a launch builds it (the store wired as the live one, the main window, the styles,
 // fonts and translations) on a seeded home, with the court site and the calendar server of a test in
-// place of the real ones. Once the window is up it clicks "完整处理" as a user does and ends when the run
-// has ended; it says on its output when the window is up and when the run started and ended, so a test
-// can kill it at a moment of its choosing and start it again.
+// place of the real ones. Once the window is up it does one thing as a user does and ends when that has
+// ended: `run` clicks "完整处理"; `paste` pastes the seeded message the Messages database lacks and clicks
+// "导入并继续处理"; `rearchive` opens that message's task from the dashboard and clicks its archive button
+// once it offers "重新归档". It says on its output when the window is up and when the work started and
+// ended, so a test can kill it at a moment of its choosing and start it again. With `hold-recognition`,
+// reading the documents of the named case never ends, and it says "recognition held" when that began.
 //
 // usage: tessarune_test_launch seed <calendar server URL> <account name>
-//        tessarune_test_launch run <calendar password>
-// Both read the home from HOME and the XDG variables.
+//        tessarune_test_launch run|paste|rearchive <calendar password> [hold-recognition <case number>]
+// All read the home from HOME and the XDG variables.
 
+#include "HeldSummonsRecognizer.h"
 #include "SeededHome.h"
 
 #include "common/AwaitTask.h"
@@ -28,6 +32,7 @@
 #include "store/DeliveryStore.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QNetworkProxyFactory>
 #include <QSettings>
@@ -45,7 +50,11 @@ void say(const char *line)
     std::fflush(stdout);
 }
 
-std::unique_ptr<DeliveryStore> liveStore(const CourtDeliverySite &site, const CalDAVAccount &account)
+// What the launch does once its window is up.
+enum class Action { processAll, paste, rearchive };
+
+std::unique_ptr<DeliveryStore> liveStore(const CourtDeliverySite &site, const CalDAVAccount &account,
+                                         const std::optional<QString> &heldCaseNumber)
 {
     // The keyring holds the password between launches, under the account at the server's host; here each
     // launch is given it.
@@ -66,10 +75,67 @@ std::unique_ptr<DeliveryStore> liveStore(const CourtDeliverySite &site, const Ca
                               .credentials = credentials,
                               .accountPrompt = std::make_shared<FakeAccountPrompt>(account),
                               .calendarSettings = std::make_shared<QSettings>()};
-    return std::make_unique<DeliveryStore>(QList<DeliveryTask>{}, AppSafetySettings{}, parts.services(files), true);
+    DeliveryStoreServices services = parts.services(files);
+    if (heldCaseNumber)
+        services.summonsRecognizer = std::make_shared<HeldSummonsRecognizer>(services.summonsRecognizer, *heldCaseNumber,
+                                                                             [] { say("recognition held"); });
+    return std::make_unique<DeliveryStore>(QList<DeliveryTask>{}, AppSafetySettings{}, services, true);
 }
 
-int runOnce(const SeededHome &home, const QString &password)
+std::optional<QUuid> pastedTaskID(const DeliveryStore &store)
+{
+    for (const DeliveryTask &task : store.tasks()) {
+        if (task.caseNumber == SeededHome::pastedCaseNumber)
+            return task.id;
+    }
+    return std::nullopt;
+}
+
+// Clicks "完整处理"; true once the run started.
+bool startProcessingAll(MainWindowSession &session)
+{
+    bool started = false;
+    const QMetaObject::Connection following = QObject::connect(
+        &session.store(), &DeliveryStore::changed, [&] { started = started || session.store().hasProcessingTask(); });
+    const bool clicked = session.ui().click(QStringLiteral("processAllDeliveriesButton"))
+                         && WindowDriver::waitUntil([&] { return started; }, 10000);
+    QObject::disconnect(following);
+    return clicked;
+}
+
+// Pastes the seeded message on the dashboard and imports it; true once its task is there.
+bool importPastedMessage(MainWindowSession &session)
+{
+    if (!session.select(AppSection::dashboard) || !session.ui().click(QStringLiteral("pasteMessageButton")))
+        return false;
+    QApplication::clipboard()->setText(SeededHome::pastedMessage());
+    return session.ui().click(QStringLiteral("pasteFromClipboardButton"))
+           && session.ui().click(QStringLiteral("importMessageButton"))
+           && WindowDriver::waitUntil([&] { return pastedTaskID(session.store()).has_value(); }, 10000);
+}
+
+// Opens the pasted message's task from the dashboard and clicks "重新归档"; true once clicked.
+bool rearchivePastedTask(MainWindowSession &session)
+{
+    if (!session.select(AppSection::dashboard))
+        return false;
+    auto *table = session.ui().find<QAbstractItemView>(QStringLiteral("recentDeliveriesTable"));
+    const int row = table ? WindowDriver::rowContaining(table, SeededHome::pastedCaseNumber) : -1;
+    if (row < 0)
+        return false;
+    WindowDriver::clickRow(table, row);
+    const QString button = QStringLiteral("detailAction-archive");
+    return WindowDriver::waitUntil([&] { return session.ui().text(button) == QStringLiteral("重新归档"); }, 10000)
+           && session.ui().click(button);
+}
+
+bool isWorking(const DeliveryStore &store, const QUuid &taskID)
+{
+    return store.downloadState(taskID).kind == CourtDownloadState::Kind::working
+           || store.archiveState(taskID).kind == CaseArchiveState::Kind::working;
+}
+
+int runOnce(const SeededHome &home, Action action, const QString &password, const std::optional<QString> &heldCaseNumber)
 {
     // As a launch does: the data folder is taken before anything reads it.
     SingleInstance singleInstance(LocalDataMaintenanceService::defaultApplicationSupportRoot());
@@ -94,22 +160,26 @@ int runOnce(const SeededHome &home, const QString &password)
 
     int outcome = 0;
     {
-        MainWindowSession session(liveStore(site, *account));
+        MainWindowSession session(liveStore(site, *account, heldCaseNumber));
         say("window up");
-        bool started = false;
-        const QMetaObject::Connection following = QObject::connect(
-            &session.store(), &DeliveryStore::changed, [&] { started = started || session.store().hasProcessingTask(); });
-        if (!session.ui().click(QStringLiteral("processAllDeliveriesButton"))
-            || !WindowDriver::waitUntil([&] { return started; }, 10000)) {
+        const bool started = action == Action::processAll ? startProcessingAll(session)
+                             : action == Action::paste    ? importPastedMessage(session)
+                                                          : rearchivePastedTask(session);
+        if (!started) {
             say("the run did not start");
             outcome = 3;
         } else {
             say("run started");
-            WindowDriver::waitUntil([&] { return !session.store().hasProcessingTask(); }, runLimit);
+            const std::optional<QUuid> pasted = pastedTaskID(session.store());
+            WindowDriver::waitUntil(
+                [&] {
+                    return !session.store().hasProcessingTask()
+                           && (action == Action::processAll || !pasted || !isWorking(session.store(), *pasted));
+                },
+                runLimit);
             session.waitUntilSettled();
             say("run ended");
         }
-        QObject::disconnect(following);
     }
     QNetworkProxyFactory::setApplicationProxyFactory(nullptr);
     return outcome;
@@ -132,12 +202,18 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s\n", qPrintable(failure));
         return failure.isEmpty() ? 0 : 1;
     }
-    if (arguments.size() != 3 || arguments.at(1) != QLatin1String("run")) {
+    const QMap<QString, Action> actions{{QStringLiteral("run"), Action::processAll},
+                                        {QStringLiteral("paste"), Action::paste},
+                                        {QStringLiteral("rearchive"), Action::rearchive}};
+    const bool holds = arguments.size() == 5 && arguments.at(3) == QLatin1String("hold-recognition");
+    if ((arguments.size() != 3 && !holds) || !actions.contains(arguments.at(1))) {
         std::fprintf(stderr, "usage: tessarune_test_launch seed <calendar server URL> <account name>\n"
-                             "       tessarune_test_launch run <calendar password>\n");
+                             "       tessarune_test_launch run|paste|rearchive <calendar password>"
+                             " [hold-recognition <case number>]\n");
         return 64;
     }
 
     const ApplicationLook look;
-    return runOnce(home, arguments.at(2));
+    return runOnce(home, actions.value(arguments.at(1)), arguments.at(2),
+                   holds ? std::optional(arguments.at(4)) : std::nullopt);
 }

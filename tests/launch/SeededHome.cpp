@@ -21,9 +21,6 @@
 
 namespace {
 
-const QString firstDelivery = QStringLiteral("kill-first");
-const QString secondDelivery = QStringLiteral("kill-second");
-
 struct SeededDocument {
     QString fileName;
     QString title;
@@ -59,6 +56,10 @@ QString SeededHome::seed(const CalDAVAccount &calendarAccount) const
         {secondDelivery,
          {{QStringLiteral("notice.pdf"), QStringLiteral("应诉通知书.pdf"),
            CourtDocumentTexts::notice(secondCaseNumber, QStringLiteral("应诉通知书"), QStringLiteral("原告王五与被告赵六"))}}},
+        {pastedDelivery,
+         {{QStringLiteral("notice.pdf"), QStringLiteral("应诉通知书.pdf"),
+           CourtDocumentTexts::notice(pastedCaseNumber, QStringLiteral("应诉通知书"), QStringLiteral("原告孙七与被告周八"))},
+          {QStringLiteral("summons.pdf"), QStringLiteral("传票.pdf"), CourtDocumentTexts::summons(pastedCaseNumber, hearingDate)}}},
     };
     QJsonObject manifest{{QStringLiteral("hearingDate"), hearingDate.toString(Qt::ISODate)}};
     for (auto delivery = deliveries.cbegin(); delivery != deliveries.cend(); ++delivery) {
@@ -78,7 +79,7 @@ QString SeededHome::seed(const CalDAVAccount &calendarAccount) const
         return QStringLiteral("cannot write the court site's list");
     manifestFile.close();
 
-    if (!QDir().mkpath(firstCaseFolder()) || !QDir().mkpath(secondCaseFolder()))
+    if (!QDir().mkpath(firstCaseFolder()) || !QDir().mkpath(secondCaseFolder()) || !QDir().mkpath(pastedCaseFolder()))
         return QStringLiteral("cannot make the case folders");
     const QString messages = MessagesDatabaseLocation::defaultPath();
     QDir().mkpath(QFileInfo(messages).path());
@@ -106,7 +107,7 @@ QMap<QString, QList<CourtSiteDocument>> SeededHome::courtDeliveries() const
 {
     QMap<QString, QList<CourtSiteDocument>> deliveries;
     const QJsonObject manifest = QJsonDocument::fromJson(readTestFile(siteFolder() + QStringLiteral("/deliveries.json"))).object();
-    for (const QString &delivery : {firstDelivery, secondDelivery}) {
+    for (const QString &delivery : {firstDelivery, secondDelivery, pastedDelivery}) {
         QList<CourtSiteDocument> documents;
         for (const QJsonValue &entry : manifest.value(delivery).toArray()) {
             const QString fileName = entry.toObject().value(QStringLiteral("file")).toString();
@@ -124,4 +125,9 @@ QDateTime SeededHome::hearingStart() const
     const QJsonObject manifest = QJsonDocument::fromJson(readTestFile(siteFolder() + QStringLiteral("/deliveries.json"))).object();
     return QDateTime(QDate::fromString(manifest.value(QStringLiteral("hearingDate")).toString(), Qt::ISODate),
                      QTime(14, 30), DeliveryStore::shanghaiCalendar());
+}
+
+QString SeededHome::pastedMessage()
+{
+    return CourtDocumentTexts::message(pastedCaseNumber, QStringLiteral("孙七"), pastedDelivery);
 }

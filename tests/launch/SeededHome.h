@@ -11,15 +11,21 @@
 struct CourtSiteDocument;
 
 // A user's home as the launched program sees it through HOME and the XDG folders: a Messages database
-// with two 12368 messages, a case root with a folder for each message's case, the remembered case root
-// and calendar account, and the court site's documents (three for the first delivery, the last a summons
-// with an upcoming hearing; one for the second). Seeding writes it; the program and the tests that start
-// it read its paths from here.
+// with two 12368 messages, a case root with a folder for each message's case and one for a message the
+// user pastes, the remembered case root and calendar account, and the court site's documents (three for
+// the first delivery, the last a summons with an upcoming hearing; one for the second; a notice and a
+// summons of the same hearing for the pasted one). Seeding writes it; the program and the tests that
+// start it read its paths from here.
 class SeededHome
 {
 public:
     static inline const QString firstCaseNumber = QStringLiteral("（2024）京0105民初22345号");
     static inline const QString secondCaseNumber = QStringLiteral("（2024）京0105民初22346号");
+    static inline const QString pastedCaseNumber = QStringLiteral("（2024）京0105民初22347号");
+    // The court site's deliveries, by the name their link ends in.
+    static inline const QString firstDelivery = QStringLiteral("kill-first");
+    static inline const QString secondDelivery = QStringLiteral("kill-second");
+    static inline const QString pastedDelivery = QStringLiteral("kill-pasted");
 
     explicit SeededHome(QString path) : m_path(std::move(path)) {}
 
@@ -32,6 +38,9 @@ public:
     QString caseRoot() const { return m_path + QStringLiteral("/案件"); }
     QString firstCaseFolder() const { return caseRoot() + QLatin1Char('/') + firstCaseNumber + QStringLiteral("张三诉李四"); }
     QString secondCaseFolder() const { return caseRoot() + QLatin1Char('/') + secondCaseNumber + QStringLiteral("王五诉赵六"); }
+    QString pastedCaseFolder() const { return caseRoot() + QLatin1Char('/') + pastedCaseNumber + QStringLiteral("孙七诉周八"); }
+    // The 12368 message of the pasted delivery, which the Messages database does not hold.
+    static QString pastedMessage();
 
     // Writes every part; run inside the program's environment, so the settings land where it reads them.
     // Empty when done, else what failed.

@@ -66,6 +66,13 @@ QStringList loggedDocuments(const SeededHome &home, AuditEventKind kind)
     return names;
 }
 
+// A filed document as filesBelow() lists it under the case root.
+QString filedEntry(const SeededHome &home, const QString &folder, const CourtSiteDocument &document)
+{
+    return QDir(home.caseRoot()).relativeFilePath(folder) + QLatin1Char('/') + document.title + QLatin1Char(' ')
+           + digest(document.bytes);
+}
+
 // The tasks of the task file, one array, as stored.
 QJsonArray storedTasks(const SeededHome &home)
 {
@@ -85,7 +92,8 @@ void collectTexts(const QJsonValue &value, QStringList &texts)
             collectTexts(item, texts);
 }
 
-class InterruptedRunTest : public testing::TestWithParam<KillCase>
+// A seeded home whose calendar server sits behind a relay that can hold a write.
+class SeededHomeTest : public testing::Test
 {
 protected:
     void SetUp() override
@@ -102,7 +110,18 @@ protected:
         ASSERT_TRUE(seeding.exitedWithSuccess()) << seeding.report();
     }
 
-    QStringList runArguments() const { return {QStringLiteral("run"), calendarServer.password()}; }
+    QStringList arguments(const QString &action) const { return {action, calendarServer.password()}; }
+    QStringList runArguments() const { return arguments(QStringLiteral("run")); }
+
+    // The hearing is in the calendar once, at the summons' time.
+    void expectTheHearingOnce() const
+    {
+        const QList<QByteArray> events = calendarEvents();
+        ASSERT_EQ(events.size(), 1) << readTestFile(home.auditLog()).toStdString();
+        EXPECT_TRUE(events.first().contains(
+            "DTSTART:" + home.hearingStart().toUTC().toString(QStringLiteral("yyyyMMddTHHmmssZ")).toLatin1()))
+            << events.first().toStdString();
+    }
 
     QList<QByteArray> calendarEvents() const
     {
@@ -116,6 +135,10 @@ protected:
     SeededHome home{folder.path() + QStringLiteral("/home")};
     RadicaleServer calendarServer;
     std::unique_ptr<CalendarWriteHold> hold;
+};
+
+class InterruptedRunTest : public SeededHomeTest, public testing::WithParamInterface<KillCase>
+{
 };
 
 // The program is killed at the cut, started again and run to its end: the end state is the one a run
@@ -156,23 +179,20 @@ TEST_P(InterruptedRunTest, RunAfterTheKillFinishesWhatTheKilledRunLeft)
     ASSERT_TRUE(again.waitForEnd(launchTimeout)) << again.report();
     ASSERT_TRUE(again.endedCleanly()) << again.report();
 
-    // The hearing is in the calendar once, at the summons' time.
-    const QList<QByteArray> events = calendarEvents();
-    ASSERT_EQ(events.size(), 1) << readTestFile(home.auditLog()).toStdString();
-    EXPECT_TRUE(events.first().contains(
-        "DTSTART:" + home.hearingStart().toUTC().toString(QStringLiteral("yyyyMMddTHHmmssZ")).toLatin1()))
-        << events.first().toStdString();
+    expectTheHearingOnce();
+    if (HasFatalFailure())
+        return;
 
     // Every document is filed once under its own name, with the court's bytes, and logged as stored;
     // no temporary is left.
     QStringList expected;
     QStringList documentNames;
     const QMap<QString, QList<CourtSiteDocument>> deliveries = home.courtDeliveries();
-    const QStringList folders{QDir(home.caseRoot()).relativeFilePath(home.firstCaseFolder()),
-                              QDir(home.caseRoot()).relativeFilePath(home.secondCaseFolder())};
-    for (int index = 0; index < folders.size(); ++index)
-        for (const CourtSiteDocument &document : deliveries.value(deliveries.keys().at(index))) {
-            expected.append(folders.at(index) + QLatin1Char('/') + document.title + QLatin1Char(' ') + digest(document.bytes));
+    const QMap<QString, QString> folders{{SeededHome::firstDelivery, home.firstCaseFolder()},
+                                         {SeededHome::secondDelivery, home.secondCaseFolder()}};
+    for (auto folder = folders.cbegin(); folder != folders.cend(); ++folder)
+        for (const CourtSiteDocument &document : deliveries.value(folder.key())) {
+            expected.append(filedEntry(home, folder.value(), document));
             documentNames.append(document.title);
         }
     expected.sort();
@@ -200,5 +220,79 @@ INSTANTIATE_TEST_SUITE_P(
                     KillCase{"hearing_write_held_and_reaching_the_server", Cut::heldCalendarWriteReachesServer},
                     KillCase{"second_document_copy_held", Cut::secondDocumentCopy}),
     [](const testing::TestParamInfo<KillCase> &info) { return std::string(info.param.name); });
+
+// Where a launch stops in the reading of a summons to be killed there, and how the user goes on after
+// the restart: the task's documents are saved, its summons is not.
+struct RecognitionKillCase {
+    const char *name;
+    const char *killedAction;
+    const char *finishingAction;
+    // The first message's case or the pasted one.
+    bool pasted = false;
+};
+
+void PrintTo(const RecognitionKillCase &killCase, std::ostream *stream)
+{
+    *stream << killCase.name;
+}
+
+class InterruptedRecognitionTest : public SeededHomeTest, public testing::WithParamInterface<RecognitionKillCase>
+{
+};
+
+// Whichever way the user finishes the task after the kill, its summons is read once and its hearing
+// written once before the task is left alone.
+TEST_P(InterruptedRecognitionTest, SummonsIsReadAndItsHearingWrittenOnceAfterTheKill)
+{
+    const RecognitionKillCase killCase = GetParam();
+    const QString caseNumber = killCase.pasted ? SeededHome::pastedCaseNumber : SeededHome::firstCaseNumber;
+    // A second folder of the first case: its task waits for the user's choice instead of being filed.
+    if (!killCase.pasted) {
+        ASSERT_TRUE(QDir().mkpath(home.firstCaseFolder() + QStringLiteral("（二审）")));
+    }
+    {
+        LaunchedProgram killed(home, arguments(QString::fromLatin1(killCase.killedAction))
+                                         << QStringLiteral("hold-recognition") << caseNumber);
+        const bool held = QTest::qWaitFor([&] { return !killed.isRunning() || killed.hasSaid("recognition held"); },
+                                          launchTimeout);
+        ASSERT_TRUE(held && killed.isRunning()) << killed.report();
+        killed.killGroup();
+    }
+
+    LaunchedProgram again(home, arguments(QString::fromLatin1(killCase.finishingAction)));
+    ASSERT_TRUE(again.waitForEnd(launchTimeout)) << again.report();
+    ASSERT_TRUE(again.endedCleanly()) << again.report();
+
+    expectTheHearingOnce();
+    EXPECT_EQ(loggedDocuments(home, AuditEventKind::summonsRecognized), QStringList{QStringLiteral("传票.pdf")});
+    QJsonObject held;
+    for (const QJsonValue &task : storedTasks(home)) {
+        if (task.toObject().value(QStringLiteral("caseNumber")).toString() == caseNumber)
+            held = task.toObject();
+    }
+    const std::string shown = QJsonDocument(held).toJson().toStdString();
+    EXPECT_EQ(held.value(QStringLiteral("summons")).toArray().size(), 1) << shown;
+    EXPECT_EQ(held.value(QStringLiteral("hearingCalendarRecords")).toArray().size(), 1) << shown;
+
+    // The pasted task is filed by the archive that read its summons; the other waits for the user's
+    // choice of folder, with nothing filed.
+    if (killCase.pasted) {
+        EXPECT_EQ(held.value(QStringLiteral("status")).toString(), QStringLiteral("completed")) << shown;
+        QStringList expected;
+        for (const CourtSiteDocument &document : home.courtDeliveries().value(SeededHome::pastedDelivery))
+            expected.append(filedEntry(home, home.pastedCaseFolder(), document));
+        expected.sort();
+        EXPECT_EQ(filesBelow(home.caseRoot()).filter(SeededHome::pastedCaseNumber), expected);
+    } else {
+        EXPECT_EQ(held.value(QStringLiteral("status")).toString(), QStringLiteral("downloaded")) << shown;
+        EXPECT_TRUE(filesBelow(home.firstCaseFolder()).isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, InterruptedRecognitionTest,
+    testing::Values(RecognitionKillCase{"task_with_two_candidate_folders_then_process_all", "run", "run"},
+                    RecognitionKillCase{"pasted_message_then_rearchive", "paste", "rearchive", true}),
+    [](const testing::TestParamInfo<RecognitionKillCase> &info) { return std::string(info.param.name); });
 
 } // namespace

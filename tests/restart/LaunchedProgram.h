@@ -26,6 +26,8 @@ public:
     bool exitedWithSuccess() const;
     // Exited with success after saying that its run ended.
     bool endedCleanly() const;
+    // Whether it said this line (without the launch's prefix) so far.
+    bool hasSaid(const QByteArray &line) const { return m_output.contains("tessarune-launch: " + line + '\n'); }
     // What it wrote, for a failure message.
     std::string report() const;
 

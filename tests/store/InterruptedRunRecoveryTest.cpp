@@ -46,6 +46,8 @@ enum class KillCutPoint {
     afterFilingSavedBeforeItsAudit,
     // A task the download did not hand to the automatic archive (no unique case folder then).
     notFiledAutomatically,
+    // Such a task, its documents saved and their recognition not.
+    notFiledAutomaticallyBeforeRecognitionSaved,
 };
 
 struct KillCutRow {
@@ -62,7 +64,18 @@ const KillCutRow killCutRows[] = {
     {"beforeFilingPlanned", KillCutPoint::beforeFilingPlanned, false},
     {"afterFilingSavedBeforeItsAudit", KillCutPoint::afterFilingSavedBeforeItsAudit, false},
     {"notFiledAutomatically", KillCutPoint::notFiledAutomatically, false},
+    {"notFiledAutomaticallyBeforeRecognitionSaved", KillCutPoint::notFiledAutomaticallyBeforeRecognitionSaved, true},
 };
+
+bool isFiledAutomatically(KillCutPoint cut)
+{
+    return cut != KillCutPoint::notFiledAutomatically && cut != KillCutPoint::notFiledAutomaticallyBeforeRecognitionSaved;
+}
+
+bool isRecognitionSaved(KillCutPoint cut)
+{
+    return cut != KillCutPoint::beforeRecognitionSaved && cut != KillCutPoint::notFiledAutomaticallyBeforeRecognitionSaved;
+}
 
 class InterruptedRunRecoveryTest : public HearingStoreFixture
 {
@@ -149,7 +162,7 @@ protected:
         for (qsizetype index = 0; index < auditedDocuments; ++index)
             audit(task, AuditEventKind::documentDownloaded, task.documents.at(index).name);
 
-        if (row.hasSummons && row.cut != KillCutPoint::beforeRecognitionSaved) {
+        if (row.hasSummons && isRecognitionSaved(row.cut)) {
             LiveCourtSummonsRecognizer recognizer(30, 120000);
             task.summons = awaitTask(recognizer.recognize(task.documents, task.caseNumber, task.courtName));
             EXPECT_EQ(task.summons->size(), 1);
@@ -178,7 +191,7 @@ protected:
         }
         if (row.cut == KillCutPoint::afterFilingSavedBeforeItsAudit)
             leaveArchivedWithoutAudit(task);
-        if (row.cut == KillCutPoint::notFiledAutomatically) {
+        if (!isFiledAutomatically(row.cut)) {
             task.auditNote = QStringLiteral("已下载 3 份 PDF 至安全暂存区；尚未形成可归档的唯一案件目录，请核对文书后选择本案目录。");
             task.reviewReason = QStringLiteral("文书已安全暂存；请核对文书后选择本案归档目录。");
         }
@@ -273,7 +286,7 @@ TEST_F(InterruptedRunRecoveryTest, NextStartAndRunFinishWhatAKillCutShortAndWrit
         const KillCutRow &row = killCutRows[index];
         const DeliveryTask task = *store->task(left.at(index).id);
         EXPECT_FALSE(task.auditNote.contains(automaticFilingClaim)) << row.name;
-        if (row.cut == KillCutPoint::notFiledAutomatically) {
+        if (!isFiledAutomatically(row.cut)) {
             EXPECT_EQ(store->archiveState(task.id).kind, CaseArchiveState::Kind::idle) << row.name;
             continue;
         }
@@ -313,9 +326,19 @@ TEST_F(InterruptedRunRecoveryTest, NextStartAndRunFinishWhatAKillCutShortAndWrit
         const DeliveryTask task = *store->task(left.at(index).id);
         const QString folder = caseFolder(task);
         EXPECT_EQ(folderContents(folder), foldersAfterFirstRun.value(folder)) << row.name;
-        if (row.cut == KillCutPoint::notFiledAutomatically) {
+        // Staged documents are read once: a summons found is kept, none found is recorded as none, so the
+        // second run reads nothing again.
+        if (left.at(index).status == DeliveryTaskStatus::downloaded) {
+            ASSERT_TRUE(task.summons) << row.name;
+            EXPECT_EQ(task.summons->size(), row.hasSummons ? 1 : 0) << row.name;
+        }
+        if (!isFiledAutomatically(row.cut)) {
             EXPECT_EQ(task.status, DeliveryTaskStatus::downloaded) << row.name;
             EXPECT_TRUE(folderContents(folder).isEmpty()) << row.name;
+            if (row.hasSummons) {
+                ++hearings;
+                EXPECT_EQ(task.hearingCalendarRecords.value_or(QList<HearingCalendarRecord>()).size(), 1) << row.name;
+            }
             continue;
         }
         EXPECT_EQ(task.status, DeliveryTaskStatus::completed) << row.name << ' ' << task.auditNote.toStdString();
@@ -366,6 +389,35 @@ TEST_F(InterruptedRunRecoveryTest, NextStartAndRunFinishWhatAKillCutShortAndWrit
     const std::optional<DeliveryAutomationSummary> summary = store->lastAutomationSummary();
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->attemptedDownloadCount, 0);
+}
+
+// The archive the user starts after a kill reads the summons the kill kept from being read, or writes the
+// hearing it kept from the calendar, before it files the task: once filed, nothing looks at it again.
+TEST_F(InterruptedRunRecoveryTest, ArchiveActionReadsTheSummonsAndWritesItsHearingOnceBeforeFiling)
+{
+    QList<KillCutRow> rows;
+    QList<DeliveryTask> left;
+    int second = 1;
+    for (const KillCutRow &row : killCutRows) {
+        if (!row.hasSummons)
+            continue;
+        rows.append(row);
+        left.append(leaveTaskAt(row, second++));
+    }
+    awaitTask(JSONDeliveryTaskStore(folders.taskFile()).save(left));
+
+    auto store = restart();
+    for (const DeliveryTask &task : std::as_const(left))
+        awaitTask(store->archiveTask(task.id, false));
+
+    for (qsizetype index = 0; index < left.size(); ++index) {
+        const DeliveryTask task = *store->task(left.at(index).id);
+        EXPECT_EQ(task.status, DeliveryTaskStatus::completed) << rows.at(index).name << ' ' << task.auditNote.toStdString();
+        ASSERT_TRUE(task.summons) << rows.at(index).name;
+        EXPECT_EQ(task.summons->size(), 1) << rows.at(index).name;
+        EXPECT_EQ(task.hearingCalendarRecords.value_or(QList<HearingCalendarRecord>()).size(), 1) << rows.at(index).name;
+    }
+    EXPECT_EQ(calendarEvents().size(), left.size());
 }
 
 } // namespace
