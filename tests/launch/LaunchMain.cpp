@@ -2,7 +2,8 @@
 // fonts and translations) on a seeded home, with the court site and the calendar server of a test in
 // place of the real ones. Once the window is up it clicks "完整处理" as a user does and ends when the run
 // has ended; it says on its output when the window is up and when the run started and ended, so a test
-// can kill it at a moment of its choosing and start it again.
+// can kill it at a moment of its choosing and start it again. Asked to end (SIGTERM) once the run has
+// started, it quits as the program does and says so.
 //
 // usage: tessarune_test_launch seed <calendar server URL> <account name>
 //        tessarune_test_launch run <calendar password>
@@ -24,12 +25,15 @@
 #include "model/LocalDataMaintenanceService.h"
 #include "platform/calendar/CalendarAccountSettings.h"
 #include "platform/calendar/InMemoryCredentialStore.h"
+#include "platform/core/PoolWork.h"
 #include "platform/lifecycle/SingleInstance.h"
+#include "platform/lifecycle/TerminationSignals.h"
 #include "store/DeliveryStore.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QNetworkProxyFactory>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QUrl>
 
@@ -94,6 +98,9 @@ int runOnce(const SeededHome &home, const QString &password)
 
     int outcome = 0;
     {
+        TerminationSignals termination;
+        bool terminated = false;
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, [&terminated] { terminated = true; });
         MainWindowSession session(liveStore(site, *account));
         say("window up");
         bool started = false;
@@ -105,9 +112,14 @@ int runOnce(const SeededHome &home, const QString &password)
             outcome = 3;
         } else {
             say("run started");
-            WindowDriver::waitUntil([&] { return !session.store().hasProcessingTask(); }, runLimit);
-            session.waitUntilSettled();
-            say("run ended");
+            WindowDriver::waitUntil([&] { return terminated || !session.store().hasProcessingTask(); }, runLimit);
+            if (terminated) {
+                session.quit();
+                say("quit");
+            } else {
+                session.waitUntilSettled();
+                say("run ended");
+            }
         }
         QObject::disconnect(following);
     }
@@ -123,6 +135,8 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Tessarune"));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    // As the program does: pool work still running at the end finishes while the application object stands.
+    const auto poolWorkFinished = qScopeGuard(&PoolWork::waitForAll);
     const QStringList arguments = QCoreApplication::arguments();
     const SeededHome home(QDir::homePath());
 
