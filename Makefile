@@ -43,10 +43,11 @@ screenshots: build
 # one test leaves behind meets the next; suites run side by side, the longest first. Line tables are all the
 # reports need, and the files are compiled a few per translation unit, as above. Text recognition runs
 # uninstrumented inside Tesseract and takes minutes there, so those few tests are left to the ordinary run.
-# Qt WebEngine's own code allocates and frees with mismatched sizes, which is not ours to act on.
-SANITIZE_SUITES = archive documents store hearing matching e2e ui_inbox model app platform \
+# Qt WebEngine's own code allocates and frees with mismatched sizes, which is not ours to act on. Of the
+# restart suite only the quit tests run here: the kill-and-restart runs are left to the ordinary run.
+SANITIZE_SUITES = archive documents store hearing matching e2e ui_inbox model app restart platform \
 	ui_calendar ui_settings ui_dashboard ui_review intake ui_design ui_services
-SANITIZE_SKIP = TextRecognizerTest.*:CaseDirectoryIndexerTest.IndexesARealCaseRoot:CaseDirectoryIndexerTest.SpendsTheRecognitionBudgetOnFoldersInPathOrder:DocumentEvidenceReaderTest.RecognisesAScanOnlyWhenAllowed:DocumentEvidenceReaderTest.TreatsAShortTextLayerAsAScan:DocumentEvidenceReaderTest.CountsRecognitionThatFindsNoNumber:DocumentEvidenceReaderTest.ABlankScanProducesNoText
+SANITIZE_SKIP = *InterruptedRunTest.*:*InterruptedRecognitionTest.*:TextRecognizerTest.*:CaseDirectoryIndexerTest.IndexesARealCaseRoot:CaseDirectoryIndexerTest.SpendsTheRecognitionBudgetOnFoldersInPathOrder:DocumentEvidenceReaderTest.RecognisesAScanOnlyWhenAllowed:DocumentEvidenceReaderTest.TreatsAShortTextLayerAsAScan:DocumentEvidenceReaderTest.CountsRecognitionThatFindsNoNumber:DocumentEvidenceReaderTest.ABlankScanProducesNoText
 
 test-sanitize: deps
 	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_UNITY_BUILD=ON \

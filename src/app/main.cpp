@@ -1,6 +1,7 @@
 #include "app/ApplicationLook.h"
 #include "app/TessaruneApp.h"
 #include "model/LocalDataMaintenanceService.h"
+#include "platform/core/PoolWork.h"
 #include "platform/lifecycle/SingleInstance.h"
 #include "platform/lifecycle/TerminationSignals.h"
 #include "store/DeliveryStore.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QScopeGuard>
 
 #include <cstdio>
 #include <memory>
@@ -34,6 +36,9 @@ int main(int argc, char **argv)
     // The court pages' hidden web view shares its context with the windows.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    // Work still running on pool threads at the quit ends while the application object stands: everything
+    // declared below goes first, the store stopping what it started, and then this waits.
+    const auto poolWorkFinished = qScopeGuard(&PoolWork::waitForAll);
     const ApplicationLook look;
 
     // One running copy per data folder: a later launch hands over to the running copy before anything

@@ -16,6 +16,8 @@ QString CaseDirectoryIndexError::messageFor(Case errorCase, const QString &path)
         return QStringLiteral("选择的案件根目录不存在");
     case Case::rootIsNotDirectory:
         return QStringLiteral("选择的位置不是文件夹");
+    case Case::stopped:
+        return QStringLiteral("案件目录索引已停止");
     }
     Q_UNREACHABLE();
 }

@@ -6,7 +6,7 @@
 class CaseDirectoryIndexError final : public ServiceError
 {
 public:
-    enum class Case { permissionDenied, enumerationFailed, rootDoesNotExist, rootIsNotDirectory };
+    enum class Case { permissionDenied, enumerationFailed, rootDoesNotExist, rootIsNotDirectory, stopped };
 
     explicit CaseDirectoryIndexError(Case errorCase, QString path = {});
 

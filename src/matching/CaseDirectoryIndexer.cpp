@@ -100,6 +100,7 @@ CaseDirectoryIndex CaseDirectoryIndexer::index(const QString &rootPath, const QL
         }
         walkDirectory(walk, rootFolder.get(), root, 0);
     }
+    throwIfStopped();
     if (walk.failedPath)
         throw CaseDirectoryIndexError(CaseDirectoryIndexError::Case::enumerationFailed, *walk.failedPath);
 
@@ -152,6 +153,7 @@ CaseDirectoryIndex CaseDirectoryIndexer::index(const QString &rootPath, const QL
         }
     }
     const QList<DocumentEvidenceResult> results = readDocuments(root, reads, walk.documentStamps, startedAtMilliseconds);
+    throwIfStopped();
     for (qsizetype index = 0; index < reads.size(); ++index)
         evidence[reads.at(index).first].append(results.at(index).evidence);
     const int scannedDocumentCount = int(reads.size());
@@ -241,8 +243,12 @@ QList<DocumentEvidenceResult> CaseDirectoryIndexer::readDocuments(const QString 
         }
     }
     finished(cachedDoneCount);
+    // A stopped run reads nothing more; what it did not read is never used.
+    const std::stop_token stop = stopToken;
     const QList<DocumentEvidenceResult> read = QtConcurrent::blockingMapped(
-        &documentReadingPool(), unread, [reader, &reads, &finished](qsizetype index) {
+        &documentReadingPool(), unread, [reader, &reads, &finished, stop](qsizetype index) {
+            if (stop.stop_requested())
+                return DocumentEvidenceResult{};
             DocumentEvidenceResult result = reader->readEvidence(reads.at(index).second, false);
             if (!result.needsRecognition)
                 finished(1);
@@ -263,6 +269,7 @@ QList<DocumentEvidenceResult> CaseDirectoryIndexer::readDocuments(const QString 
     }
     int ocrDocumentCount = 0;
     qsizetype next = 0;
+    throwIfStopped();
     while (next < waiting.size() && ocrDocumentCount < maximumOCRDocumentCount) {
         const QList<qsizetype> batch = waiting.mid(next, maximumOCRDocumentCount - ocrDocumentCount);
         next += batch.size();
@@ -276,11 +283,14 @@ QList<DocumentEvidenceResult> CaseDirectoryIndexer::readDocuments(const QString 
         }
         finished(int(batch.size() - toRecognize.size()));
         const QList<DocumentEvidenceResult> recognized = QtConcurrent::blockingMapped(
-            &documentReadingPool(), toRecognize, [reader, &reads, &finished](qsizetype index) {
+            &documentReadingPool(), toRecognize, [reader, &reads, &finished, stop](qsizetype index) {
+                if (stop.stop_requested())
+                    return DocumentEvidenceResult{};
                 DocumentEvidenceResult result = reader->readEvidence(reads.at(index).second, true);
                 finished(1);
                 return result;
             });
+        throwIfStopped();
         for (qsizetype position = 0; position < toRecognize.size(); ++position)
             recognitions.insert(toRecognize.at(position), recognized.at(position));
         for (const qsizetype index : batch) {
@@ -326,6 +336,12 @@ void CaseDirectoryIndexer::keepReadings(const QString &rootPath, const QList<std
     }
 }
 
+void CaseDirectoryIndexer::throwIfStopped() const
+{
+    if (stopToken.stop_requested())
+        throw CaseDirectoryIndexError(CaseDirectoryIndexError::Case::stopped);
+}
+
 QThreadPool &CaseDirectoryIndexer::documentReadingPool()
 {
     static QThreadPool pool;
@@ -334,6 +350,8 @@ QThreadPool &CaseDirectoryIndexer::documentReadingPool()
 
 void CaseDirectoryIndexer::walkDirectory(Walk &walk, int directory, const QString &directoryPath, int level) const
 {
+    if (stopToken.stop_requested())
+        return;
     QList<DirectoryEntry> entries;
     QStringList undecodable;
     try {

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 // Walks a case root and turns its folders into case candidates: case numbers and party names from
 // folder names, the user's bindings, and case numbers from documents (file names, PDF text and, within
@@ -40,6 +41,9 @@ public:
     std::shared_ptr<const CaseDirectoryIndexCache> indexCache {};
     // Told how many of the PDFs to read are done, from any thread, as they finish.
     std::function<void(int readCount, int totalCount)> progress {};
+    // Once a stop is requested, no further folder is entered and no further PDF read or recognised, and
+    // the run ends with CaseDirectoryIndexError's `stopped`; the cache keeps what it held.
+    std::stop_token stopToken {};
 
     // Indexes the folder; blocks for as long as the walk and the document reads take. Symbolic links,
     // hidden items and packages are neither read nor entered; an item whose name is not UTF-8 is
@@ -63,6 +67,8 @@ public:
     static bool pathLess(const QString &first, const QString &second);
 
 private:
+    // Throws `stopped` once a stop is requested.
+    void throwIfStopped() const;
     // One folder at a candidate level.
     struct DirectorySeed {
         QString path {};

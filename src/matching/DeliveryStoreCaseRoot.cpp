@@ -142,6 +142,7 @@ QCoro::Task<> DeliveryStore::chooseCaseRoot(QString folderPath, bool savingBookm
         // A root the user chose shows how far its documents are read. The counts arrive on the reading
         // threads; the main thread looks at them while the run lasts.
         CaseDirectoryIndexer indexer = m_services.caseDirectoryIndexer;
+        indexer.stopToken = m_indexingStop.get_token();
         const auto counts = std::make_shared<std::pair<std::atomic<int>, std::atomic<int>>>();
         QTimer progressPoll;
         if (savingBookmark) {

@@ -63,7 +63,10 @@ DeliveryStore::DeliveryStore(QList<DeliveryTask> initialTasks, AppSafetySettings
     m_processingDownloadStep = [this](QUuid taskID) { return download(taskID); };
 }
 
-DeliveryStore::~DeliveryStore() = default;
+DeliveryStore::~DeliveryStore()
+{
+    m_indexingStop.request_stop();
+}
 
 std::optional<DeliveryTask> DeliveryStore::task(const QUuid &taskID) const
 {

@@ -533,6 +533,8 @@ private:
     std::optional<QString> m_caseRootURL;
     bool m_didPrepareLocalServices = false;
     std::optional<std::stop_source> m_processingStop; // present while a processing task exists
+    // Stops the case-root indexing runs on their threads when the store goes: nobody waits for their index.
+    std::stop_source m_indexingStop;
     std::optional<MessagesReadCursor> m_messagesCursor;
     std::optional<DeliveryProcessingScope> m_activeProcessingScope;
     // The start-up load failure of the task file, kept while that file must not be replaced.

@@ -23,10 +23,20 @@ MainWindowSession::MainWindowSession(std::unique_ptr<DeliveryStore> store)
 
 MainWindowSession::~MainWindowSession()
 {
+    if (!m_store)
+        return;
     // A store's operations resume on the event loop: the windows go first, then the store once the
     // work they started (a message body read for the detail, say) has ended.
     m_app.reset();
     waitUntilSettled();
+}
+
+void MainWindowSession::quit()
+{
+    m_app->quitWithoutQuestion();
+    m_app.reset();
+    m_softwareUpdater.reset();
+    m_store.reset();
 }
 
 void MainWindowSession::waitUntilSettled() const

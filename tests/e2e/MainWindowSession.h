@@ -28,6 +28,9 @@ public:
 
     // Until the store has published nothing for a while and no run, re-index or message read is on.
     void waitUntilSettled() const;
+    // Ends the launch as the desktop's request to quit ends the program's: the windows go, then the store,
+    // at once, whatever runs. The session is over.
+    void quit();
 
 private:
 

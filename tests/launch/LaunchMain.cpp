@@ -6,6 +6,7 @@
 // once it offers "重新归档". It says on its output when the window is up and when the work started and
 // ended, so a test can kill it at a moment of its choosing and start it again. With `hold-recognition`,
 // reading the documents of the named case never ends, and it says "recognition held" when that began.
+// Asked to end (SIGTERM) once the work has started, it quits as the program does and says so.
 //
 // usage: tessarune_test_launch seed <calendar server URL> <account name>
 //        tessarune_test_launch run|paste|rearchive <calendar password> [hold-recognition <case number>]
@@ -28,13 +29,16 @@
 #include "model/LocalDataMaintenanceService.h"
 #include "platform/calendar/CalendarAccountSettings.h"
 #include "platform/calendar/InMemoryCredentialStore.h"
+#include "platform/core/PoolWork.h"
 #include "platform/lifecycle/SingleInstance.h"
+#include "platform/lifecycle/TerminationSignals.h"
 #include "store/DeliveryStore.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QNetworkProxyFactory>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QUrl>
 
@@ -160,6 +164,9 @@ int runOnce(const SeededHome &home, Action action, const QString &password, cons
 
     int outcome = 0;
     {
+        TerminationSignals termination;
+        bool terminated = false;
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, [&terminated] { terminated = true; });
         MainWindowSession session(liveStore(site, *account, heldCaseNumber));
         say("window up");
         const bool started = action == Action::processAll ? startProcessingAll(session)
@@ -173,12 +180,18 @@ int runOnce(const SeededHome &home, Action action, const QString &password, cons
             const std::optional<QUuid> pasted = pastedTaskID(session.store());
             WindowDriver::waitUntil(
                 [&] {
-                    return !session.store().hasProcessingTask()
-                           && (action == Action::processAll || !pasted || !isWorking(session.store(), *pasted));
+                    return terminated
+                           || (!session.store().hasProcessingTask()
+                               && (action == Action::processAll || !pasted || !isWorking(session.store(), *pasted)));
                 },
                 runLimit);
-            session.waitUntilSettled();
-            say("run ended");
+            if (terminated) {
+                session.quit();
+                say("quit");
+            } else {
+                session.waitUntilSettled();
+                say("run ended");
+            }
         }
     }
     QNetworkProxyFactory::setApplicationProxyFactory(nullptr);
@@ -193,6 +206,8 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Tessarune"));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    // As the program does: pool work still running at the end finishes while the application object stands.
+    const auto poolWorkFinished = qScopeGuard(&PoolWork::waitForAll);
     const QStringList arguments = QCoreApplication::arguments();
     const SeededHome home(QDir::homePath());
 

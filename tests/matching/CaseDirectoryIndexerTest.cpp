@@ -1,5 +1,6 @@
 #include "CaseFolderPdfs.h"
 #include "common/TestSupport.h"
+#include "matching/CaseDirectoryIndexCache.h"
 #include "matching/CaseDirectoryIndexError.h"
 #include "matching/CaseDirectoryIndexer.h"
 
@@ -379,6 +380,57 @@ TEST_F(CaseDirectoryIndexerTest, RunsOffTheCallersThreadAndCarriesErrorsBack)
         QCoro::waitFor(errorOf(indexer.indexConcurrently(at(QStringLiteral("不存在")), {}, indexedAt)));
     ASSERT_TRUE(error) << "a missing root was indexed";
     EXPECT_EQ(error->errorCase(), CaseDirectoryIndexError::Case::rootDoesNotExist);
+}
+
+// Every document reads as a scan worth recognising; the first read asks the run to stop, as the store
+// does when it goes while its case root is being read.
+class StoppingReader final : public CaseDirectoryDocumentEvidenceReading
+{
+public:
+    explicit StoppingReader(std::stop_source stop) : m_stop(std::move(stop)) {}
+
+    DocumentEvidenceResult readEvidence(const QString &, bool allowOCR) const override
+    {
+        m_stop.request_stop();
+        if (allowOCR)
+            ++m_recognitionCount;
+        return {.needsRecognition = true};
+    }
+
+    int recognitionCount() const { return m_recognitionCount; }
+
+private:
+    mutable std::stop_source m_stop;
+    mutable std::atomic<int> m_recognitionCount = 0;
+};
+
+TEST_F(CaseDirectoryIndexerTest, AStoppedRunReadsNoFurtherAndKeepsNothing)
+{
+    for (const QString &caseFolder : {QStringLiteral("（2024）京0105民初1号"), QStringLiteral("（2024）京0105民初2号")})
+        for (int index = 1; index <= 8; ++index)
+            CaseFolderPdfs::writeFile(at(caseFolder + QStringLiteral("/扫描%1.pdf").arg(index)), "%PDF-1.7");
+    std::stop_source stop;
+    const auto reader = std::make_shared<StoppingReader>(stop);
+    const QString cacheFile = at(QStringLiteral("cache.bin"));
+    CaseDirectoryIndexer indexer;
+    indexer.documentEvidenceReader = reader;
+    indexer.indexCache = std::make_shared<CaseDirectoryIndexCache>(cacheFile, QByteArray("reader"));
+    indexer.stopToken = stop.get_token();
+
+    const std::optional<CaseDirectoryIndexError> error =
+        QCoro::waitFor(errorOf(indexer.indexConcurrently(m_root.path(), {}, indexedAt)));
+
+    ASSERT_TRUE(error) << "a stopped run gave an index";
+    EXPECT_EQ(error->errorCase(), CaseDirectoryIndexError::Case::stopped);
+    EXPECT_EQ(error->message(), QStringLiteral("案件目录索引已停止"));
+    EXPECT_EQ(reader->recognitionCount(), 0);
+    EXPECT_FALSE(QFile::exists(cacheFile));
+
+    // Stopped before it began, a run enters no folder at all.
+    const auto untouched = std::make_shared<RecordingReader>();
+    indexer.documentEvidenceReader = untouched;
+    EXPECT_TRUE(QCoro::waitFor(errorOf(indexer.indexConcurrently(m_root.path(), {}, indexedAt))));
+    EXPECT_TRUE(untouched->reads().isEmpty());
 }
 
 TEST(CaseDirectoryIndexerRules, DeduplicatesEvidenceByNumberSourceAndFile)

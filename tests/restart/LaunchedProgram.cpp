@@ -7,7 +7,7 @@
 #include <csignal>
 #include <unistd.h>
 
-LaunchedProgram::LaunchedProgram(const SeededHome &home, const QStringList &arguments)
+LaunchedProgram::LaunchedProgram(const SeededHome &home, const QStringList &arguments, const QString &program)
 {
     m_process.setProcessEnvironment(home.environment(QProcessEnvironment::systemEnvironment()));
     m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
@@ -15,7 +15,7 @@ LaunchedProgram::LaunchedProgram(const SeededHome &home, const QStringList &argu
                      [this] { m_output.append(m_process.readAllStandardOutput()); });
     QObject::connect(&m_process, &QProcess::readyReadStandardError,
                      [this] { m_errors.append(m_process.readAllStandardError()); });
-    m_process.start(QStringLiteral(TESSARUNE_TEST_LAUNCH_PROGRAM), arguments);
+    m_process.start(program, arguments);
 }
 
 LaunchedProgram::~LaunchedProgram()

@@ -2,18 +2,21 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QString>
 #include <QStringList>
 
 #include <string>
 
 class SeededHome;
 
-// The test launch program on a seeded home, in a process group of its own so that a kill reaches its
-// browser helpers too. A program still running when the object goes is killed.
+// The test launch program (or another, such as the real one) on a seeded home, in a process group of its
+// own so that a kill reaches its browser helpers too. A program still running when the object goes is
+// killed.
 class LaunchedProgram
 {
 public:
-    LaunchedProgram(const SeededHome &home, const QStringList &arguments);
+    LaunchedProgram(const SeededHome &home, const QStringList &arguments,
+                    const QString &program = QStringLiteral(TESSARUNE_TEST_LAUNCH_PROGRAM));
     ~LaunchedProgram();
     LaunchedProgram(const LaunchedProgram &) = delete;
     LaunchedProgram &operator=(const LaunchedProgram &) = delete;
@@ -23,6 +26,8 @@ public:
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
     // SIGKILL to the whole group, then waits for the program.
     void killGroup();
+    // SIGTERM to the program alone, as a desktop session sends it when it ends.
+    void terminate() { m_process.terminate(); }
     bool exitedWithSuccess() const;
     // Exited with success after saying that its run ended.
     bool endedCleanly() const;
@@ -30,6 +35,7 @@ public:
     bool hasSaid(const QByteArray &line) const { return m_output.contains("tessarune-launch: " + line + '\n'); }
     // What it wrote, for a failure message.
     std::string report() const;
+    QByteArray errorOutput() const { return m_errors; }
 
 private:
     QProcess m_process;

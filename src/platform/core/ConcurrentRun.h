@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/PoolWork.h"
+
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QThreadPool>
@@ -8,13 +10,14 @@
 #include <type_traits>
 
 // Runs a function on a pool thread and resumes the awaiting coroutine on its own thread with the
-// result. The future is built in its own statement: GCC 12 destroys a capturing lambda twice when it
-// stands inside a co_await expression.
+// result. The function is counted as pool work until it returns (see PoolWork). The future is built in its
+// own statement: GCC 12 destroys a capturing lambda twice when it stands inside a co_await expression.
 template<typename Function>
 QCoro::Task<std::invoke_result_t<Function>> runOnPool(QThreadPool *pool, Function function)
 {
     using Result = std::invoke_result_t<Function>;
-    QFuture<Result> future = QtConcurrent::run(pool, std::move(function));
+    QFuture<Result> future = QtConcurrent::run(
+        pool, [function = std::move(function), ticket = PoolWork::Ticket()]() mutable { return function(); });
     if constexpr (std::is_void_v<Result>) {
         co_await future;
     } else {

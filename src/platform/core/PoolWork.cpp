@@ -1,0 +1,39 @@
+#include "PoolWork.h"
+
+#include <QThreadPool>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+std::mutex counting;
+std::condition_variable allReturned;
+int runningCount = 0;
+
+} // namespace
+
+PoolWork::Ticket::Ticket()
+{
+    const std::lock_guard lock(counting);
+    ++runningCount;
+}
+
+PoolWork::Ticket::~Ticket()
+{
+    if (!m_counted)
+        return;
+    const std::lock_guard lock(counting);
+    if (--runningCount == 0)
+        allReturned.notify_all();
+}
+
+void PoolWork::waitForAll()
+{
+    {
+        std::unique_lock lock(counting);
+        allReturned.wait(lock, [] { return runningCount == 0; });
+    }
+    // Work handed to the shared pool directly, not through runOnPool.
+    QThreadPool::globalInstance()->waitForDone();
+}
