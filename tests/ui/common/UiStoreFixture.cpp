@@ -92,6 +92,7 @@ void stage(DeliveryTask &task, const QStringList &names)
 {
     for (const QString &name : names)
         task.documents.append(writePdf(stagingFolder(task.id), name));
+    task.summons = QList<CourtSummonsInformation>(); // read, as a finished download's are: none among them
 }
 
 void file(DeliveryTask &task, const QString &caseFolder, const QStringList &names)
