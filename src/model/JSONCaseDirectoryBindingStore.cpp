@@ -89,7 +89,7 @@ QList<CaseDirectoryBinding> JSONCaseDirectoryBindingStore::decode(const QByteArr
 QList<CaseDirectoryBinding> JSONCaseDirectoryBindingStore::loadBlocking(const QString &path)
 {
     prepareFile(path);
-    LocalStoreFiles::removeTemporaries(LocalStoreFiles::folderOf(path), QStringLiteral("case-directory-bindings"));
+    LocalStoreFiles::removeTemporaries(LocalStoreFiles::folderOf(path), {QStringLiteral("case-directory-bindings")});
     return decode(SafeFiles::readFile(path, JSONDeliveryTaskStore::maximumFileSize).value_or(QByteArray()));
 }
 

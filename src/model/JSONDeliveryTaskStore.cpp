@@ -54,7 +54,7 @@ QList<DeliveryTask> JSONDeliveryTaskStore::loadBlocking(const QString &path)
 {
     prepareStore(path);
     // Nothing saves while the list loads, so any temporary file here is a save a crash cut short.
-    LocalStoreFiles::removeTemporaries(LocalStoreFiles::folderOf(path), QStringLiteral("delivery-tasks"));
+    LocalStoreFiles::removeTemporaries(LocalStoreFiles::folderOf(path), {QStringLiteral("delivery-tasks")});
     // A failed read leaves the file where it is: it may read fine next time.
     const std::optional<SafeFiles::OpenedFile> file = SafeFiles::openForReading(path, maximumFileSize);
     if (!file || file->status.size == 0)

@@ -41,10 +41,14 @@ QString LocalStoreFiles::folderOf(const QString &path)
     return QFileInfo(path).absolutePath();
 }
 
-int LocalStoreFiles::removeTemporaries(const QString &folder, const QString &prefix, const QString &suffix)
+int LocalStoreFiles::removeTemporaries(const QString &folder, const QStringList &prefixes, const QString &suffix)
 {
-    const QRegularExpression pattern(QStringLiteral("^\\.%1-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}%2$")
-                                         .arg(QRegularExpression::escape(prefix), QRegularExpression::escape(suffix)));
+    QStringList escaped;
+    for (const QString &prefix : prefixes)
+        escaped.append(QRegularExpression::escape(prefix));
+    const QRegularExpression pattern(
+        QStringLiteral("^\\.(?:%1)-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}%2$")
+            .arg(escaped.join(QLatin1Char('|')), QRegularExpression::escape(suffix)));
     const FileDescriptor directory = PosixFiles::openDirectory(QFileInfo(folder).absoluteFilePath());
     int removed = 0;
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The file steps the local JSON stores share: a private folder, private files, the temporary names of
 // their saves and the clearing of those a crash left. Nothing here follows a symbolic link.
@@ -15,8 +16,9 @@ public:
     // "." + prefix + "-" + a new upper-case UUID + suffix: the temporary name of one save.
     static QString temporaryName(const QString &prefix, const QString &suffix = QStringLiteral(".tmp"));
     static QString folderOf(const QString &path);
-    // Removes the temporary files `temporaryName(prefix, suffix)` left in the folder by saves a crash cut
-    // short: regular files with exactly that name form only. Returns how many went.
-    static int removeTemporaries(const QString &folder, const QString &prefix,
+    // Removes the temporary files `temporaryName(prefix, suffix)`, for any of the prefixes, left in the
+    // folder by saves a crash cut short: regular files with exactly that name form only. Returns how many
+    // went.
+    static int removeTemporaries(const QString &folder, const QStringList &prefixes,
                                  const QString &suffix = QStringLiteral(".tmp"));
 };

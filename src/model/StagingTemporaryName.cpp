@@ -33,6 +33,5 @@ QString StagingTemporaryName::forMerge()
 
 void StagingTemporaryName::removeFrom(const QString &folder)
 {
-    LocalStoreFiles::removeTemporaries(folder, downloadPrefix(), suffix());
-    LocalStoreFiles::removeTemporaries(folder, mergePrefix(), suffix());
+    LocalStoreFiles::removeTemporaries(folder, {downloadPrefix(), mergePrefix()}, suffix());
 }
