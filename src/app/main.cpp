@@ -2,6 +2,7 @@
 #include "app/TessaruneApp.h"
 #include "model/LocalDataMaintenanceService.h"
 #include "platform/core/PoolWork.h"
+#include "platform/lifecycle/ProcessEnd.h"
 #include "platform/lifecycle/SingleInstance.h"
 #include "platform/lifecycle/TerminationSignals.h"
 #include "store/DeliveryStore.h"
@@ -9,7 +10,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QScopeGuard>
 
 #include <cstdio>
 #include <memory>
@@ -26,9 +26,8 @@ void reportAlreadyRunning()
         QMessageBox::information(nullptr, QStringLiteral("泰萨伦"), sentence);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The launch from its start to the moment every worker has returned or the quit's bound has passed.
+int launch(int argc, char **argv)
 {
     // Every QSettings of the process, the store's included, lives under these names.
     QCoreApplication::setOrganizationName(QStringLiteral("Tessarune"));
@@ -36,13 +35,10 @@ int main(int argc, char **argv)
     // The court pages' hidden web view shares its context with the windows.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
-    // Work still running on pool threads at the quit ends while the application object stands: everything
-    // declared below goes first, the store stopping what it started, and then this waits.
-    const auto poolWorkFinished = qScopeGuard(&PoolWork::waitForAll);
     const ApplicationLook look;
 
     // One running copy per data folder: a later launch hands over to the running copy before anything
-    // reads or writes the data.
+    // reads or writes the data. The folder stays claimed until the last worker has returned.
     SingleInstance singleInstance(LocalDataMaintenanceService::defaultApplicationSupportRoot());
     switch (singleInstance.claim(std::chrono::seconds(3))) {
     case SingleInstance::Claim::activatedRunning:
@@ -55,16 +51,32 @@ int main(int argc, char **argv)
         break;
     }
 
-    const bool runningTests = TessaruneApp::runningTestsFromEnvironment();
-    // One store and one update controller for the whole launch; the windows go before them.
-    const std::unique_ptr<DeliveryStore> store = DeliveryStore::live();
-    const std::unique_ptr<SoftwareUpdateController> softwareUpdater = SoftwareUpdateController::live(!runningTests);
-    TessaruneApp app(*store, *softwareUpdater, runningTests);
-    QObject::connect(&singleInstance, &SingleInstance::activationRequested, &app, &TessaruneApp::bringToFront);
-    QObject::connect(store.get(), &DeliveryStore::changed, &singleInstance, &SingleInstance::keepHolding);
-    TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, &TessaruneApp::quitWithoutQuestion);
-    app.openMainWindow();
-    application.exec();
+    {
+        const bool runningTests = TessaruneApp::runningTestsFromEnvironment();
+        // One store and one update controller for the whole launch; the windows go before them.
+        const std::unique_ptr<DeliveryStore> store = DeliveryStore::live();
+        const std::unique_ptr<SoftwareUpdateController> softwareUpdater = SoftwareUpdateController::live(!runningTests);
+        TessaruneApp app(*store, *softwareUpdater, runningTests);
+        QObject::connect(&singleInstance, &SingleInstance::activationRequested, &app, &TessaruneApp::bringToFront);
+        QObject::connect(store.get(), &DeliveryStore::changed, &singleInstance, &SingleInstance::keepHolding);
+        TerminationSignals termination;
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, &app,
+                         &TessaruneApp::quitWithoutQuestion);
+        app.openMainWindow();
+        application.exec();
+        // The windows are gone. What still runs is told to stop, and the store going stops the rest.
+        ProcessEnd::endWithin(ProcessEnd::quitBound);
+        PoolWork::requestStop();
+    }
+    // Work still running on pool threads ends while the application object stands.
+    PoolWork::waitForAll();
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Not through exit(): the libraries' teardown there would race threads of theirs still ending.
+    ProcessEnd::endNow(launch(argc, argv));
 }

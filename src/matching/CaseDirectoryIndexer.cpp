@@ -4,6 +4,7 @@
 #include "model/CaseNumberExtraction.h"
 #include "matching/PartyNameExtraction.h"
 #include "platform/core/ConcurrentRun.h"
+#include "platform/core/PoolWork.h"
 #include "platform/files/DirectoryTree.h"
 #include "platform/files/FileSystemError.h"
 #include "platform/files/PosixFiles.h"
@@ -20,6 +21,13 @@
 #include <cerrno>
 
 namespace {
+// Asked by the run's owner, or by the launch's end: a recognition the end cut short gave an empty text,
+// which must never be taken for the document's.
+bool isStopped(const std::stop_token &stop)
+{
+    return stop.stop_requested() || PoolWork::stopRequested();
+}
+
 // File names with one of these words are court documents: they print the case number most reliably,
 // so they are read first.
 const QStringList courtDocumentWords = {
@@ -247,7 +255,7 @@ QList<DocumentEvidenceResult> CaseDirectoryIndexer::readDocuments(const QString 
     const std::stop_token stop = stopToken;
     const QList<DocumentEvidenceResult> read = QtConcurrent::blockingMapped(
         &documentReadingPool(), unread, [reader, &reads, &finished, stop](qsizetype index) {
-            if (stop.stop_requested())
+            if (isStopped(stop))
                 return DocumentEvidenceResult{};
             DocumentEvidenceResult result = reader->readEvidence(reads.at(index).second, false);
             if (!result.needsRecognition)
@@ -284,7 +292,7 @@ QList<DocumentEvidenceResult> CaseDirectoryIndexer::readDocuments(const QString 
         finished(int(batch.size() - toRecognize.size()));
         const QList<DocumentEvidenceResult> recognized = QtConcurrent::blockingMapped(
             &documentReadingPool(), toRecognize, [reader, &reads, &finished, stop](qsizetype index) {
-                if (stop.stop_requested())
+                if (isStopped(stop))
                     return DocumentEvidenceResult{};
                 DocumentEvidenceResult result = reader->readEvidence(reads.at(index).second, true);
                 finished(1);
@@ -338,7 +346,7 @@ void CaseDirectoryIndexer::keepReadings(const QString &rootPath, const QList<std
 
 void CaseDirectoryIndexer::throwIfStopped() const
 {
-    if (stopToken.stop_requested())
+    if (isStopped(stopToken))
         throw CaseDirectoryIndexError(CaseDirectoryIndexError::Case::stopped);
 }
 
@@ -350,7 +358,7 @@ QThreadPool &CaseDirectoryIndexer::documentReadingPool()
 
 void CaseDirectoryIndexer::walkDirectory(Walk &walk, int directory, const QString &directoryPath, int level) const
 {
-    if (stopToken.stop_requested())
+    if (isStopped(stopToken))
         return;
     QList<DirectoryEntry> entries;
     QStringList undecodable;

@@ -6,7 +6,8 @@
 // once it offers "重新归档". It says on its output when the window is up and when the work started and
 // ended, so a test can kill it at a moment of its choosing and start it again. With `hold-recognition`,
 // reading the documents of the named case never ends, and it says "recognition held" when that began.
-// Asked to end (SIGTERM) once the work has started, it quits as the program does and says so.
+// Asked to end (SIGTERM) once the work has started, it quits as the program does and says so; its quit
+// lasts at most TESSARUNE_TEST_QUIT_BOUND_SECONDS when that is set, else the program's bound.
 //
 // usage: tessarune_test_launch seed <calendar server URL> <account name>
 //        tessarune_test_launch run|paste|rearchive <calendar password> [hold-recognition <case number>]
@@ -30,6 +31,7 @@
 #include "platform/calendar/CalendarAccountSettings.h"
 #include "platform/calendar/InMemoryCredentialStore.h"
 #include "platform/core/PoolWork.h"
+#include "platform/lifecycle/ProcessEnd.h"
 #include "platform/lifecycle/SingleInstance.h"
 #include "platform/lifecycle/TerminationSignals.h"
 #include "store/DeliveryStore.h"
@@ -38,7 +40,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QNetworkProxyFactory>
-#include <QScopeGuard>
 #include <QSettings>
 #include <QUrl>
 
@@ -47,6 +48,14 @@
 namespace {
 
 constexpr int runLimit = 600000;
+
+// The program's own bound, unless a test needs the quit to last longer (to launch again meanwhile).
+std::chrono::milliseconds quitBound()
+{
+    bool given = false;
+    const int seconds = qEnvironmentVariableIntValue("TESSARUNE_TEST_QUIT_BOUND_SECONDS", &given);
+    return given ? std::chrono::seconds(seconds) : ProcessEnd::quitBound;
+}
 
 void say(const char *line)
 {
@@ -186,6 +195,9 @@ int runOnce(const SeededHome &home, Action action, const QString &password, cons
                 },
                 runLimit);
             if (terminated) {
+                // As the program does: from the quit on, the process ends within the bound.
+                ProcessEnd::endWithin(quitBound());
+                PoolWork::requestStop();
                 session.quit();
                 say("quit");
             } else {
@@ -195,19 +207,17 @@ int runOnce(const SeededHome &home, Action action, const QString &password, cons
         }
     }
     QNetworkProxyFactory::setApplicationProxyFactory(nullptr);
+    // The data folder stays claimed until the last worker has returned.
+    PoolWork::waitForAll();
     return outcome;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int launch(int argc, char **argv)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Tessarune"));
     QCoreApplication::setApplicationName(QStringLiteral("Tessarune"));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
-    // As the program does: pool work still running at the end finishes while the application object stands.
-    const auto poolWorkFinished = qScopeGuard(&PoolWork::waitForAll);
     const QStringList arguments = QCoreApplication::arguments();
     const SeededHome home(QDir::homePath());
 
@@ -231,4 +241,11 @@ int main(int argc, char **argv)
     const ApplicationLook look;
     return runOnce(home, actions.value(arguments.at(1)), arguments.at(2),
                    holds ? std::optional(arguments.at(4)) : std::nullopt);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ProcessEnd::endNow(launch(argc, argv));
 }

@@ -2,6 +2,7 @@
 
 #include <QThreadPool>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -10,6 +11,7 @@ namespace {
 std::mutex counting;
 std::condition_variable allReturned;
 int runningCount = 0;
+std::atomic<bool> stopping = false;
 
 } // namespace
 
@@ -36,4 +38,14 @@ void PoolWork::waitForAll()
     }
     // Work handed to the shared pool directly, not through runOnPool.
     QThreadPool::globalInstance()->waitForDone();
+}
+
+void PoolWork::requestStop()
+{
+    stopping = true;
+}
+
+bool PoolWork::stopRequested()
+{
+    return stopping;
 }

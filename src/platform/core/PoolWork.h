@@ -26,4 +26,9 @@ public:
 
     // Blocks until every counted function has returned and Qt's shared pool is idle.
     static void waitForAll();
+
+    // The launch is ending: work that can stop where it stands (text recognition, indexing) stops, and
+    // what it had not finished is never used.
+    static void requestStop();
+    static bool stopRequested();
 };

@@ -4,6 +4,7 @@
 #include "platform/ocr/TextRecognitionEntryPoints.h"
 
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 
 #include <omp.h>
 
@@ -46,8 +47,10 @@ QString engineVersion()
     return QString::fromUtf8(tesseract::TessBaseAPI::Version());
 }
 
-QString recognize(const QImage &image)
+QString recognize(const QImage &image, bool (*stopRequested)())
 {
+    if (stopRequested())
+        return {};
     Engine &engine = threadEngine();
     if (!engine.ready || image.isNull())
         return {};
@@ -55,7 +58,14 @@ QString recognize(const QImage &image)
     engine.api.SetImage(gray.constBits(), gray.width(), gray.height(), 1, int(gray.bytesPerLine()));
     const int resolution = gray.dotsPerMeterX() > 0 ? int(gray.dotsPerMeterX() * 0.0254 + 0.5) : 300;
     engine.api.SetSourceResolution(resolution < 70 ? 300 : resolution);
-    const std::unique_ptr<char[]> text(engine.api.GetUTF8Text());
+    // A dense page takes seconds: a quit must not wait for the rest of it.
+    tesseract::ETEXT_DESC monitor;
+    bool (*asked)() = stopRequested;
+    monitor.cancel = [](void *predicate, int) { return (*static_cast<bool (**)()>(predicate))(); };
+    monitor.cancel_this = &asked;
+    std::unique_ptr<char[]> text;
+    if (engine.api.Recognize(&monitor) == 0 && !stopRequested())
+        text.reset(engine.api.GetUTF8Text());
     engine.api.Clear();
     return text ? QString::fromUtf8(text.get()) : QString();
 }

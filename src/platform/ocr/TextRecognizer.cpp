@@ -1,6 +1,7 @@
 #include "TextRecognizer.h"
 
 #include "platform/core/ModuleLocation.h"
+#include "platform/core/PoolWork.h"
 #include "platform/ocr/TextRecognitionEntryPoints.h"
 
 namespace {
@@ -36,5 +37,5 @@ QString TextRecognizer::engineVersion()
 QString TextRecognizer::recognize(const QImage &image)
 {
     const TextRecognitionEntryPoints *module = entryPoints();
-    return module ? module->recognize(image) : QString();
+    return module ? module->recognize(image, &PoolWork::stopRequested) : QString();
 }

@@ -10,7 +10,8 @@
 class TextRecognizer
 {
 public:
-    // The recognised text; nothing recognisable (or no engine) gives an empty text.
+    // The recognised text; nothing recognisable (or no engine) gives an empty text, and so does a page cut
+    // short by the launch's end (PoolWork::requestStop).
     static QString recognize(const QImage &image);
     // Whether the chi_sim+eng engine can be started on this machine.
     static bool isAvailable();
