@@ -24,6 +24,7 @@ public:
     // Waits for the end of the program while this process's event loop runs (its relays keep serving).
     bool waitForEnd(int timeout);
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    qint64 processID() const { return m_process.processId(); }
     // SIGKILL to the whole group, then waits for the program.
     void killGroup();
     // SIGTERM to the program alone, as a desktop session sends it when it ends.

@@ -2,6 +2,7 @@
 #include "SeededHome.h"
 
 #include "common/CourtDocumentTexts.h"
+#include "common/HeldFifo.h"
 #include "common/SummonsPdfWriter.h"
 #include "common/TestSupport.h"
 #include "model/JSONLAuditStore.h"
@@ -13,27 +14,34 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <sys/inotify.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int quitTimeout = 180000;
+// The program's quit ends within a few seconds whatever its workers do; ten times that leaves room for a
+// busy machine, and a quit that waited for them would not end at all while they are held.
+constexpr int boundedQuitTimeout = 30000;
 // Where the seeded account's calendar would be: nothing listens there.
 const QString noCalendarServer = QStringLiteral("http://127.0.0.1:9/");
 
-// Tells when a PDF in one of the folders is opened, by whoever opens it (inotify's open events).
-class PdfOpenWatch
+// Tells when a file whose name ends so in one of the folders is opened, by whoever opens it (inotify's
+// open events).
+class OpenWatch
 {
 public:
-    explicit PdfOpenWatch(const QStringList &folders) : m_descriptor(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    OpenWatch(const QStringList &folders, QString nameEnding)
+        : m_descriptor(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_nameEnding(std::move(nameEnding))
     {
         for (const QString &folder : folders)
             ::inotify_add_watch(m_descriptor, QFile::encodeName(folder).constData(), IN_OPEN);
     }
-    ~PdfOpenWatch() { ::close(m_descriptor); }
-    PdfOpenWatch(const PdfOpenWatch &) = delete;
-    PdfOpenWatch &operator=(const PdfOpenWatch &) = delete;
+    ~OpenWatch() { ::close(m_descriptor); }
+    OpenWatch(const OpenWatch &) = delete;
+    OpenWatch &operator=(const OpenWatch &) = delete;
 
     bool isValid() const { return m_descriptor >= 0; }
 
@@ -45,7 +53,7 @@ public:
             for (ssize_t offset = 0; offset < length;) {
                 const auto *event = reinterpret_cast<const inotify_event *>(buffer + offset);
                 if (!(event->mask & IN_ISDIR) && event->len > 0
-                    && QFile::decodeName(event->name).endsWith(QLatin1String(".pdf")))
+                    && QFile::decodeName(event->name).endsWith(m_nameEnding))
                     m_sawOpen = true;
                 offset += ssize_t(sizeof(inotify_event) + event->len);
             }
@@ -55,6 +63,7 @@ public:
 
 private:
     int m_descriptor;
+    QString m_nameEnding;
     bool m_sawOpen = false;
 };
 
@@ -79,6 +88,12 @@ protected:
         const QByteArray errors = program.errorOutput();
         for (const char *sign : {"Please instantiate the QApplication object first", "AddressSanitizer", "runtime error"})
             EXPECT_FALSE(errors.contains(sign)) << sign << "\n" << program.report();
+    }
+
+    bool audited(AuditEventKind kind) const
+    {
+        const QList<AuditEvent> events = JSONLAuditStore::decodeLog(readTestFile(home.auditLog()));
+        return std::any_of(events.cbegin(), events.cend(), [kind](const AuditEvent &event) { return event.kind == kind; });
     }
 
     QTemporaryDir folder;
@@ -107,7 +122,7 @@ TEST_F(QuitTest, QuitDuringTheStartUpRecheckLeavesNoWorkerBehind)
         caseFolders.append(caseFolder);
     }
 
-    PdfOpenWatch reading(caseFolders);
+    OpenWatch reading(caseFolders, QStringLiteral(".pdf"));
     ASSERT_TRUE(reading.isValid());
     LaunchedProgram program(home, {}, QStringLiteral(TESSARUNE_TEST_PROGRAM));
     ASSERT_TRUE(QTest::qWaitFor([&] { return reading.sawOpen() || !program.isRunning(); }, quitTimeout));
@@ -124,17 +139,124 @@ TEST_F(QuitTest, QuitDuringARunLeavesNoWorkerBehind)
     ASSERT_NO_FATAL_FAILURE(seed(noCalendarServer, QStringLiteral("nobody")));
 
     LaunchedProgram program(home, {QStringLiteral("run"), QStringLiteral("secret")});
-    const auto downloaded = [&] {
-        const QList<AuditEvent> events = JSONLAuditStore::decodeLog(readTestFile(home.auditLog()));
-        return std::any_of(events.cbegin(), events.cend(),
-                           [](const AuditEvent &event) { return event.kind == AuditEventKind::documentDownloaded; });
-    };
+    const auto downloaded = [&] { return audited(AuditEventKind::documentDownloaded); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return downloaded() || !program.isRunning(); }, quitTimeout));
     ASSERT_TRUE(program.isRunning()) << program.report();
     program.terminate();
     ASSERT_TRUE(program.waitForEnd(quitTimeout)) << program.report();
     EXPECT_TRUE(program.report().find("tessarune-launch: quit") != std::string::npos) << program.report();
     expectCleanQuit(program);
+}
+
+// When the desktop ends the session, relative to the text recognition of the case root's scans.
+enum class RecognitionMoment { during, rightAfter };
+
+struct RecognitionQuitRow {
+    const char *name;
+    RecognitionMoment moment;
+};
+
+const RecognitionQuitRow recognitionQuitRows[] = {
+    {.name = "duringRecognition", .moment = RecognitionMoment::during},
+    // The engines still live in the reading threads, which end only when the process does.
+    {.name = "rightAfterRecognition", .moment = RecognitionMoment::rightAfter},
+};
+
+class RecognitionQuitTest : public QuitTest, public testing::WithParamInterface<RecognitionQuitRow>
+{
+};
+
+// The real program re-reads the remembered case root at its start, recognising its scans, and is asked to end.
+TEST_P(RecognitionQuitTest, EndsPromptlyAndCleanly)
+{
+    const QString tessdata = qEnvironmentVariable("TESSDATA_PREFIX", QStringLiteral("/usr/share/tesseract-ocr/5/tessdata"));
+    if (!QFile::exists(tessdata + QStringLiteral("/chi_sim.traineddata")))
+        GTEST_SKIP() << "no chi_sim language data in " << tessdata.toStdString();
+    ASSERT_NO_FATAL_FAILURE(seed(noCalendarServer, QStringLiteral("nobody")));
+    const QString scanPdf = folder.path() + QStringLiteral("/scan.pdf");
+    SummonsPdfWriter::writeImageOnly(scanPdf, CourtDocumentTexts::notice(SeededHome::firstCaseNumber, QStringLiteral("应诉通知书"),
+                                                                         QStringLiteral("原告张三与被告李四")));
+    for (int number = 30010; number < 30026; ++number) {
+        const QString caseFolder = home.caseRoot() + QStringLiteral("/（2024）京0105民初%1号甲诉乙").arg(number);
+        ASSERT_TRUE(QDir().mkpath(caseFolder));
+        ASSERT_TRUE(QFile::copy(scanPdf, caseFolder + QStringLiteral("/扫描件.pdf")));
+    }
+
+    // The engine opens its language data as it starts on a reading thread, just before it recognises.
+    OpenWatch recognising({tessdata}, QStringLiteral(".traineddata"));
+    ASSERT_TRUE(recognising.isValid());
+    LaunchedProgram program(home, {}, QStringLiteral(TESSARUNE_TEST_PROGRAM));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recognising.sawOpen() || !program.isRunning(); }, quitTimeout));
+    if (GetParam().moment == RecognitionMoment::rightAfter) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return audited(AuditEventKind::caseRootIndexed) || !program.isRunning(); },
+                                    quitTimeout));
+    }
+    ASSERT_TRUE(program.isRunning()) << program.report();
+    program.terminate();
+    EXPECT_TRUE(program.waitForEnd(boundedQuitTimeout)) << program.report();
+    ASSERT_TRUE(program.waitForEnd(quitTimeout)) << program.report();
+    expectCleanQuit(program);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, RecognitionQuitTest, testing::ValuesIn(recognitionQuitRows),
+                         [](const testing::TestParamInfo<RecognitionQuitRow> &info) { return info.param.name; });
+
+// A run whose read of the Messages database does not return while the test holds it: its journal is a
+// pipe that nobody writes.
+class BlockedWorkerQuitTest : public QuitTest
+{
+protected:
+    void SetUp() override
+    {
+        QuitTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(seed(noCalendarServer, QStringLiteral("nobody")));
+        journal.emplace(home.path() + QStringLiteral("/Library/Messages/chat.db-journal"));
+    }
+
+    // Waits until the launch's run is held in its read.
+    void waitUntilHeld(const LaunchedProgram &program)
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !program.isRunning() || HeldFifo::hasWaitingReader(program.processID()); }, quitTimeout));
+        ASSERT_TRUE(program.isRunning()) << program.report();
+    }
+
+    std::optional<HeldFifo> journal;
+};
+
+// Asked to end, the launch ends within its bound, though a worker of it is still waiting for its read.
+TEST_F(BlockedWorkerQuitTest, TheQuitEndsWithinTheBoundWhileAWorkerIsBlocked)
+{
+    LaunchedProgram program(home, {QStringLiteral("run"), QStringLiteral("secret")});
+    ASSERT_NO_FATAL_FAILURE(waitUntilHeld(program));
+    program.terminate();
+    EXPECT_TRUE(program.waitForEnd(boundedQuitTimeout)) << program.report();
+    journal->release();
+    ASSERT_TRUE(program.waitForEnd(quitTimeout)) << program.report();
+    EXPECT_TRUE(program.hasSaid("quit")) << program.report();
+    expectCleanQuit(program);
+}
+
+// A launch while the first copy, its window gone, still waits for its worker never runs beside it.
+TEST_F(BlockedWorkerQuitTest, ALaunchWhileTheFirstCopyFinishesItsWorkIsTurnedAway)
+{
+    // Its quit waits far longer than this test: it can end only once its worker has.
+    qputenv("TESSARUNE_TEST_QUIT_BOUND_SECONDS", "600");
+    LaunchedProgram first(home, {QStringLiteral("run"), QStringLiteral("secret")});
+    qunsetenv("TESSARUNE_TEST_QUIT_BOUND_SECONDS");
+    ASSERT_NO_FATAL_FAILURE(waitUntilHeld(first));
+    first.terminate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.hasSaid("quit") || !first.isRunning(); }, quitTimeout));
+    ASSERT_TRUE(first.isRunning()) << first.report();
+
+    LaunchedProgram second(home, {QStringLiteral("run"), QStringLiteral("secret")});
+    ASSERT_TRUE(second.waitForEnd(quitTimeout)) << second.report();
+    EXPECT_TRUE(second.hasSaid("another copy runs on the data folder")) << second.report();
+    EXPECT_TRUE(first.isRunning()) << first.report();
+
+    journal->release();
+    ASSERT_TRUE(first.waitForEnd(quitTimeout)) << first.report();
+    expectCleanQuit(first);
 }
 
 } // namespace

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// A pipe in place of a file that nobody writes: whoever opens it to read waits for a writer, as a read
+// waits on a drive that stopped answering, until release(). The pipe is removed when this goes.
+class HeldFifo
+{
+public:
+    explicit HeldFifo(QString path); // fails the current test when the pipe cannot be made
+    ~HeldFifo();
+    HeldFifo(const HeldFifo &) = delete;
+    HeldFifo &operator=(const HeldFifo &) = delete;
+
+    // Whether a thread of the process waits in its open of a pipe for a writer, as the kernel tells.
+    static bool hasWaitingReader(qint64 processID);
+    // Lets a reader waiting now go, and removes the pipe so that none waits again.
+    void release();
+
+private:
+    QString m_path;
+};
