@@ -1,6 +1,5 @@
 #include "HeldFifo.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -18,17 +17,6 @@ HeldFifo::HeldFifo(QString path)
 HeldFifo::~HeldFifo()
 {
     release();
-}
-
-bool HeldFifo::hasWaitingReader(qint64 processID)
-{
-    const QString tasks = QStringLiteral("/proc/%1/task").arg(processID);
-    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile wchan(tasks + QLatin1Char('/') + task + QStringLiteral("/wchan"));
-        if (wchan.open(QIODevice::ReadOnly) && wchan.readAll() == "wait_for_partner")
-            return true;
-    }
-    return false;
 }
 
 void HeldFifo::release()

@@ -3,7 +3,8 @@
 #include <QString>
 
 // A pipe in place of a file that nobody writes: whoever opens it to read waits for a writer, as a read
-// waits on a drive that stopped answering, until release(). The pipe is removed when this goes.
+// waits on a drive that stopped answering, until release(). The pipe is removed when this goes. Such a
+// reader's thread sleeps in "wait_for_partner" (processWaitsIn).
 class HeldFifo
 {
 public:
@@ -12,8 +13,6 @@ public:
     HeldFifo(const HeldFifo &) = delete;
     HeldFifo &operator=(const HeldFifo &) = delete;
 
-    // Whether a thread of the process waits in its open of a pipe for a writer, as the kernel tells.
-    static bool hasWaitingReader(qint64 processID);
     // Lets a reader waiting now go, and removes the pipe so that none waits again.
     void release();
 

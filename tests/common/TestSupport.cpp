@@ -31,3 +31,14 @@ QByteArray readTestFile(const QString &path)
         return {};
     return file.readAll();
 }
+
+bool processWaitsIn(qint64 processID, const QByteArray &kernelFunction)
+{
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(processID);
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile wchan(tasks + QLatin1Char('/') + task + QStringLiteral("/wchan"));
+        if (wchan.open(QIODevice::ReadOnly) && wchan.readAll() == kernelFunction)
+            return true;
+    }
+    return false;
+}

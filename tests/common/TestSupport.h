@@ -12,3 +12,8 @@ void PrintTo(const QByteArray &value, std::ostream *stream);
 // Writes bytes to a file, creating parent folders; fails the current test when it cannot.
 void writeTestFile(const QString &path, const QByteArray &bytes);
 QByteArray readTestFile(const QString &path);
+
+// Whether a thread of the process sleeps in this kernel function, as /proc tells: a reader waiting for a
+// pipe's writer sleeps in "wait_for_partner", a call on a FUSE mount that does not answer in
+// "request_wait_answer".
+bool processWaitsIn(qint64 processID, const QByteArray &kernelFunction);

@@ -4,6 +4,7 @@
 #include "common/CourtDocumentTexts.h"
 #include "common/HeldFifo.h"
 #include "common/SummonsPdfWriter.h"
+#include "common/TestMount.h"
 #include "common/TestSupport.h"
 #include "model/JSONLAuditStore.h"
 
@@ -217,7 +218,7 @@ protected:
     void waitUntilHeld(const LaunchedProgram &program)
     {
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !program.isRunning() || HeldFifo::hasWaitingReader(program.processID()); }, quitTimeout));
+            [&] { return !program.isRunning() || processWaitsIn(program.processID(), "wait_for_partner"); }, quitTimeout));
         ASSERT_TRUE(program.isRunning()) << program.report();
     }
 
@@ -257,6 +258,60 @@ TEST_F(BlockedWorkerQuitTest, ALaunchWhileTheFirstCopyFinishesItsWorkIsTurnedAwa
     journal->release();
     ASSERT_TRUE(first.waitForEnd(quitTimeout)) << first.report();
     expectCleanQuit(first);
+}
+
+// The case root lies on a mount that stops answering, as a network share whose server went quiet.
+class StalledMountQuitTest : public QuitTest
+{
+protected:
+    void SetUp() override
+    {
+        QuitTest::SetUp();
+        const QString reason = TestMount::unavailableReason(TestMount::Kind::stalling);
+        if (!reason.isEmpty())
+            GTEST_SKIP() << "no test mount on this machine: " << reason.toStdString();
+        ASSERT_TRUE(QDir().mkpath(folder.path() + QStringLiteral("/share")));
+        share.emplace(TestMount::Kind::stalling, folder.path() + QStringLiteral("/share"), home.caseRoot());
+        ASSERT_TRUE(share->isMounted()) << share->skipReason().toStdString();
+        // The seeded case folders and the remembered case root are on the mount.
+        ASSERT_NO_FATAL_FAILURE(seed(noCalendarServer, QStringLiteral("nobody")));
+    }
+
+    // Asked to end while a thread of it waits for the mount, the program ends within the bound, the mount
+    // still not answering.
+    void expectBoundedQuitWhileHeld(LaunchedProgram &program)
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !program.isRunning() || processWaitsIn(program.processID(), "request_wait_answer"); },
+            quitTimeout));
+        ASSERT_TRUE(program.isRunning()) << program.report();
+        program.terminate();
+        EXPECT_TRUE(program.waitForEnd(boundedQuitTimeout)) << program.report();
+        share->release();
+        ASSERT_TRUE(program.waitForEnd(quitTimeout)) << program.report();
+        expectCleanQuit(program);
+    }
+
+    // Goes before the folder it is mounted in.
+    std::optional<TestMount> share;
+};
+
+// The real program starts with the remembered case root on the mount that stopped answering.
+TEST_F(StalledMountQuitTest, AQuitDuringTheStartUpCheckOfTheCaseRootEndsWithinTheBound)
+{
+    share->stall();
+    LaunchedProgram program(home, {}, QStringLiteral(TESSARUNE_TEST_PROGRAM));
+    ASSERT_NO_FATAL_FAILURE(expectBoundedQuitWhileHeld(program));
+}
+
+// The mount stops answering while a run files the documents into the case folders.
+TEST_F(StalledMountQuitTest, AQuitWhileARunFilesOnTheStoppedMountEndsWithinTheBound)
+{
+    LaunchedProgram program(home, {QStringLiteral("run"), QStringLiteral("secret")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.hasSaid("run started") || !program.isRunning(); }, quitTimeout));
+    share->stall();
+    ASSERT_NO_FATAL_FAILURE(expectBoundedQuitWhileHeld(program));
+    EXPECT_TRUE(program.hasSaid("quit")) << program.report();
 }
 
 } // namespace
