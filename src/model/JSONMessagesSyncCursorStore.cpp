@@ -74,5 +74,5 @@ void JSONMessagesSyncCursorStore::saveBlocking(const QString &path, const Messag
 {
     LocalStoreFiles::preparePrivateDirectory(LocalStoreFiles::folderOf(path));
     // A fixed temporary name: a leftover from a crash is replaced by the next save.
-    SafeFiles::writeAtomically(path, encode(cursor), QLatin1Char('.') + fileName() + QStringLiteral(".tmp"));
+    SafeFiles::writeAtomically(path, encode(cursor), temporaryName());
 }

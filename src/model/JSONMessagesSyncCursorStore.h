@@ -16,6 +16,9 @@ public:
     explicit JSONMessagesSyncCursorStore(std::optional<QString> fileURL = std::nullopt);
 
     static QString fileName() { return QStringLiteral("messages-sync-cursor-v1.json"); }
+    // The fixed name every save writes before it moves the file over the cursor's; the start removes one
+    // a kill left behind.
+    static QString temporaryName() { return QLatin1Char('.') + fileName() + QStringLiteral(".tmp"); }
     static QString defaultFileURL();
     QString fileURL() const { return m_fileURL; }
 

@@ -416,7 +416,8 @@ private:
 
     // At start-up, before any operation can touch the data folder (store/DeliveryStoreLocalData.cpp):
     // finishes a clearing of local records that a kill cut short after it set the data folder aside, and
-    // removes the temporaries that killed downloads and merges left in staging.
+    // removes the temporaries that killed downloads and merges left in staging and killed saves of the
+    // local stores left in the data folder.
     void removeLocalDataLeftoversOfKilledRuns();
     void reachLocalDataClearCheckpoint() const;
 
