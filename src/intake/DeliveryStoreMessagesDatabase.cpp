@@ -98,20 +98,35 @@ QCoro::Task<> DeliveryStore::chooseMessagesDatabase(QString path)
         co_return;
     }
 
+    std::optional<MessagesReadCursor> switchedCursor;
     if (!sameFile) {
-        // The cursor is saved first: a cursor of the old file left on disk would skip rows of the new one.
-        const MessagesDatabaseSwitch::Plan plan = *planned;
+        // One write makes the switch: the new file's cursor saved together with the switch to it. A kill
+        // before that write leaves the old file in use as it was; after it, the start finishes the switch.
+        const MessagesDatabaseSwitchRecord record = MessagesDatabaseSwitch::record(m_tasks, *planned, chosen);
+        const MessagesReadCursor cursor = planned->cursor;
         const std::optional<MessagesReadCursor> previousCursor = m_messagesCursor;
-        std::optional<QString> saveFailure = co_await whileAlive(saveMessagesCursor(plan.cursor));
+        std::optional<QString> saveFailure;
+        if (m_loadPersistedTasks && m_services.messagesCursorStore) {
+            try {
+                co_await whileAlive(m_services.messagesCursorStore->saveSwitch(cursor, record));
+            } catch (const std::exception &error) {
+                saveFailure = localizedDescription(error);
+            }
+        }
         if (!saveFailure) {
-            const TaskListChange change = [plan](QList<DeliveryTask> &tasks) {
-                for (DeliveryTask &task : tasks)
-                    MessagesDatabaseSwitch::apply(task, plan);
+            const TaskListChange change = [record](QList<DeliveryTask> &tasks) {
+                MessagesDatabaseSwitch::apply(tasks, record);
             };
             QCoro::Task<std::optional<QString>> committing = commitTasksAfterSave(change);
             saveFailure = co_await whileAlive(committing);
-            if (saveFailure && previousCursor)
-                co_await whileAlive(saveMessagesCursor(*previousCursor));
+            // Undone: the earlier cursor, saved alone, ends the switch. Should that fail too, the next
+            // cursor save of this run ends it, or the next start finishes it; either leaves one file's
+            // row IDs and cursor.
+            if (saveFailure) {
+                const std::optional<MessagesReadCursor> earlier =
+                    previousCursor ? previousCursor : fallbackMessagesCursor(m_tasks);
+                co_await whileAlive(saveMessagesCursor(earlier.value_or(MessagesReadCursor::beforeEveryRow())));
+            }
         }
         if (saveFailure) {
             m_messagesConnectionState =
@@ -119,12 +134,40 @@ QCoro::Task<> DeliveryStore::chooseMessagesDatabase(QString path)
             publish();
             co_return;
         }
-        m_messagesCursor = plan.cursor;
+        m_messagesCursor = cursor;
+        switchedCursor = cursor;
     }
 
     QSettings settings;
     MessagesDatabaseLocation::remember(settings, chosen);
     m_services.messagesDataSource = candidate;
+    if (switchedCursor) {
+        // The switch is made; saved alone, the cursor ends its record. Should this save fail, the next one
+        // ends it, or the next start finishes the switch again, to the same row IDs.
+        co_await whileAlive(saveMessagesCursor(*switchedCursor));
+    }
     m_messagesConnectionState = ServiceConnectionState::notChecked();
     co_await whileAlive(checkMessagesConnection());
+}
+
+QCoro::Task<> DeliveryStore::finishMessagesDatabaseSwitch(MessagesDatabaseSwitchRecord record, MessagesReadCursor cursor)
+{
+    // The record is the switch: this launch works on the new file from now on, whatever of the rest fails.
+    if (record.databasePath != messagesDatabasePath())
+        m_services.messagesDataSource =
+            std::make_shared<SQLiteMessagesDataSource>(QUrl::fromLocalFile(record.databasePath));
+    m_messagesCursor = cursor;
+    applyToCurrentTasks([record](QList<DeliveryTask> &tasks) { MessagesDatabaseSwitch::apply(tasks, record); });
+
+    // Then the files in the switch's order; the record stays until they all say it, so a kill or a
+    // failure on the way leaves it for the next start.
+    const std::optional<QString> failure = co_await whileAlive(saveTaskList({}));
+    if (failure) {
+        m_syncState = DeliverySyncState::failed(QStringLiteral("本地收件箱保存失败：") + *failure);
+        publish();
+        co_return;
+    }
+    QSettings settings;
+    MessagesDatabaseLocation::remember(settings, record.databasePath);
+    co_await whileAlive(saveMessagesCursor(cursor));
 }

@@ -5,7 +5,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -92,9 +91,7 @@ Plan plan(const QList<DeliveryTask> &tasks, const QList<RawMessageRecord> &recor
                                            .messageID = newest.messageID};
     } else {
         // An empty file: everything that arrives in it later is new.
-        result.cursor = MessagesReadCursor{.databaseDate = std::numeric_limits<qint64>::min(),
-                                           .receivedAt = QDateTime::fromSecsSinceEpoch(0, Qt::UTC),
-                                           .messageID = 0};
+        result.cursor = MessagesReadCursor::beforeEveryRow();
     }
     return result;
 }
@@ -111,6 +108,38 @@ void apply(DeliveryTask &task, const Plan &plan)
     }
     if (task.mergedIntoMessageID)
         task.mergedIntoMessageID = mapped(*task.mergedIntoMessageID, rowIDs);
+}
+
+MessagesDatabaseSwitchRecord record(const QList<DeliveryTask> &tasks, const Plan &plan, const QString &databasePath)
+{
+    MessagesDatabaseSwitchRecord result{.databasePath = databasePath};
+    for (const DeliveryTask &task : tasks) {
+        DeliveryTask moved = task;
+        apply(moved, plan);
+        if (moved.messageID == task.messageID && moved.multipartMessageIDs == task.multipartMessageIDs
+            && moved.mergedIntoMessageID == task.mergedIntoMessageID)
+            continue;
+        result.tasks.append(MessagesDatabaseSwitchRecord::TaskRowIDs{.taskID = task.id,
+                                                                     .messageID = moved.messageID,
+                                                                     .multipartMessageIDs = moved.multipartMessageIDs,
+                                                                     .mergedIntoMessageID = moved.mergedIntoMessageID});
+    }
+    return result;
+}
+
+void apply(QList<DeliveryTask> &tasks, const MessagesDatabaseSwitchRecord &record)
+{
+    QHash<QUuid, MessagesDatabaseSwitchRecord::TaskRowIDs> moved;
+    for (const MessagesDatabaseSwitchRecord::TaskRowIDs &rowIDs : record.tasks)
+        moved.insert(rowIDs.taskID, rowIDs);
+    for (DeliveryTask &task : tasks) {
+        const auto found = moved.constFind(task.id);
+        if (found == moved.cend())
+            continue;
+        task.messageID = found->messageID;
+        task.multipartMessageIDs = found->multipartMessageIDs;
+        task.mergedIntoMessageID = found->mergedIntoMessageID;
+    }
 }
 
 } // namespace MessagesDatabaseSwitch

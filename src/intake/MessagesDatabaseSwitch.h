@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DeliveryTask.h"
+#include "model/MessagesDatabaseSwitchRecord.h"
 #include "model/MessagesReadCursor.h"
 #include "model/RawMessageRecord.h"
 
@@ -31,5 +32,11 @@ Plan plan(const QList<DeliveryTask> &tasks, const QList<RawMessageRecord> &recor
 bool readsBefore(const RawMessageRecord &first, const RawMessageRecord &second);
 // The task with its row IDs moved to the new file; pasted tasks are left as they are.
 void apply(DeliveryTask &task, const Plan &plan);
+// What the switch saves with the new file's cursor: the file, and the row IDs the plan gives each task
+// whose row IDs it changes.
+MessagesDatabaseSwitchRecord record(const QList<DeliveryTask> &tasks, const Plan &plan, const QString &databasePath);
+// The tasks the record names take the row IDs it stores; the others stay as they are. Applied again,
+// it changes nothing more.
+void apply(QList<DeliveryTask> &tasks, const MessagesDatabaseSwitchRecord &record);
 
 } // namespace MessagesDatabaseSwitch

@@ -109,7 +109,7 @@ QHash<QString, CachedDocumentReading> CaseDirectoryIndexCache::load(const QStrin
 void CaseDirectoryIndexCache::save(const QString &rootPath, const QHash<QString, CachedDocumentReading> &readings) const
 {
     LocalStoreFiles::preparePrivateDirectory(LocalStoreFiles::folderOf(m_fileURL));
-    AtomicReplacement file(m_fileURL, LocalStoreFiles::temporaryName(QStringLiteral("case-directory-index-cache")));
+    AtomicReplacement file(m_fileURL, LocalStoreFiles::temporaryName(temporaryPrefix()));
     file.append(encoded(rootPath, readings));
     file.commit();
 }

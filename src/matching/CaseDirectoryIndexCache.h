@@ -40,6 +40,8 @@ public:
     qint64 settlingMilliseconds = 3000;
 
     static QString fileName() { return QStringLiteral("case-directory-index-cache-v1.bin"); }
+    // What the temporary file of a save is named after (LocalStoreFiles::temporaryName).
+    static QString temporaryPrefix() { return QStringLiteral("case-directory-index-cache"); }
     // The data folder plus fileName().
     static QString defaultFileURL();
     QString fileURL() const { return m_fileURL; }

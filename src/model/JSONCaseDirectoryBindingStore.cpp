@@ -56,7 +56,7 @@ void JSONCaseDirectoryBindingStore::prepareFile(const QString &path)
     prepareDirectory(path);
     if (!PosixFiles::status(path))
         SafeFiles::writeAtomically(path, QByteArrayLiteral("[]"),
-                                     LocalStoreFiles::temporaryName(QStringLiteral("case-directory-bindings")));
+                                     LocalStoreFiles::temporaryName(temporaryPrefix()));
     LocalStoreFiles::setPrivateFileMode(path);
 }
 
@@ -89,7 +89,7 @@ QList<CaseDirectoryBinding> JSONCaseDirectoryBindingStore::decode(const QByteArr
 QList<CaseDirectoryBinding> JSONCaseDirectoryBindingStore::loadBlocking(const QString &path)
 {
     prepareFile(path);
-    LocalStoreFiles::removeTemporaries(LocalStoreFiles::folderOf(path), {QStringLiteral("case-directory-bindings")});
+    LocalStoreFiles::removeTemporaries(LocalStoreFiles::folderOf(path), {temporaryPrefix()});
     return decode(SafeFiles::readFile(path, JSONDeliveryTaskStore::maximumFileSize).value_or(QByteArray()));
 }
 
@@ -97,5 +97,5 @@ void JSONCaseDirectoryBindingStore::saveBlocking(const QString &path, const QLis
 {
     prepareDirectory(path);
     SafeFiles::writeAtomically(path, encode(sortedByPath(bindings)),
-                                 LocalStoreFiles::temporaryName(QStringLiteral("case-directory-bindings")));
+                                 LocalStoreFiles::temporaryName(temporaryPrefix()));
 }

@@ -18,6 +18,8 @@ public:
     explicit JSONCaseDirectoryBindingStore(std::optional<QString> fileURL = std::nullopt);
 
     static QString fileName() { return QStringLiteral("case-directory-bindings-v1.json"); }
+    // What the temporary file of a save is named after (LocalStoreFiles::temporaryName).
+    static QString temporaryPrefix() { return QStringLiteral("case-directory-bindings"); }
     static QString defaultFileURL();
     QString fileURL() const { return m_fileURL; }
 

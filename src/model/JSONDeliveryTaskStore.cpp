@@ -46,7 +46,7 @@ void JSONDeliveryTaskStore::prepareStore(const QString &path)
     ensureDirectory(path);
     if (!PosixFiles::status(path))
         SafeFiles::writeAtomically(path, QByteArrayLiteral("[]"),
-                                     LocalStoreFiles::temporaryName(QStringLiteral("delivery-tasks")));
+                                     LocalStoreFiles::temporaryName(temporaryPrefix()));
     LocalStoreFiles::setPrivateFileMode(path);
 }
 
@@ -54,7 +54,7 @@ QList<DeliveryTask> JSONDeliveryTaskStore::loadBlocking(const QString &path)
 {
     prepareStore(path);
     // Nothing saves while the list loads, so any temporary file here is a save a crash cut short.
-    LocalStoreFiles::removeTemporaries(LocalStoreFiles::folderOf(path), {QStringLiteral("delivery-tasks")});
+    LocalStoreFiles::removeTemporaries(LocalStoreFiles::folderOf(path), {temporaryPrefix()});
     // A failed read leaves the file where it is: it may read fine next time.
     const std::optional<SafeFiles::OpenedFile> file = SafeFiles::openForReading(path, maximumFileSize);
     if (!file || file->status.size == 0)
@@ -80,7 +80,7 @@ void JSONDeliveryTaskStore::saveBlocking(const QString &path, const QList<Delive
 {
     ensureDirectory(path);
     // The file takes each piece of the list as soon as it is written, so the disk works meanwhile.
-    AtomicReplacement file(path, LocalStoreFiles::temporaryName(QStringLiteral("delivery-tasks")));
+    AtomicReplacement file(path, LocalStoreFiles::temporaryName(temporaryPrefix()));
     DeliveryTask::encodeList(tasks, [&file](const QByteArray &piece) { file.append(piece); });
     file.commit();
 }

@@ -17,6 +17,8 @@ public:
     explicit JSONDeliveryTaskStore(std::optional<QString> fileURL = std::nullopt);
 
     static QString fileName() { return QStringLiteral("delivery-tasks-v1.json"); }
+    // What the temporary file of a save is named after (LocalStoreFiles::temporaryName).
+    static QString temporaryPrefix() { return QStringLiteral("delivery-tasks"); }
     // Far above what 10 000 tasks take (about 40 MB), far below what would exhaust memory.
     static constexpr qint64 maximumFileSize = qint64(512) << 20;
     static QString defaultFileURL();

@@ -1,6 +1,7 @@
 #include "LocalDataMaintenanceService.h"
 
 #include "model/LocalDataMaintenanceError.h"
+#include "model/LocalStoreFiles.h"
 #include "model/StagingTemporaryName.h"
 #include "platform/core/TextRules.h"
 #include "platform/files/DirectoryTree.h"
@@ -253,6 +254,20 @@ void LocalDataMaintenanceService::removeStagingTemporaries() const
             continue;
         StagingTemporaryName::removeFrom(staging + QLatin1Char('/') + entry.name);
     }
+}
+
+void LocalDataMaintenanceService::removeStoreTemporaries(const QStringList &prefixes, const QStringList &fixedNames) const
+{
+    const QString root = standardized(m_applicationSupportRoot);
+    checkApplicationSupportRoot(root);
+    const std::optional<FileStatus> status = PosixFiles::status(root);
+    if (!status)
+        return;
+    if (status->kind != FileKind::directory)
+        throw LocalDataMaintenanceError(LocalDataMaintenanceError::Case::unsafeApplicationSupportRoot);
+    LocalStoreFiles::removeTemporaries(root, prefixes);
+    for (const QString &name : fixedNames)
+        LocalStoreFiles::removeTemporary(root, name);
 }
 
 void LocalDataMaintenanceService::setAllLocalDataAside() const

@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 // The only destructive operations on the application's own data folder. Each first proves that the
@@ -37,6 +38,10 @@ public:
     // Removes the download and merge temporaries that killed runs left in the task folders
     // (StagingTemporaryName), nothing else.
     void removeStagingTemporaries() const;
+    // Removes the temporaries that saves of the local stores, cut short by a kill, left in the data folder
+    // itself: those named LocalStoreFiles::temporaryName(prefix) for one of the prefixes, and those of
+    // fixed name. Nothing else goes; a missing data folder is nothing to do.
+    void removeStoreTemporaries(const QStringList &prefixes, const QStringList &fixedNames) const;
     // Moves the data folder, with everything in it, aside in one rename (setAsideFolderName() beside it):
     // its records go as a whole, so a kill afterwards never leaves a data folder partly emptied. A folder
     // an earlier clear left aside is removed first; a missing data folder is nothing to do.

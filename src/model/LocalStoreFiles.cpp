@@ -63,3 +63,11 @@ int LocalStoreFiles::removeTemporaries(const QString &folder, const QStringList 
     }
     return removed;
 }
+
+void LocalStoreFiles::removeTemporary(const QString &folder, const QString &name)
+{
+    const FileDescriptor directory = PosixFiles::openDirectory(QFileInfo(folder).absoluteFilePath());
+    const std::optional<FileStatus> status = PosixFiles::status(name, directory.get());
+    if (status && status->kind == FileKind::regular)
+        PosixFiles::unlink(name, directory.get());
+}

@@ -21,4 +21,7 @@ public:
     // went.
     static int removeTemporaries(const QString &folder, const QStringList &prefixes,
                                  const QString &suffix = QStringLiteral(".tmp"));
+    // Removes the temporary file of a save whose temporary name is fixed, when the folder holds a regular
+    // file of that name.
+    static void removeTemporary(const QString &folder, const QString &name);
 };

@@ -1,5 +1,7 @@
 #include "MessagesReadCursor.h"
 
+#include <limits>
+
 std::optional<MessagesReadCursor> MessagesReadCursor::latest(const QList<RawMessageRecord> &records)
 {
     std::optional<MessagesReadCursor> best;
@@ -10,4 +12,11 @@ std::optional<MessagesReadCursor> MessagesReadCursor::latest(const QList<RawMess
             best = cursor;
     }
     return best;
+}
+
+MessagesReadCursor MessagesReadCursor::beforeEveryRow()
+{
+    return MessagesReadCursor{.databaseDate = std::numeric_limits<qint64>::min(),
+                              .receivedAt = QDateTime::fromSecsSinceEpoch(0, Qt::UTC),
+                              .messageID = 0};
 }

@@ -17,4 +17,6 @@ struct MessagesReadCursor {
 
     // The newest record's cursor: the later date wins, then the greater ID; exact ties keep the earlier.
     static std::optional<MessagesReadCursor> latest(const QList<RawMessageRecord> &records);
+    // Before every row of any file: a reading from here takes them all.
+    static MessagesReadCursor beforeEveryRow();
 };

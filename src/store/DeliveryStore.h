@@ -22,6 +22,7 @@
 #include "model/IgnoredMessageDocumentRescanState.h"
 #include "model/LocalDataMaintenanceService.h"
 #include "model/MessageBodyLoadState.h"
+#include "model/MessagesDatabaseSwitchRecord.h"
 #include "model/MessagesReadCursor.h"
 #include "model/ParsedCourtMessage.h"
 #include "model/PastedMessageImportResult.h"
@@ -416,7 +417,8 @@ private:
 
     // At start-up, before any operation can touch the data folder (store/DeliveryStoreLocalData.cpp):
     // finishes a clearing of local records that a kill cut short after it set the data folder aside, and
-    // removes the temporaries that killed downloads and merges left in staging.
+    // removes the temporaries that killed downloads and merges left in staging and killed saves of the
+    // local stores left in the data folder.
     void removeLocalDataLeftoversOfKilledRuns();
     void reachLocalDataClearCheckpoint() const;
 
@@ -446,6 +448,11 @@ private:
     std::optional<QString> taskFileProtectionFailure() const;
     // Saves the read cursor when the store persists; returns the failure text.
     QCoro::Task<std::optional<QString>> saveMessagesCursor(MessagesReadCursor cursor);
+    // At start-up, a switch of Messages files found saved with its cursor: a kill cut it short after its
+    // commit point. Moves the tasks to the recorded row IDs and the store to that file and cursor, then
+    // writes the task file, the setting and the cursor alone, which ends the record
+    // (intake/DeliveryStoreMessagesDatabase.cpp).
+    QCoro::Task<> finishMessagesDatabaseSwitch(MessagesDatabaseSwitchRecord record, MessagesReadCursor cursor);
     // Publishes what a calendar reading says of the connection and of calendar writes.
     void applyCalendarConnectionReading(const CalendarConnectionReading &reading);
     // Shows the calendar connection as checking, starts the account request and publishes what `reading`

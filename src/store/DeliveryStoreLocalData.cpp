@@ -1,8 +1,12 @@
 #include "DeliveryStore.h"
 
+#include "matching/CaseDirectoryIndexCache.h"
 #include "model/CaseDirectoryBindingPersisting.h"
 #include "model/DeliveryTaskPersisting.h"
+#include "model/JSONCaseDirectoryBindingStore.h"
+#include "model/JSONDeliveryTaskStore.h"
 #include "model/JSONLAuditStore.h"
+#include "model/JSONMessagesSyncCursorStore.h"
 #include "store/ErrorDescription.h"
 
 #include <QLocale>
@@ -27,6 +31,15 @@ void DeliveryStore::removeLocalDataLeftoversOfKilledRuns()
         maintenance.removeStagingTemporaries();
     } catch (const std::exception &) {
         // They hold nothing a task refers to; the next start tries again.
+    }
+    // Nothing of this run saves a store yet either: any save temporary in the data folder is a kill's.
+    try {
+        maintenance.removeStoreTemporaries({JSONDeliveryTaskStore::temporaryPrefix(),
+                                            JSONCaseDirectoryBindingStore::temporaryPrefix(),
+                                            CaseDirectoryIndexCache::temporaryPrefix()},
+                                           {JSONMessagesSyncCursorStore::temporaryName()});
+    } catch (const std::exception &) {
+        // No store reads them; the next start tries again.
     }
 }
 

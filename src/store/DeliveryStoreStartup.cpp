@@ -140,9 +140,11 @@ QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
 
         if (tasksReady) {
             std::optional<MessagesReadCursor> cursor;
+            std::optional<MessagesDatabaseSwitchRecord> unfinishedSwitch;
             std::optional<QString> cursorFailure;
             try {
                 cursor = co_await whileAlive(m_services.messagesCursorStore->load());
+                unfinishedSwitch = co_await whileAlive(m_services.messagesCursorStore->loadSwitch());
             } catch (const std::exception &error) {
                 cursorFailure = localizedDescription(error);
             }
@@ -154,6 +156,9 @@ QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
                 m_messagesCursor = cursor ? cursor : fallbackMessagesCursor(m_tasks);
             }
             publish();
+            // Before anything reads the Messages file: the tasks' row IDs and the cursor are the new file's.
+            if (unfinishedSwitch && cursor && !cursorFailure)
+                co_await whileAlive(finishMessagesDatabaseSwitch(*unfinishedSwitch, *cursor));
 
             std::optional<QList<AuditEvent>> events;
             std::optional<AuditStoreError> damage;

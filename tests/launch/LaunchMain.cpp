@@ -1,19 +1,23 @@
 // The application as a launch builds it (the store wired as the live one, the main window, the styles,
 // fonts and translations) on a seeded home, with the court site and the calendar server of a test in
 // place of the real ones. Once the window is up it does one thing as a user does and ends when that has
-// ended: `run` clicks "完整处理"; `paste` pastes the seeded message the Messages database lacks and clicks
+// ended: `open` does nothing more, its work is the start-up's; `run` clicks "完整处理"; `paste` pastes the seeded message the Messages database lacks and clicks
 // "导入并继续处理"; `rearchive` opens that message's task from the dashboard and clicks its archive button
-// once it offers "重新归档". It says on its output when the window is up and when the work started and
+// once it offers "重新归档"; `switch` chooses another Messages file in the settings ("选择数据库…", the file
+// picked in the panel). It says on its output when the window is up and when the work started and
 // ended, so a test can kill it at a moment of its choosing and start it again. With `hold-recognition`,
-// reading the documents of the named case never ends, and it says "recognition held" when that began.
+// reading the documents of the named case never ends, and it says "recognition held" when that began;
+// with `hold-switch`, the switch stops at that file step (HeldSwitchWrites) and it says "switch held".
 // Asked to end (SIGTERM) once the work has started, it quits as the program does and says so; its quit
 // lasts at most TESSARUNE_TEST_QUIT_BOUND_SECONDS when that is set, else the program's bound.
 //
 // usage: tessarune_test_launch seed <calendar server URL> <account name>
-//        tessarune_test_launch run|paste|rearchive <calendar password> [hold-recognition <case number>]
+//        tessarune_test_launch open|run|paste|rearchive <calendar password> [hold-recognition <case number>]
+//        tessarune_test_launch switch <calendar password> <Messages file> [hold-switch cursor|tasks|setting]
 // All read the home from HOME and the XDG variables.
 
 #include "HeldSummonsRecognizer.h"
+#include "HeldSwitchWrites.h"
 #include "SeededHome.h"
 
 #include "common/AwaitTask.h"
@@ -37,8 +41,11 @@
 #include "store/DeliveryStore.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QNetworkProxyFactory>
 #include <QSettings>
 #include <QUrl>
@@ -64,10 +71,19 @@ void say(const char *line)
 }
 
 // What the launch does once its window is up.
-enum class Action { processAll, paste, rearchive };
+enum class Action { open, processAll, paste, rearchive, switchDatabase };
+
+// What the launch is asked to do, and where it stops if asked to.
+struct Request {
+    Action action = Action::processAll;
+    QString password {};
+    std::optional<QString> heldCaseNumber {};
+    QString messagesFile {};
+    std::optional<HeldSwitchWrites::Step> heldSwitchStep {};
+};
 
 std::unique_ptr<DeliveryStore> liveStore(const CourtDeliverySite &site, const CalDAVAccount &account,
-                                         const std::optional<QString> &heldCaseNumber)
+                                         const Request &request, std::shared_ptr<HeldSwitchWrites> &switchHold)
 {
     // The keyring holds the password between launches, under the account at the server's host; here each
     // launch is given it.
@@ -89,9 +105,15 @@ std::unique_ptr<DeliveryStore> liveStore(const CourtDeliverySite &site, const Ca
                               .accountPrompt = std::make_shared<FakeAccountPrompt>(account),
                               .calendarSettings = std::make_shared<QSettings>()};
     DeliveryStoreServices services = parts.services(files);
-    if (heldCaseNumber)
-        services.summonsRecognizer = std::make_shared<HeldSummonsRecognizer>(services.summonsRecognizer, *heldCaseNumber,
-                                                                             [] { say("recognition held"); });
+    if (request.heldCaseNumber)
+        services.summonsRecognizer = std::make_shared<HeldSummonsRecognizer>(
+            services.summonsRecognizer, *request.heldCaseNumber, [] { say("recognition held"); });
+    if (request.heldSwitchStep) {
+        switchHold = std::make_shared<HeldSwitchWrites>(services.messagesCursorStore, services.taskStore,
+                                                        *request.heldSwitchStep, [] { say("switch held"); });
+        services.messagesCursorStore = switchHold;
+        services.taskStore = switchHold;
+    }
     return std::make_unique<DeliveryStore>(QList<DeliveryTask>{}, AppSafetySettings{}, services, true);
 }
 
@@ -142,14 +164,54 @@ bool rearchivePastedTask(MainWindowSession &session)
            && session.ui().click(button);
 }
 
+// Settings: "选择数据库…", the file picked in the panel and confirmed, as a user does; true once the store
+// took the choice. The hold, if any, counts the writes from the confirmation on.
+bool chooseMessagesDatabase(MainWindowSession &session, const QString &path, HeldSwitchWrites *hold)
+{
+    const auto checking = [&] {
+        return session.store().messagesConnectionState().kind == ServiceConnectionState::Kind::checking;
+    };
+    if (!session.select(AppSection::settings) || !WindowDriver::waitUntil([&] { return !checking(); }, 10000)
+        || !session.ui().click(QStringLiteral("chooseMessagesDatabaseButton")))
+        return false;
+    QFileDialog *panel = nullptr;
+    if (!WindowDriver::waitUntil([&] { return (panel = session.ui().find<QFileDialog>(QString())) != nullptr; }, 10000))
+        return false;
+    const auto *buttons = panel->findChild<QDialogButtonBox *>();
+    if (!buttons)
+        return false;
+    // As a click on the file in the panel's list picks it: the panel opens on the file in use.
+    panel->selectFile(path);
+    QAbstractButton *confirm = nullptr;
+    for (QAbstractButton *button : buttons->buttons()) {
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+            confirm = button;
+    }
+    if (!confirm || !WindowDriver::waitUntil([&] { return confirm->isEnabled(); }, 10000))
+        return false;
+    if (hold)
+        hold->arm();
+    WindowDriver::click(confirm);
+    return WindowDriver::waitUntil([&] { return checking() || session.store().messagesDatabasePath() == path; }, 10000);
+}
+
+// The switch has ended, made or refused.
+bool switchEnded(const DeliveryStore &store, const QString &path)
+{
+    const ServiceConnectionState state = store.messagesConnectionState();
+    return state.kind != ServiceConnectionState::Kind::checking
+           && (store.messagesDatabasePath() == path || state.kind == ServiceConnectionState::Kind::failed);
+}
+
 bool isWorking(const DeliveryStore &store, const QUuid &taskID)
 {
     return store.downloadState(taskID).kind == CourtDownloadState::Kind::working
            || store.archiveState(taskID).kind == CaseArchiveState::Kind::working;
 }
 
-int runOnce(const SeededHome &home, Action action, const QString &password, const std::optional<QString> &heldCaseNumber)
+int runOnce(const SeededHome &home, const Request &request)
 {
+    const Action action = request.action;
     // As a launch does: the data folder is taken before anything reads it.
     SingleInstance singleInstance(LocalDataMaintenanceService::defaultApplicationSupportRoot());
     const SingleInstance::Claim claim = singleInstance.claim(std::chrono::seconds(3));
@@ -163,7 +225,7 @@ int runOnce(const SeededHome &home, Action action, const QString &password, cons
         say("the home holds no calendar account");
         return 2;
     }
-    account->password = password;
+    account->password = request.password;
     const CourtDeliverySite site(home.courtDeliveries());
     if (!site.isValid()) {
         say("the court site could not start");
@@ -176,11 +238,15 @@ int runOnce(const SeededHome &home, Action action, const QString &password, cons
         TerminationSignals termination;
         bool terminated = false;
         QObject::connect(&termination, &TerminationSignals::terminationRequested, [&terminated] { terminated = true; });
-        MainWindowSession session(liveStore(site, *account, heldCaseNumber));
+        std::shared_ptr<HeldSwitchWrites> switchHold;
+        MainWindowSession session(liveStore(site, *account, request, switchHold));
         say("window up");
-        const bool started = action == Action::processAll ? startProcessingAll(session)
-                             : action == Action::paste    ? importPastedMessage(session)
-                                                          : rearchivePastedTask(session);
+        const bool started = action == Action::open         ? true
+                             : action == Action::processAll ? startProcessingAll(session)
+                             : action == Action::paste      ? importPastedMessage(session)
+                             : action == Action::rearchive
+                                 ? rearchivePastedTask(session)
+                                 : chooseMessagesDatabase(session, request.messagesFile, switchHold.get());
         if (!started) {
             say("the run did not start");
             outcome = 3;
@@ -189,9 +255,12 @@ int runOnce(const SeededHome &home, Action action, const QString &password, cons
             const std::optional<QUuid> pasted = pastedTaskID(session.store());
             WindowDriver::waitUntil(
                 [&] {
-                    return terminated
-                           || (!session.store().hasProcessingTask()
-                               && (action == Action::processAll || !pasted || !isWorking(session.store(), *pasted)));
+                    if (terminated)
+                        return true;
+                    if (action == Action::switchDatabase)
+                        return switchEnded(session.store(), request.messagesFile);
+                    return !session.store().hasProcessingTask()
+                           && (action == Action::processAll || !pasted || !isWorking(session.store(), *pasted));
                 },
                 runLimit);
             if (terminated) {
@@ -200,6 +269,10 @@ int runOnce(const SeededHome &home, Action action, const QString &password, cons
                 PoolWork::requestStop();
                 session.quit();
                 say("quit");
+            } else if (action == Action::switchDatabase
+                       && session.store().messagesDatabasePath() != request.messagesFile) {
+                say("the switch was refused");
+                outcome = 3;
             } else {
                 session.waitUntilSettled();
                 say("run ended");
@@ -227,20 +300,42 @@ int launch(int argc, char **argv)
             std::fprintf(stderr, "%s\n", qPrintable(failure));
         return failure.isEmpty() ? 0 : 1;
     }
-    const QMap<QString, Action> actions{{QStringLiteral("run"), Action::processAll},
+    const QMap<QString, Action> actions{{QStringLiteral("open"), Action::open},
+                                        {QStringLiteral("run"), Action::processAll},
                                         {QStringLiteral("paste"), Action::paste},
-                                        {QStringLiteral("rearchive"), Action::rearchive}};
-    const bool holds = arguments.size() == 5 && arguments.at(3) == QLatin1String("hold-recognition");
-    if ((arguments.size() != 3 && !holds) || !actions.contains(arguments.at(1))) {
+                                        {QStringLiteral("rearchive"), Action::rearchive},
+                                        {QStringLiteral("switch"), Action::switchDatabase}};
+    const QMap<QString, HeldSwitchWrites::Step> switchSteps{{QStringLiteral("cursor"), HeldSwitchWrites::Step::cursorWritten},
+                                                            {QStringLiteral("tasks"), HeldSwitchWrites::Step::taskFileWritten},
+                                                            {QStringLiteral("setting"), HeldSwitchWrites::Step::settingWritten}};
+    std::optional<Request> request;
+    if (arguments.size() >= 3 && actions.contains(arguments.at(1))) {
+        const Action action = actions.value(arguments.at(1));
+        const QStringList rest = arguments.mid(3);
+        if (action != Action::switchDatabase && rest.isEmpty())
+            request = Request{.action = action, .password = arguments.at(2)};
+        else if (action != Action::switchDatabase && rest.size() == 2 && rest.at(0) == QLatin1String("hold-recognition"))
+            request = Request{.action = action, .password = arguments.at(2), .heldCaseNumber = rest.at(1)};
+        else if (action == Action::switchDatabase && rest.size() == 1)
+            request = Request{.action = action, .password = arguments.at(2), .messagesFile = rest.at(0)};
+        else if (action == Action::switchDatabase && rest.size() == 3 && rest.at(1) == QLatin1String("hold-switch")
+                 && switchSteps.contains(rest.at(2)))
+            request = Request{.action = action,
+                              .password = arguments.at(2),
+                              .messagesFile = rest.at(0),
+                              .heldSwitchStep = switchSteps.value(rest.at(2))};
+    }
+    if (!request) {
         std::fprintf(stderr, "usage: tessarune_test_launch seed <calendar server URL> <account name>\n"
-                             "       tessarune_test_launch run|paste|rearchive <calendar password>"
-                             " [hold-recognition <case number>]\n");
+                             "       tessarune_test_launch open|run|paste|rearchive <calendar password>"
+                             " [hold-recognition <case number>]\n"
+                             "       tessarune_test_launch switch <calendar password> <Messages file>"
+                             " [hold-switch cursor|tasks|setting]\n");
         return 64;
     }
 
     const ApplicationLook look;
-    return runOnce(home, actions.value(arguments.at(1)), arguments.at(2),
-                   holds ? std::optional(arguments.at(4)) : std::nullopt);
+    return runOnce(home, *request);
 }
 
 } // namespace

@@ -81,19 +81,7 @@ QString SeededHome::seed(const CalDAVAccount &calendarAccount) const
 
     if (!QDir().mkpath(firstCaseFolder()) || !QDir().mkpath(secondCaseFolder()) || !QDir().mkpath(pastedCaseFolder()))
         return QStringLiteral("cannot make the case folders");
-    const QString messages = MessagesDatabaseLocation::defaultPath();
-    QDir().mkpath(QFileInfo(messages).path());
-    {
-        MessagesDatabaseFixture database(messages);
-        database.addHandle(1, QStringLiteral("+8612368"));
-        const auto at = [](int hour) {
-            return qint64(DateFormats::secondsSinceReferenceDate(QDateTime(QDate(2024, 2, 20), QTime(hour, 0), QTimeZone::utc())));
-        };
-        database.addMessage({.rowID = 1, .handleID = 1, .date = at(9),
-                             .text = CourtDocumentTexts::message(firstCaseNumber, QStringLiteral("张三"), firstDelivery)});
-        database.addMessage({.rowID = 2, .handleID = 1, .date = at(10),
-                             .text = CourtDocumentTexts::message(secondCaseNumber, QStringLiteral("王五"), secondDelivery)});
-    }
+    writeMessages(MessagesDatabaseLocation::defaultPath(), 0);
 
     // What a user who chose the case root and connected the calendar leaves in the settings.
     CaseRootBookmarkStore::standard().save(Bookmark::create(caseRoot()));
@@ -101,6 +89,20 @@ QString SeededHome::seed(const CalDAVAccount &calendarAccount) const
     CalendarAccountSettings(settings).rememberAccount(calendarAccount, CalendarAuthorizationStatus::fullAccess);
     settings.sync();
     return settings.status() == QSettings::NoError ? QString() : QStringLiteral("cannot write the settings");
+}
+
+void SeededHome::writeMessages(const QString &path, qint64 rowIDOffset)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    MessagesDatabaseFixture database(path);
+    database.addHandle(1, QStringLiteral("+8612368"));
+    const auto at = [](int hour) {
+        return qint64(DateFormats::secondsSinceReferenceDate(QDateTime(QDate(2024, 2, 20), QTime(hour, 0), QTimeZone::utc())));
+    };
+    database.addMessage({.rowID = 1 + rowIDOffset, .handleID = 1, .date = at(9),
+                         .text = CourtDocumentTexts::message(firstCaseNumber, QStringLiteral("张三"), firstDelivery)});
+    database.addMessage({.rowID = 2 + rowIDOffset, .handleID = 1, .date = at(10),
+                         .text = CourtDocumentTexts::message(secondCaseNumber, QStringLiteral("王五"), secondDelivery)});
 }
 
 QMap<QString, QList<CourtSiteDocument>> SeededHome::courtDeliveries() const

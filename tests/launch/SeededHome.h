@@ -35,6 +35,9 @@ public:
     QString dataFolder() const { return m_path + QStringLiteral("/.local/share/泰萨伦"); }
     QString taskFile() const { return dataFolder() + QStringLiteral("/delivery-tasks-v1.json"); }
     QString auditLog() const { return dataFolder() + QStringLiteral("/audit-events-v1.jsonl"); }
+    QString cursorFile() const { return dataFolder() + QStringLiteral("/messages-sync-cursor-v1.json"); }
+    // The settings file the program remembers its choices in.
+    QString settingsFile() const { return m_path + QStringLiteral("/.config/Tessarune/Tessarune.conf"); }
     QString caseRoot() const { return m_path + QStringLiteral("/案件"); }
     QString firstCaseFolder() const { return caseRoot() + QLatin1Char('/') + firstCaseNumber + QStringLiteral("张三诉李四"); }
     QString secondCaseFolder() const { return caseRoot() + QLatin1Char('/') + secondCaseNumber + QStringLiteral("王五诉赵六"); }
@@ -42,6 +45,9 @@ public:
     // The 12368 message of the pasted delivery, which the Messages database does not hold.
     static QString pastedMessage();
 
+    // Writes the seeded Messages database's messages to the file, their row IDs those of the seeded database
+    // plus `rowIDOffset`: with an offset, a copy of the database as another device numbers it.
+    static void writeMessages(const QString &path, qint64 rowIDOffset);
     // Writes every part; run inside the program's environment, so the settings land where it reads them.
     // Empty when done, else what failed.
     QString seed(const CalDAVAccount &calendarAccount) const;

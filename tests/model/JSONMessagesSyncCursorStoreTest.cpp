@@ -114,6 +114,76 @@ TEST_P(BadCursorTest, FailsToLoad)
 INSTANTIATE_TEST_SUITE_P(Rows, BadCursorTest, testing::ValuesIn(badCursorRows),
                          [](const testing::TestParamInfo<BadCursorRow> &info) { return info.param.name; });
 
+// A switch of Messages files as the choice saves it: the new file's cursor with each moved task's row IDs.
+MessagesDatabaseSwitchRecord switchRecord()
+{
+    return MessagesDatabaseSwitchRecord{
+        .databasePath = QStringLiteral("/home/张三/备份/sms.db"),
+        .tasks = {{.taskID = QUuid(QStringLiteral("{6f1c8a52-3b0e-4c1d-9a7e-2f4b5c6d7e8f}")), .messageID = 51},
+                  {.taskID = QUuid(QStringLiteral("{0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d}")),
+                   .messageID = 0,
+                   .multipartMessageIDs = QList<qint64>{52, 0},
+                   .mergedIntoMessageID = 53}}};
+}
+
+TEST_F(CursorStoreTest, ASwitchIsSavedWithItsCursorAndTheNextSaveEndsIt)
+{
+    JSONMessagesSyncCursorStore store(path);
+    const MessagesReadCursor cursor = cursorAt(5'000, 49, 5);
+    awaitTask(store.saveSwitch(cursor, switchRecord()));
+    EXPECT_EQ(PosixFiles::status(path)->mode, 0600u);
+    EXPECT_EQ(awaitTask(store.load()), cursor);
+    EXPECT_EQ(awaitTask(store.loadSwitch()), switchRecord());
+    const QJsonObject written = QJsonDocument::fromJson(readTestFile(path)).object();
+    EXPECT_EQ(written.keys(), (QStringList{QStringLiteral("databaseDate"), QStringLiteral("messageID"),
+                                           QStringLiteral("receivedAt"), QStringLiteral("switchDatabasePath"),
+                                           QStringLiteral("switchTaskRowIDs")}));
+
+    const MessagesReadCursor next = cursorAt(9'000, 53, 9);
+    awaitTask(store.save(next));
+    EXPECT_EQ(awaitTask(store.load()), next);
+    EXPECT_EQ(awaitTask(store.loadSwitch()), std::nullopt);
+    EXPECT_EQ(QJsonDocument::fromJson(readTestFile(path)).object().keys(),
+              (QStringList{QStringLiteral("databaseDate"), QStringLiteral("messageID"), QStringLiteral("receivedAt")}));
+}
+
+TEST_F(CursorStoreTest, AFileWithoutASwitchHasNone)
+{
+    writeTestFile(path, R"({"messageID": 7, "receivedAt": 10.25})");
+    JSONMessagesSyncCursorStore store(path);
+    EXPECT_EQ(awaitTask(store.loadSwitch()), std::nullopt);
+    EXPECT_EQ(awaitTask(JSONMessagesSyncCursorStore(m_temporary.path() + QStringLiteral("/none.json")).loadSwitch()),
+              std::nullopt);
+}
+
+const BadCursorRow badSwitchRows[] = {
+    {.name = "noTaskRowIDs", .content = R"({"messageID": 1, "receivedAt": 1, "switchDatabasePath": "/a.db"})",
+     .expected = DecodingError::Case::keyNotFound},
+    {.name = "pathNotText",
+     .content = R"({"messageID": 1, "receivedAt": 1, "switchDatabasePath": 7, "switchTaskRowIDs": []})",
+     .expected = DecodingError::Case::typeMismatch},
+    {.name = "taskWithoutID",
+     .content = R"({"messageID": 1, "receivedAt": 1, "switchDatabasePath": "/a.db", "switchTaskRowIDs": [{"messageID": 2}]})",
+     .expected = DecodingError::Case::keyNotFound},
+};
+
+class BadSwitchTest : public CursorStoreTest, public testing::WithParamInterface<BadCursorRow> {};
+
+TEST_P(BadSwitchTest, FailsToLoad)
+{
+    writeTestFile(path, GetParam().content);
+    JSONMessagesSyncCursorStore store(path);
+    try {
+        awaitTask(store.loadSwitch());
+        FAIL() << "a bad switch was read";
+    } catch (const DecodingError &error) {
+        EXPECT_EQ(error.errorCase(), GetParam().expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BadSwitchTest, testing::ValuesIn(badSwitchRows),
+                         [](const testing::TestParamInfo<BadCursorRow> &info) { return info.param.name; });
+
 TEST_F(CursorStoreTest, CrashBeforeTheRenameLeavesTheOldCursor)
 {
     JSONMessagesSyncCursorStore store(path);

@@ -3,11 +3,17 @@
 #include "ArchiveStoreFixture.h"
 #include "StoreTestSupport.h"
 
+#include "matching/CaseDirectoryIndexCache.h"
+#include "model/JSONCaseDirectoryBindingStore.h"
+#include "model/JSONDeliveryTaskStore.h"
 #include "model/JSONLAuditStore.h"
+#include "model/JSONMessagesSyncCursorStore.h"
+#include "model/LocalStoreFiles.h"
 #include "model/StagingTemporaryName.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -177,3 +183,40 @@ TEST(StagingTemporaryTest, StartKeepsTheTemporaryOfADownloadUnderWay)
     awaitTask(store->prepareLocalServicesIfNeeded());
     EXPECT_TRUE(QFile::exists(path));
 }
+
+struct StoreTemporaryRow {
+    const char *name;
+    QString fileName; // in the data folder
+    bool removed;
+    // A folder of that name, holding a file.
+    bool folder = false;
+};
+
+const StoreTemporaryRow storeTemporaryRows[] = {
+    {"killedCursorSave", JSONMessagesSyncCursorStore::temporaryName(), true},
+    {"killedTaskFileSave", LocalStoreFiles::temporaryName(JSONDeliveryTaskStore::temporaryPrefix()), true},
+    {"killedBindingsSave", LocalStoreFiles::temporaryName(JSONCaseDirectoryBindingStore::temporaryPrefix()), true},
+    {"killedIndexCacheSave", LocalStoreFiles::temporaryName(CaseDirectoryIndexCache::temporaryPrefix()), true},
+    {"folderAtTheCursorTemporaryName", JSONMessagesSyncCursorStore::temporaryName(), false, true},
+    {"userFileNamedLikeTheCursorTemporary", JSONMessagesSyncCursorStore::temporaryName() + QStringLiteral(".bak"), false},
+    {"otherStoresPrefix", LocalStoreFiles::temporaryName(QStringLiteral("notes")), false},
+    {"stagingTemporaryName", StagingTemporaryName::forDownload(), false},
+};
+
+class StoreTemporaryTest : public testing::TestWithParam<StoreTemporaryRow> {};
+
+TEST_P(StoreTemporaryTest, NextStartRemovesOnlyTheSaveTemporariesOfKilledRuns)
+{
+    StoreFolders folders;
+    const QList<DeliveryTask> seeded = seedRecords(folders);
+    const QString path = folders.dataFolder() + QLatin1Char('/') + GetParam().fileName;
+    writeTestFile(GetParam().folder ? path + QStringLiteral("/kept") : path, "{\"messageID\": 9, \"recei");
+
+    const auto store = folders.makeStore();
+    awaitTask(store->prepareLocalServicesIfNeeded());
+    EXPECT_EQ(QFileInfo::exists(path), !GetParam().removed);
+    EXPECT_EQ(store->tasks().size(), seeded.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StoreTemporaryTest, testing::ValuesIn(storeTemporaryRows),
+                         [](const testing::TestParamInfo<StoreTemporaryRow> &info) { return info.param.name; });

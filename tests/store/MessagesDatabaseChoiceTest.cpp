@@ -1,3 +1,4 @@
+#include "ArchiveStoreFixture.h"
 #include "StoreTestSupport.h"
 
 #include "common/AwaitTask.h"
@@ -5,6 +6,10 @@
 #include "common/TestSupport.h"
 #include "common/WatchedFifo.h"
 #include "intake/MessagesDatabaseLocation.h"
+#include "intake/MessagesDatabaseSwitch.h"
+#include "intake/SQLiteMessagesDataSource.h"
+#include "model/JSONDeliveryTaskStore.h"
+#include "model/JSONMessagesSyncCursorStore.h"
 #include "platform/core/DateFormats.h"
 
 #include <QDir>
@@ -287,6 +292,192 @@ TEST_F(MessagesDatabaseChoiceTest, TheChoiceWaitsForARunningSync)
 
     EXPECT_EQ(store->messagesConnectionState().kind, Kind::failed);
     EXPECT_EQ(store->messagesDatabasePath(), folders.messagesDatabase());
+}
+
+// The backup of SwitchingFilesSkipsAndDuplicatesNothing: the two known messages under other row IDs, an
+// older one and a newer one.
+const QList<CourtMessage> backupMessages{{.rowID = 50, .minute = 5, .caseNumber = 100},
+                                         {.rowID = 51, .minute = 10, .caseNumber = 101},
+                                         {.rowID = 52, .minute = 20, .caseNumber = 102},
+                                         {.rowID = 53, .minute = 30, .caseNumber = 103}};
+
+// The files' row IDs of the tasks the store holds, by case number.
+QMap<QString, qint64> rowIDsOf(const QList<DeliveryTask> &tasks)
+{
+    QMap<QString, qint64> rowIDs;
+    for (const DeliveryTask &task : tasks)
+        rowIDs.insert(task.caseNumber.value_or(QString()), task.messageID);
+    return rowIDs;
+}
+
+const QMap<QString, qint64> macRowIDs{{caseNumberText(101), 2}, {caseNumberText(102), 3}};
+const QMap<QString, qint64> backupRowIDs{{caseNumberText(101), 51}, {caseNumberText(102), 52}};
+
+// How far a switch to the backup got before a kill: which of its files were written.
+struct HalfSwitchRow {
+    const char *name;
+    // A save of the cursor cut short: its temporary file, never moved over the cursor.
+    bool cursorTemporary = false;
+    bool cursorWithSwitch = false;
+    bool taskFile = false;
+    bool setting = false;
+};
+
+const HalfSwitchRow halfSwitchRows[] = {
+    {.name = "cursorWriteCutShort", .cursorTemporary = true},
+    {.name = "cursorWritten", .cursorWithSwitch = true},
+    {.name = "taskFileWritten", .cursorWithSwitch = true, .taskFile = true},
+    {.name = "settingWritten", .cursorWithSwitch = true, .taskFile = true, .setting = true},
+};
+
+class HalfSwitchFixture : public MessagesDatabaseChoiceTest
+{
+protected:
+    // A store that takes the Messages file the settings name, as a launch does.
+    std::unique_ptr<DeliveryStore> launch(std::shared_ptr<DeliveryTaskPersisting> taskStore = {}) const
+    {
+        DeliveryStoreServices services = folders.services();
+        services.messagesDataSource = DeliveryStore::defaultMessagesDataSource();
+        if (taskStore)
+            services.taskStore = std::move(taskStore);
+        return std::make_unique<DeliveryStore>(QList<DeliveryTask>{}, AppSafetySettings{}, std::move(services), true);
+    }
+
+    // The files as a kill leaves them at the row's step of a switch to the backup, from the Mac's file
+    // with its two messages synchronised.
+    void leaveHalfSwitch(const HalfSwitchRow &row)
+    {
+        QSettings settings;
+        MessagesDatabaseLocation::remember(settings, folders.messagesDatabase());
+        awaitTask(store->synchronizeMessages(DeliveryProcessingScope::newMessages));
+        EXPECT_EQ(rowIDsOf(store->tasks()), macRowIDs);
+        const QList<DeliveryTask> tasks = store->tasks();
+        macCursor = store->messagesCursor();
+        store.reset();
+
+        writeDatabase(backup, MessagesDatabaseFixture::Journal::rollback, backupMessages);
+        SQLiteMessagesDataSource backupSource(QUrl::fromLocalFile(backup));
+        const MessagesDatabaseSwitch::Plan plan =
+            MessagesDatabaseSwitch::plan(tasks, awaitTask(backupSource.fetchMessages(std::nullopt, std::nullopt)));
+        const MessagesDatabaseSwitchRecord record = MessagesDatabaseSwitch::record(tasks, plan, backup);
+        if (row.cursorTemporary)
+            writeTestFile(folders.dataFolder() + QLatin1Char('/') + JSONMessagesSyncCursorStore::temporaryName(), "{\n");
+        if (row.cursorWithSwitch)
+            awaitTask(JSONMessagesSyncCursorStore(folders.cursorFile()).saveSwitch(plan.cursor, record));
+        if (row.taskFile) {
+            QList<DeliveryTask> moved = tasks;
+            MessagesDatabaseSwitch::apply(moved, record);
+            awaitTask(JSONDeliveryTaskStore(folders.taskFile()).save(moved));
+        }
+        if (row.setting)
+            MessagesDatabaseLocation::remember(settings, backup);
+        backupCursor = plan.cursor;
+    }
+
+    const QString backup = otherFile(QStringLiteral("sms.db"));
+    std::optional<MessagesReadCursor> macCursor;
+    MessagesReadCursor backupCursor;
+};
+
+class HalfSwitchTest : public HalfSwitchFixture, public testing::WithParamInterface<HalfSwitchRow> {};
+
+// The start finds either the Mac's file with its row IDs and cursor, or the backup with its own: a switch
+// that got as far as its one write is finished, one that did not is as if never begun.
+TEST_P(HalfSwitchTest, StartFinishesTheSwitchFromItsCommitPointOnAndElseKeepsTheOldFile)
+{
+    const HalfSwitchRow row = GetParam();
+    leaveHalfSwitch(row);
+    const bool switched = row.cursorWithSwitch;
+
+    const auto restarted = launch();
+    awaitTask(restarted->prepareLocalServicesIfNeeded());
+
+    const QString inUse = switched ? backup : folders.messagesDatabase();
+    EXPECT_EQ(restarted->messagesDatabasePath(), inUse);
+    EXPECT_EQ(MessagesDatabaseLocation::path(QSettings()), inUse);
+    EXPECT_EQ(rowIDsOf(restarted->tasks()), switched ? backupRowIDs : macRowIDs);
+    EXPECT_EQ(rowIDsOf(awaitTask(JSONDeliveryTaskStore(folders.taskFile()).loadTasks())),
+              switched ? backupRowIDs : macRowIDs);
+    const std::optional<MessagesReadCursor> cursor = switched ? std::optional(backupCursor) : macCursor;
+    EXPECT_EQ(restarted->messagesCursor(), cursor);
+    JSONMessagesSyncCursorStore cursorStore(folders.cursorFile());
+    EXPECT_EQ(awaitTask(cursorStore.load()), cursor);
+    EXPECT_EQ(awaitTask(cursorStore.loadSwitch()), std::nullopt);
+    EXPECT_EQ(QDir(folders.dataFolder()).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden),
+              QStringList());
+
+    // Nothing is read twice and nothing is skipped, whichever file is in use.
+    awaitTask(restarted->synchronizeMessages(DeliveryProcessingScope::newMessages));
+    EXPECT_EQ(caseNumbersOf(*restarted),
+              switched ? QStringList({caseNumberText(100), caseNumberText(101), caseNumberText(102), caseNumberText(103)})
+                       : QStringList({caseNumberText(101), caseNumberText(102)}));
+    awaitTask(restarted->synchronizeMessages(DeliveryProcessingScope::allDeliveries));
+    EXPECT_EQ(restarted->tasks().size(), switched ? 4 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HalfSwitchTest, testing::ValuesIn(halfSwitchRows),
+                         [](const testing::TestParamInfo<HalfSwitchRow> &info) { return info.param.name; });
+
+// The task file cannot be written when the start finishes the switch: this launch works on the backup
+// all the same, and the record stays for the next start, which finishes it.
+TEST_F(HalfSwitchFixture, AStartThatCannotWriteTheTaskFileLeavesTheSwitchForTheNext)
+{
+    leaveHalfSwitch({.name = "cursorWritten", .cursorWithSwitch = true});
+    const auto failingTaskFile = std::make_shared<InterruptibleTaskStore>(folders.taskFile());
+    failingTaskFile->failingSaves = 1;
+    {
+        const auto restarted = launch(failingTaskFile);
+        awaitTask(restarted->prepareLocalServicesIfNeeded());
+        EXPECT_EQ(restarted->syncState().kind, DeliverySyncState::Kind::failed);
+        EXPECT_TRUE(restarted->syncState().detail.startsWith(QStringLiteral("本地收件箱保存失败：")))
+            << restarted->syncState().detail.toStdString();
+        EXPECT_EQ(restarted->messagesDatabasePath(), backup);
+        EXPECT_EQ(rowIDsOf(restarted->tasks()), backupRowIDs);
+    }
+    EXPECT_NE(MessagesDatabaseLocation::path(QSettings()), backup);
+    EXPECT_TRUE(awaitTask(JSONMessagesSyncCursorStore(folders.cursorFile()).loadSwitch()).has_value());
+
+    const auto next = launch();
+    awaitTask(next->prepareLocalServicesIfNeeded());
+    EXPECT_EQ(next->messagesDatabasePath(), backup);
+    EXPECT_EQ(MessagesDatabaseLocation::path(QSettings()), backup);
+    EXPECT_EQ(rowIDsOf(awaitTask(JSONDeliveryTaskStore(folders.taskFile()).loadTasks())), backupRowIDs);
+    EXPECT_FALSE(awaitTask(JSONMessagesSyncCursorStore(folders.cursorFile()).loadSwitch()).has_value());
+}
+
+// The choice cannot write the task file after it saved the switch: the switch is undone, the Mac's file
+// stays in use with its row IDs and cursor, in this launch and the next.
+TEST_F(MessagesDatabaseChoiceTest, ATaskFileThatCannotBeWrittenUndoesTheSwitch)
+{
+    store.reset();
+    const auto failingTaskFile = std::make_shared<InterruptibleTaskStore>(folders.taskFile());
+    DeliveryStoreServices services = folders.services();
+    services.taskStore = failingTaskFile;
+    DeliveryStore chooser({}, AppSafetySettings{}, std::move(services), true);
+    awaitTask(chooser.prepareLocalServicesIfNeeded());
+    awaitTask(chooser.synchronizeMessages(DeliveryProcessingScope::newMessages));
+    const std::optional<MessagesReadCursor> cursor = chooser.messagesCursor();
+    const QString backup = otherFile(QStringLiteral("sms.db"));
+    writeDatabase(backup, MessagesDatabaseFixture::Journal::rollback, backupMessages);
+
+    failingTaskFile->failingSaves = 1;
+    awaitTask(chooser.chooseMessagesDatabase(backup));
+
+    EXPECT_EQ(chooser.messagesConnectionState().kind, Kind::failed);
+    EXPECT_TRUE(chooser.messagesConnectionState().detail.startsWith(QStringLiteral("更换 Messages 数据库失败：")))
+        << chooser.messagesConnectionState().detail.toStdString();
+    EXPECT_EQ(chooser.messagesDatabasePath(), folders.messagesDatabase());
+    EXPECT_EQ(rowIDsOf(chooser.tasks()), macRowIDs);
+    EXPECT_EQ(chooser.messagesCursor(), cursor);
+    EXPECT_FALSE(QSettings().contains(MessagesDatabaseLocation::settingsKey()));
+    JSONMessagesSyncCursorStore cursorStore(folders.cursorFile());
+    EXPECT_EQ(awaitTask(cursorStore.load()), cursor);
+    EXPECT_EQ(awaitTask(cursorStore.loadSwitch()), std::nullopt);
+
+    const auto next = folders.makeStore();
+    awaitTask(next->prepareLocalServicesIfNeeded());
+    EXPECT_EQ(rowIDsOf(next->tasks()), macRowIDs);
+    EXPECT_EQ(next->messagesCursor(), cursor);
 }
 
 } // namespace
