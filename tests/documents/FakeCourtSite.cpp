@@ -214,6 +214,7 @@ FakeCourtSite::FakeCourtSite()
     if (!server->start())
         return;
     server->setHandler(&FakeCourtSite::respond);
+    server->setTunnelDelay(std::chrono::milliseconds(qEnvironmentVariableIntValue("TESSARUNE_TEST_COURT_SITE_DELAY_MS")));
     m_server = std::move(server);
 }
 

@@ -14,7 +14,8 @@
 // A stand-in for the court's delivery site on this machine: delivery pages on the court host, the
 // document list behind them, PDFs and a forging frame on the storage host. It is reached over HTTPS
 // through the test server's proxy under real host names; its certificate comes from a throw-away
-// authority.
+// authority. With TESSARUNE_TEST_COURT_SITE_DELAY_MS set, the site answers each connection only that many
+// milliseconds late, so a browser that is slow to start can be tried on purpose.
 class FakeCourtSite
 {
 public:

@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QPointer>
 #include <QSslSocket>
+#include <QTimer>
 
 #include <memory>
 
@@ -46,8 +47,14 @@ void TestHttpsServer::incomingConnection(qintptr descriptor)
             if (!socket->isEncrypted()) {
                 // The proxy step: accept the tunnel, then turn the same connection into TLS.
                 *tunnelTarget = requestLine.value(1);
-                socket->write("HTTP/1.1 200 Connection established\r\n\r\n");
-                socket->startServerEncryption();
+                const auto establish = [socket] {
+                    socket->write("HTTP/1.1 200 Connection established\r\n\r\n");
+                    socket->startServerEncryption();
+                };
+                if (m_tunnelDelay > std::chrono::milliseconds::zero())
+                    QTimer::singleShot(m_tunnelDelay, socket, establish);
+                else
+                    establish();
                 return;
             }
             Request request{.tunnelTarget = *tunnelTarget, .method = requestLine.value(0), .path = requestLine.value(1)};

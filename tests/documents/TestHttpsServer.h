@@ -7,6 +7,7 @@
 #include <QSslConfiguration>
 #include <QTcpServer>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -44,6 +45,9 @@ public:
     bool start();
     QNetworkProxy proxy() const;
     void setHandler(Handler handler) { m_handler = std::move(handler); }
+    // Each connection's first answer, the one to its CONNECT, waits this long: the client sees a site
+    // that is slow to answer, as a browser that is slow to start sees any site.
+    void setTunnelDelay(std::chrono::milliseconds delay) { m_tunnelDelay = delay; }
 
     QList<Request> requests() const { return m_requests; }
     // Body bytes handed to the socket so far, over all connections.
@@ -57,6 +61,7 @@ private:
 
     QSslConfiguration m_configuration;
     Handler m_handler;
+    std::chrono::milliseconds m_tunnelDelay {0};
     QList<Request> m_requests;
     qint64 m_bodyBytesSent = 0;
 };

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <span>
 #include <variant>
 
 using namespace std::chrono_literals;
@@ -37,6 +40,24 @@ CourtDownloadError errorOf(CourtDownloadError::Case errorCase)
     return CourtDownloadError(errorCase);
 }
 
+// The program's own hard limit. A session that ends on what its page does gets all of it, so a busy
+// machine only makes the test slower; a session that only its budget ends never gets more.
+const std::chrono::milliseconds programHardLimit = WebEngineCourtManifestDiscovererConfiguration{}.hardLimit;
+
+// A quiet period no budget reaches, for sessions that only their budget may end.
+constexpr std::chrono::milliseconds quietBeyondEveryBudget = 1h;
+
+// A page whose session only its budget ends, and what the budget must show.
+struct LimitRow {
+    const char *name = "";
+    const char *page = "";
+    bool pinned = true;
+    CourtDownloadError::Case expected = CourtDownloadError::Case::emptyManifest;
+    // For a row that expects the ending of a page that listed nothing, which a budget that ended before the
+    // browser got anywhere gives too: the court host's path the site must have answered for the row to count.
+    const char *answered = nullptr;
+};
+
 // The page session against the fake court site. Its timers are short, but the limits that end a
 // session with documents stay generous, so a busy machine only makes a test slower.
 class CourtPageSessionTest : public testing::Test
@@ -49,7 +70,7 @@ protected:
 
     static FakeCourtSite &site() { return FakeCourtSite::shared(); }
 
-    static WebEngineCourtManifestDiscovererConfiguration configuration(std::chrono::milliseconds hardLimit = 30s)
+    static WebEngineCourtManifestDiscovererConfiguration configuration(std::chrono::milliseconds hardLimit = programHardLimit)
     {
         return {.hosts = site().hosts(),
                 .clickInterval = 300ms,
@@ -65,6 +86,67 @@ protected:
         return QCoro::waitFor(settled(discoverer.discoverDocuments(FakeCourtSite::pageURL(page), {})));
     }
 
+    // Runs each row's page side by side in a session that only its budget can end, and returns what each
+    // ended with. The budget runs from the request, so a browser slow to start can use it up before the
+    // page got as far as its row is about; such a session proves nothing, and its row runs again with
+    // twice the budget, up to the program's own. A machine that keeps up settles every row at once.
+    static std::vector<DiscoveryResult> resultsAtTheBudget(std::span<const LimitRow> rows, std::chrono::milliseconds budget)
+    {
+        std::vector<DiscoveryResult> results(rows.size());
+        std::vector<std::size_t> pending(rows.size());
+        std::iota(pending.begin(), pending.end(), std::size_t {0});
+        for (;;) {
+            const qsizetype firstRequest = site().requests().size();
+            std::vector<std::unique_ptr<WebEngineCourtManifestDiscoverer>> discoverers;
+            std::vector<QCoro::Task<DiscoveryResult>> sessions;
+            for (const std::size_t index : pending) {
+                WebEngineCourtManifestDiscovererConfiguration rowConfiguration = configuration(budget);
+                rowConfiguration.quietPeriod = quietBeyondEveryBudget;
+                if (!rows[index].pinned)
+                    rowConfiguration.pinnedTestCertificateSha256.reset();
+                discoverers.push_back(std::make_unique<WebEngineCourtManifestDiscoverer>(rowConfiguration));
+                sessions.push_back(settled(
+                    discoverers.back()->discoverDocuments(FakeCourtSite::pageURL(QString::fromUtf8(rows[index].page)), {})));
+            }
+            std::vector<std::size_t> unsettled;
+            for (std::size_t position = 0; position < pending.size(); ++position) {
+                const std::size_t index = pending[position];
+                results[index] = QCoro::waitFor(std::move(sessions[position]));
+                if (!gotAsFarAsItsRow(rows[index], results[index], firstRequest))
+                    unsettled.push_back(index);
+            }
+            if (unsettled.empty())
+                return results;
+            if (budget >= programHardLimit) {
+                for (const std::size_t index : unsettled)
+                    ADD_FAILURE() << rows[index].name << ": the page had not got that far within the program's own hard limit";
+                return results;
+            }
+            pending = std::move(unsettled);
+            budget = std::min(2 * budget, programHardLimit);
+        }
+    }
+
+    static DiscoveryResult resultAtTheBudget(const LimitRow &row, std::chrono::milliseconds budget)
+    {
+        return resultsAtTheBudget(std::span(&row, 1), budget).front();
+    }
+
+private:
+    // A budget that ends before the page told the session anything ends it as a page that listed nothing;
+    // for a row that expects that ending, the site tells whether the page got as far as the row is about.
+    static bool gotAsFarAsItsRow(const LimitRow &row, const DiscoveryResult &result, qsizetype firstRequest)
+    {
+        if (row.answered) {
+            const QList<TestHttpsServer::Request> requests = site().requests().mid(firstRequest);
+            const QByteArray tunnel = FakeCourtSite::courtHost.toLatin1() + ":443";
+            return std::ranges::any_of(requests, [&row, &tunnel](const TestHttpsServer::Request &request) {
+                return request.tunnelTarget == tunnel && request.path == row.answered;
+            });
+        }
+        const auto *error = std::get_if<CourtDownloadError>(&result);
+        return !error || error->errorCase() != CourtDownloadError::Case::emptyManifest;
+    }
 };
 
 // The "many" page: its first 30 entries fetch a document each when clicked, the 31st is never
@@ -132,9 +214,8 @@ const char unfinishedListText[] =
 // and says that the page had not finished listing, not that it listed nothing.
 TEST_F(CourtPageSessionTest, ABudgetEndingBeforeThePageWentQuietEndsWithoutAList)
 {
-    WebEngineCourtManifestDiscovererConfiguration shortBudget = configuration(3s);
-    shortBudget.quietPeriod = 30s;
-    const DiscoveryResult result = discover(QStringLiteral("many"), shortBudget);
+    const LimitRow manyPage = {.name = "manyPage", .page = "many", .expected = CourtDownloadError::Case::incompleteManifest};
+    const DiscoveryResult result = resultAtTheBudget(manyPage, 3s);
     ASSERT_TRUE(std::holds_alternative<CourtDownloadError>(result)) << std::get<DiscoveredDocuments>(result).size();
     EXPECT_EQ(std::get<CourtDownloadError>(result), errorOf(CourtDownloadError::Case::incompleteManifest));
     EXPECT_EQ(std::get<CourtDownloadError>(result).message(), QString::fromUtf8(unfinishedListText));
@@ -177,40 +258,27 @@ TEST_F(CourtPageSessionTest, ClicksRevealDocuments)
     EXPECT_EQ(found, expected);
 }
 
-struct LimitRow {
-    const char *name;
-    const char *page;
-    bool pinned;
-    CourtDownloadError::Case expected;
-};
-
 // Pages that announce nothing usable, or never stop announcing: the hard limit ends each. A refused
-// navigation is no failure; a certificate no authority vouches for fails the page's load.
+// navigation is no failure; a certificate no authority vouches for fails the page's load, and the hard
+// limit still ends the session.
 const LimitRow limitRows[] = {
-    {"manifestWithErrorCode", "error-code", true, CourtDownloadError::Case::emptyManifest},
-    {"manifestOverTwoMebibytes", "manifest-size?bytes=2097153", true, CourtDownloadError::Case::emptyManifest},
-    {"redirectOffTheCourtHost", "redirect", true, CourtDownloadError::Case::emptyManifest},
-    {"pageThatNeverAnswers", "stall", true, CourtDownloadError::Case::emptyManifest},
-    {"unverifiedCertificate", "xhr", false, CourtDownloadError::Case::network},
-    {"pageStillListing", "still-listing", true, CourtDownloadError::Case::incompleteManifest},
+    {"manifestWithErrorCode", "error-code", true, CourtDownloadError::Case::emptyManifest, "/api/getWsListBySdbhNew?sdbh=error"},
+    {"manifestOverTwoMebibytes", "manifest-size?bytes=2097153", true, CourtDownloadError::Case::emptyManifest,
+     "/api/getWsListBySdbhNew?size=2097153"},
+    {"redirectOffTheCourtHost", "redirect", true, CourtDownloadError::Case::emptyManifest, "/zxfw/redirect"},
+    {"pageThatNeverAnswers", "stall", true, CourtDownloadError::Case::emptyManifest, "/zxfw/stall"},
+    {"unverifiedCertificate", "xhr", false, CourtDownloadError::Case::network, nullptr},
+    {"pageStillListing", "still-listing", true, CourtDownloadError::Case::incompleteManifest, nullptr},
 };
 
-// The sessions run side by side, so the limit can be generous without making the suite slow.
+// The sessions run side by side, so the suite waits for one budget, not for six.
 TEST_F(CourtPageSessionTest, PagesWithoutUsableDocumentsEndAtTheHardLimit)
 {
-    std::vector<std::unique_ptr<WebEngineCourtManifestDiscoverer>> discoverers;
-    std::vector<QCoro::Task<DiscoveryResult>> sessions;
-    for (const LimitRow &row : limitRows) {
-        WebEngineCourtManifestDiscovererConfiguration rowConfiguration = configuration(8s);
-        if (!row.pinned)
-            rowConfiguration.pinnedTestCertificateSha256.reset();
-        discoverers.push_back(std::make_unique<WebEngineCourtManifestDiscoverer>(rowConfiguration));
-        sessions.push_back(settled(discoverers.back()->discoverDocuments(FakeCourtSite::pageURL(QString::fromUtf8(row.page)), {})));
-    }
-    for (std::size_t index = 0; index < sessions.size(); ++index) {
+    const std::vector<DiscoveryResult> results = resultsAtTheBudget(limitRows, 8s);
+    for (std::size_t index = 0; index < results.size(); ++index) {
         const LimitRow &row = limitRows[index];
         SCOPED_TRACE(row.name);
-        const DiscoveryResult result = QCoro::waitFor(std::move(sessions[index]));
+        const DiscoveryResult &result = results[index];
         ASSERT_TRUE(std::holds_alternative<CourtDownloadError>(result)) << std::get<DiscoveredDocuments>(result).size();
         const CourtDownloadError &error = std::get<CourtDownloadError>(result);
         EXPECT_EQ(error.errorCase(), row.expected) << error.message().toStdString();
@@ -228,7 +296,8 @@ TEST_F(CourtPageSessionTest, PagesWithoutUsableDocumentsEndAtTheHardLimit)
 // The browser's own error page stands in for an empty error answer; its markup never reaches the user.
 TEST_F(CourtPageSessionTest, AServerErrorIsReportedByItsStatus)
 {
-    const DiscoveryResult result = discover(QStringLiteral("server-error"), configuration(8s));
+    const LimitRow serverError = {.name = "serverError", .page = "server-error", .expected = CourtDownloadError::Case::network};
+    const DiscoveryResult result = resultAtTheBudget(serverError, 8s);
     ASSERT_TRUE(std::holds_alternative<CourtDownloadError>(result)) << std::get<DiscoveredDocuments>(result).size();
     EXPECT_EQ(std::get<CourtDownloadError>(result),
               CourtDownloadError::network(QStringLiteral("法院送达页面返回 HTTP 状态码 500。")));
