@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QThread>
@@ -37,6 +38,10 @@ QString fuseProgram(TestMount::Kind kind)
     if (kind == TestMount::Kind::modeless) {
 #ifdef TESSARUNE_TEST_MODELESS_FUSE_PROGRAM
         return QStringLiteral(TESSARUNE_TEST_MODELESS_FUSE_PROGRAM);
+#endif
+    } else if (kind == TestMount::Kind::stalling) {
+#ifdef TESSARUNE_TEST_STALLING_FUSE_PROGRAM
+        return QStringLiteral(TESSARUNE_TEST_STALLING_FUSE_PROGRAM);
 #endif
     } else {
 #ifdef TESSARUNE_TEST_FUSE_PROGRAM
@@ -192,8 +197,25 @@ bool TestMount::mountExfat()
 
 bool TestMount::mountProgram(const QString &program)
 {
-    return startDaemon(QStringList{program, m_source, m_mountPoint} + m_options
+    const QStringList options =
+        m_kind == Kind::stalling ? QStringList{stallControlPath()} + m_options : m_options;
+    return startDaemon(QStringList{program, m_source, m_mountPoint} + options
                        + QStringList{QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("auto_unmount")});
+}
+
+void TestMount::stall(std::chrono::seconds limit)
+{
+    // Written whole under another name and renamed into place: the file system never reads half of it.
+    QSaveFile control(stallControlPath());
+    if (control.open(QIODevice::WriteOnly)) {
+        control.write(QByteArray::number(qint64(limit.count())));
+        control.commit();
+    }
+}
+
+void TestMount::release()
+{
+    QFile::remove(stallControlPath());
 }
 
 bool TestMount::startDaemon(const QStringList &arguments)
@@ -268,6 +290,8 @@ bool TestMount::waitForDaemon()
 
 void TestMount::unmount()
 {
+    // Held calls end first; a file system with calls under way would not unmount.
+    release();
     if (m_process > 0) {
         // Unmounted, the daemon ends by itself; one whose mount would not go is told to end.
         const QString fusermount = findProgram(QStringLiteral("fusermount3"));

@@ -3,19 +3,23 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+
 #include <sys/types.h>
 
 // A file system mounted for one test at a mount point of its own: an exFAT image on a loop device
 // through exfat-fuse, the tests' own FUSE file system that keeps no inode numbers, refuses renames
-// that must not replace and hard links (UnstableIdentityFileSystem), or the one that keeps no
-// permission bits and refuses chmod (ModelessFileSystem). It is unmounted (fusermount3 -u) when the
-// object goes, whether the test passed or not; should the test process die, the mounting process is
-// told to end (and unmounts) and the loop device frees itself. Needs root, /dev/fuse and, for exFAT,
-// loop devices and exfatprogs + exfat-fuse: where something is missing, skipReason() says what.
+// that must not replace and hard links (UnstableIdentityFileSystem), the one that keeps no
+// permission bits and refuses chmod (ModelessFileSystem), or the one that stops answering on request,
+// as a network mount whose server went quiet (StallingFileSystem). It is released and unmounted
+// (fusermount3 -u) when the object goes, whether the test passed or not; should the test process die,
+// the mounting process is told to end (and unmounts) and the loop device frees itself. Needs root,
+// /dev/fuse and, for exFAT, loop devices and exfatprogs + exfat-fuse: where something is missing,
+// skipReason() says what.
 class TestMount
 {
 public:
-    enum class Kind { exfatImage, unstableIdentity, modeless };
+    enum class Kind { exfatImage, unstableIdentity, modeless, stalling };
 
     // Makes a fresh exFAT image of `megabytes` at `imagePath`; false when mkfs.exfat is missing or fails.
     static bool makeExfatImage(const QString &imagePath, int megabytes = 16);
@@ -37,6 +41,12 @@ public:
     // The same file system again at the same mount point (a drive plugged in again).
     bool mount();
 
+    // A stalling file system holds every call from now on until release(), each one for `limit` at most:
+    // a test whose own thread a held call blocks still ends, and fails, instead of hanging.
+    void stall(std::chrono::seconds limit = std::chrono::seconds(120));
+    // The held calls go on, and new ones are answered again.
+    void release();
+
 private:
     bool mountExfat();
     bool mountProgram(const QString &program);
@@ -45,6 +55,8 @@ private:
     // Whether the mounting process ended (and was reaped) within the wait.
     bool waitForDaemon();
     bool isMountPointMounted() const;
+    // Beside the mount point, outside the file system: while it exists, a stalling file system holds calls.
+    QString stallControlPath() const { return m_mountPoint + QStringLiteral(".stall"); }
 
     Kind m_kind;
     QString m_source;

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 TEST(BookmarkTest, ResolvesTheSameFolderAndNoticesAReplacement)
 {
     QTemporaryDir root;
@@ -104,4 +107,27 @@ TEST(BookmarkTest, AFolderOnAnExfatDriveResolvesAfterARemountAndNotOnAnotherDriv
     ASSERT_TRUE(second.isMounted()) << second.skipReason().toStdString();
     ASSERT_TRUE(QDir().mkpath(folder));
     EXPECT_TRUE(Bookmark::resolve(data).isStale);
+}
+
+// A network mount whose server stops answering holds every look at the folder until it answers again:
+// resolving waits, then finds the same folder.
+TEST(BookmarkTest, AFolderOnAMountThatStopsAnsweringResolvesOnceItAnswersAgain)
+{
+    const QString reason = TestMount::unavailableReason(TestMount::Kind::stalling);
+    if (!reason.isEmpty())
+        GTEST_SKIP() << "no test mount on this machine: " << reason.toStdString();
+    QTemporaryDir base;
+    ASSERT_TRUE(QDir().mkpath(base.path() + QStringLiteral("/backing/案件")));
+    TestMount share(TestMount::Kind::stalling, base.path() + QStringLiteral("/backing"),
+                    base.path() + QStringLiteral("/Share"));
+    ASSERT_TRUE(share.isMounted()) << share.skipReason().toStdString();
+    const QString folder = share.path() + QStringLiteral("/案件");
+    const QByteArray data = Bookmark::create(folder);
+
+    share.stall();
+    std::future<ResolvedBookmark> resolving = std::async(std::launch::async, [data] { return Bookmark::resolve(data); });
+    EXPECT_EQ(resolving.wait_for(std::chrono::seconds(1)), std::future_status::timeout) << "the mount answered";
+    share.release();
+    ASSERT_EQ(resolving.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_FALSE(resolving.get().isStale);
 }
