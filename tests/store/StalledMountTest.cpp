@@ -12,9 +12,15 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-// The user's files on a mount whose server stopped answering: the window's thread never waits for them.
+#include <chrono>
+#include <utility>
+
+// The user's files on a mount whose server stopped answering: the window's thread never waits for them,
+// and a processing run stopped while its read of the Messages database hangs ends at once.
 namespace {
 // Its own names: the unity build puts this file beside others with helpers of the same names.
 namespace stalled {
@@ -233,6 +239,134 @@ TEST_P(HeldChoiceTest, KeepsTheWindowsThreadFreeAndCompletesOnceTheMountAnswers)
 
 INSTANTIATE_TEST_SUITE_P(Rows, HeldChoiceTest, testing::ValuesIn(heldChoiceRows),
                          [](const testing::TestParamInfo<HeldChoiceRow> &info) { return info.param.name; });
+
+// A pipe where SQLite looks for a hot journal beside the database: opening it to read waits for a writer,
+// as a read of a file on a mount that stopped answering waits. Released, every waiting reader goes on and
+// the pipe is gone, so no later reader waits.
+class JournalPipe
+{
+public:
+    explicit JournalPipe(QString path) : m_path(std::move(path))
+    {
+        EXPECT_EQ(::mkfifo(QFile::encodeName(m_path).constData(), 0600), 0) << m_path.toStdString();
+    }
+    ~JournalPipe() { release(); }
+    JournalPipe(const JournalPipe &) = delete;
+    JournalPipe &operator=(const JournalPipe &) = delete;
+
+    void release()
+    {
+        if (std::exchange(m_released, true))
+            return;
+        const QByteArray encoded = QFile::encodeName(m_path);
+        // Open for both reading and writing, the pipe has a writer without waiting for a reader; readers
+        // that got in read its end once it closes.
+        const int held = ::open(encoded.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ::unlink(encoded.constData());
+        if (held >= 0)
+            ::close(held);
+    }
+
+private:
+    QString m_path;
+    bool m_released = false;
+};
+
+// Where the run's read of the Messages database hangs.
+enum class HeldRead { accessCheckOnTheShare, pageReadOnTheShare, journalPipe };
+
+struct HeldReadRow {
+    const char *name;
+    HeldRead read;
+};
+
+const HeldReadRow heldReadRows[] = {
+    {.name = "accessCheckOnTheShare", .read = HeldRead::accessCheckOnTheShare},
+    {.name = "pageReadOnTheShare", .read = HeldRead::pageReadOnTheShare},
+    {.name = "journalPipe", .read = HeldRead::journalPipe},
+};
+
+class HeldReadTest : public StalledMountTest, public testing::WithParamInterface<HeldReadRow> {};
+
+TEST_P(HeldReadTest, StopEndsTheRunAtOnceAndTheReadReturningLaterChangesNothing)
+{
+    const HeldRead held = GetParam().read;
+    if (held != HeldRead::journalPipe && !hasShare())
+        GTEST_SKIP() << "no test mount on this machine: "
+                     << TestMount::unavailableReason(TestMount::Kind::stalling).toStdString();
+    auto store = held == HeldRead::journalPipe ? makeStore({}, backing() + QStringLiteral("/chat.db")) : makeStore();
+    awaitTask(store->prepareLocalServicesIfNeeded());
+
+    std::unique_ptr<JournalPipe> pipe;
+    bool holding = false;
+    QMetaObject::Connection holdingPages;
+    switch (held) {
+    case HeldRead::accessCheckOnTheShare:
+        share->stall(stallLimit);
+        holding = true;
+        break;
+    case HeldRead::pageReadOnTheShare:
+        // Held from the moment the access check has answered, before the pages are opened.
+        holdingPages = QObject::connect(store.get(), &DeliveryStore::changed, [&] {
+            if (!holding && store->messagesConnectionState().kind == Kind::available) {
+                share->stall(stallLimit);
+                holding = true;
+            }
+        });
+        break;
+    case HeldRead::journalPipe:
+        pipe = std::make_unique<JournalPipe>(backing() + QStringLiteral("/chat.db-journal"));
+        holding = true;
+        break;
+    }
+
+    const MainThreadWatch watch;
+    store->startProcessing(DeliveryProcessingScope::newMessages);
+    ASSERT_TRUE(store->isProcessingDeliveries());
+    ASSERT_TRUE(waitUntil([&] { return holding; }));
+    keepTurning(1000);
+    EXPECT_EQ(store->syncState().kind, DeliverySyncState::Kind::syncing);
+
+    QElapsedTimer stopping;
+    stopping.start();
+    store->cancelProcessing();
+    ASSERT_TRUE(waitUntil([&] { return !store->hasProcessingTask(); }));
+    EXPECT_LT(stopping.elapsed(), answeringMilliseconds) << "the stop waited for the read";
+    EXPECT_LT(watch.longestGapMilliseconds(), answeringMilliseconds) << "the window's thread waited for the read";
+
+    // Stopped as a run stopped after its sync ends, with nothing read: no task, no cursor, the states as before.
+    ASSERT_TRUE(store->lastAutomationSummary());
+    EXPECT_EQ(*store->lastAutomationSummary(),
+              (DeliveryAutomationSummary{.sync = {.scope = DeliveryProcessingScope::newMessages}, .wasCancelled = true}));
+    EXPECT_FALSE(store->isProcessingDeliveries());
+    EXPECT_FALSE(store->activeProcessingScope());
+    EXPECT_EQ(store->syncState(), DeliverySyncState::idle());
+    EXPECT_EQ(store->messagesConnectionState(), ServiceConnectionState::notChecked());
+    EXPECT_TRUE(store->tasks().isEmpty());
+    EXPECT_FALSE(QFile::exists(folders.cursorFile()));
+    const QList<AuditEvent> log = auditLogOf(folders);
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.last().kind, AuditEventKind::messagesSynchronized);
+    EXPECT_EQ(log.last().outcome, AuditOutcome::stopped);
+
+    // The held read returns to nobody; the next run reads the database as usual.
+    QObject::disconnect(holdingPages);
+    if (pipe)
+        pipe->release();
+    else
+        share->release();
+    store->startProcessing(DeliveryProcessingScope::newMessages);
+    ASSERT_TRUE(waitUntil([&] { return !store->hasProcessingTask(); }));
+    EXPECT_EQ(store->syncState().kind, DeliverySyncState::Kind::succeeded) << store->syncState().detail.toStdString();
+    EXPECT_EQ(store->tasks().size(), 2);
+    ASSERT_TRUE(store->lastAutomationSummary());
+    EXPECT_FALSE(store->lastAutomationSummary()->wasCancelled);
+    EXPECT_EQ(store->lastAutomationSummary()->sync.importedCount, 2);
+    awaitTask(store->drained());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HeldReadTest, testing::ValuesIn(heldReadRows),
+                         [](const testing::TestParamInfo<HeldReadRow> &info) { return info.param.name; });
 
 } // namespace stalled
 } // namespace
