@@ -6,9 +6,7 @@
 #include "platform/files/PosixFiles.h"
 #include "platform/files/SafeFiles.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QThread>
 
 namespace {
 using Error = ArchiveDirectoryAccessError;
@@ -66,7 +64,6 @@ QString ArchiveDirectoryAccessService::validatedRecordedDirectoryURL(const QStri
 
 QString ArchiveDirectoryAccessService::requireRealDirectory(const QString &folderPath)
 {
-    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
     const QString standardized = ArchivePaths::standardized(folderPath);
     std::optional<FileStatus> status;
     try {

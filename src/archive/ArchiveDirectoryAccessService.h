@@ -5,7 +5,9 @@
 
 // The one component that turns a recorded archive folder, its bookmark or the authorised case root into
 // a folder the application may use, and that shows a verified folder in the file manager. Keeps no
-// state; writes nothing. Paths returned are absolute and standardized. Main thread only.
+// state; writes nothing. Paths returned are absolute and standardized. Its checks look at the folders
+// themselves, which may lie on a mount that no longer answers: a caller may make them on a pool thread.
+// Showing a folder in the file manager stays on the main thread.
 class ArchiveDirectoryAccessService final : public ArchiveDirectoryAccessServicing
 {
 public:

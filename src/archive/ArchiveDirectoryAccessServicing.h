@@ -5,8 +5,9 @@
 
 #include <optional>
 
-// Turns a recorded archive folder and its bookmark into a folder the application may use. Main
-// thread; every operation throws ArchiveDirectoryAccessError.
+// Turns a recorded archive folder and its bookmark into a folder the application may use. One thread
+// at a time: authorising and resolving may run on a pool thread, showing a folder runs on the main
+// thread. Every operation throws ArchiveDirectoryAccessError.
 class ArchiveDirectoryAccessServicing
 {
 public:

@@ -50,13 +50,21 @@ QCoro::Task<> DeliveryStore::runProcessing(DeliveryProcessingScope scope, std::s
     for (const DeliveryTask &task : std::as_const(m_tasks))
         knownTaskIDs.insert(task.id);
 
-    co_await whileAlive(synchronizeMessages(scope));
+    QCoro::Task<bool> synchronizing = synchronizeMessages(scope, stopToken);
+    const bool synchronized = co_await whileAlive(std::move(synchronizing));
 
     const auto end = [this] {
         m_isProcessingDeliveries = false;
         m_activeProcessingScope.reset();
         publish();
     };
+    if (!synchronized) {
+        // Stopped while the database was read: the run ends at once, as stopped, with nothing read.
+        m_lastAutomationSummary =
+            DeliveryAutomationSummary{.sync = DeliverySyncSummary{.scope = scope}, .wasCancelled = true};
+        end();
+        co_return;
+    }
     if (m_syncState.kind != DeliverySyncState::Kind::succeeded) {
         end();
         co_return;

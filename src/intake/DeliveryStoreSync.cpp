@@ -5,6 +5,7 @@
 #include "intake/MessagesDataSourceError.h"
 #include "model/DeliveryTaskPersisting.h"
 #include "model/MessagesSyncCursorPersisting.h"
+#include "platform/core/UntilStopped.h"
 #include "store/DeliverySyncReading.h"
 #include "store/ErrorDescription.h"
 
@@ -26,6 +27,18 @@ DeliveryStore::TaskListChange syncChange(QHash<qint64, ParsedCourtMessage> known
                 tasks.append(task);
         }
     };
+}
+
+// A stop request came while the Messages database was read: the sync keeps nothing of the read.
+struct ReadStopped {};
+
+// What a read gave, unless the stop came first or meanwhile.
+template<typename T>
+T unlessStopped(std::optional<T> result, const std::stop_token &stopToken)
+{
+    if (!result || stopToken.stop_requested())
+        throw ReadStopped{};
+    return std::move(*result);
 }
 
 AuditEvent syncTaskEvent(const DeliveryTask &task, AuditEventKind kind, AuditOutcome outcome)
@@ -51,32 +64,42 @@ std::optional<MessagesReadCursor> DeliveryStore::fallbackMessagesCursor(const QL
 
 QCoro::Task<> DeliveryStore::synchronizeMessages(DeliveryProcessingScope scope)
 {
+    co_await whileAlive(synchronizeMessages(scope, std::stop_token()));
+}
+
+QCoro::Task<bool> DeliveryStore::synchronizeMessages(DeliveryProcessingScope scope, std::stop_token stopToken)
+{
     if (m_activeArchiveTaskID || m_caseDirectoryConnectionState.kind == ServiceConnectionState::Kind::checking
         || m_isScanningArchivedSummons) {
         m_syncState = DeliverySyncState::failed(
             QStringLiteral("正在归档或重新索引案件目录，完成前不会刷新或覆盖本地任务。"));
         publish();
-        co_return;
+        co_return true;
     }
     if (m_syncState.kind == DeliverySyncState::Kind::syncing)
-        co_return;
+        co_return true;
     // The unreadable task file still holds the user's history; a sync would save a new list over it.
     if (const std::optional<QString> refusal = taskFileProtectionFailure()) {
         m_syncState = DeliverySyncState::failed(*refusal);
         publish();
-        co_return;
+        co_return true;
     }
+    const DeliverySyncState syncBefore = m_syncState;
+    const ServiceConnectionState connectionBefore = m_messagesConnectionState;
     m_syncState = DeliverySyncState::syncing();
     m_messagesConnectionState = ServiceConnectionState::checking();
     publish();
 
     std::optional<MessagesDataSourceError> sourceError;
     std::optional<QString> otherError;
+    bool abandoned = false;
     DeliverySyncBatch batch;
     QList<QUuid> resolved;
     DeliverySyncSummary summary;
     try {
-        const MessagesAccess access = co_await whileAlive(m_services.messagesDataSource->checkAccess());
+        QCoro::Task<std::optional<MessagesAccess>> checking =
+            untilStopped(m_services.messagesDataSource->checkAccess(), stopToken);
+        const MessagesAccess access = unlessStopped(co_await whileAlive(std::move(checking)), stopToken);
         m_settings.messagesAccessEnabled = access.readable;
         m_messagesConnectionState = ServiceConnectionState::available(QStringLiteral("只读同步连接正常"));
         publish();
@@ -90,17 +113,20 @@ QCoro::Task<> DeliveryStore::synchronizeMessages(DeliveryProcessingScope scope)
         for (const DeliveryTask &task : std::as_const(m_tasks))
             known.insert(task.messageID);
 
-        // A page at a time, each taken before the next is read.
+        // A page at a time, each taken before the next is read. A stopped read hands over no further page,
+        // so the pages never reach this frame once the sync has let the read go.
         DeliverySyncReading reading(DeliverySyncReading::RowOrder::unordered, known, candidates, caseRootReady);
         // Built in its own statement: GCC 12 destroys a capturing lambda twice inside a co_await expression.
-        QCoro::Task<bool> readingPages = readIntegerDatedPages(*m_services.messagesDataSource, cursor,
-                                                               [&](const QList<RawMessageRecord> &records) {
-                                                                   reading.take(records);
-                                                               });
-        if (!co_await whileAlive(readingPages)) {
+        QCoro::Task<bool> readingPages = readIntegerDatedPages(
+            *m_services.messagesDataSource, cursor,
+            [&](const QList<RawMessageRecord> &records) { reading.take(records); }, stopToken);
+        QCoro::Task<std::optional<bool>> pages = untilStopped(std::move(readingPages), stopToken);
+        if (!unlessStopped(co_await whileAlive(std::move(pages)), stopToken)) {
             // Only the database can order dates stored as text or real numbers: all rows in its order.
             reading = DeliverySyncReading(DeliverySyncReading::RowOrder::newestFirst, known, candidates, caseRootReady);
-            reading.take(co_await whileAlive(m_services.messagesDataSource->fetchMessages(std::nullopt, cursor)));
+            QCoro::Task<std::optional<QList<RawMessageRecord>>> rows =
+                untilStopped(m_services.messagesDataSource->fetchMessages(std::nullopt, cursor), stopToken);
+            reading.take(unlessStopped(co_await whileAlive(std::move(rows)), stopToken));
         }
 
         const TaskReconciliation reconciliation =
@@ -139,12 +165,23 @@ QCoro::Task<> DeliveryStore::synchronizeMessages(DeliveryProcessingScope scope)
         publish();
         if (m_loadPersistedTasks && m_tasks != updated)
             co_await whileAlive(persistTasks());
+    } catch (const ReadStopped &) {
+        abandoned = true;
     } catch (const MessagesDataSourceError &error) {
         sourceError = error;
     } catch (const std::exception &error) {
         otherError = localizedDescription(error);
     }
 
+    if (abandoned) {
+        // Nothing was kept: the states go back to what they were, and the read, whenever it returns, finds
+        // nobody waiting for it.
+        m_syncState = syncBefore;
+        m_messagesConnectionState = connectionBefore;
+        publish();
+        co_await whileAlive(appendAudit(makeAuditEvent(AuditEventKind::messagesSynchronized, AuditOutcome::stopped)));
+        co_return false;
+    }
     if (sourceError || otherError) {
         if (sourceError) {
             m_settings.messagesAccessEnabled = false;
@@ -157,7 +194,7 @@ QCoro::Task<> DeliveryStore::synchronizeMessages(DeliveryProcessingScope scope)
         }
         publish();
         co_await whileAlive(appendAudit(makeAuditEvent(AuditEventKind::messagesSynchronized, AuditOutcome::failed)));
-        co_return;
+        co_return true;
     }
 
     for (const DeliveryTask &task : std::as_const(batch.importedTasks)) {
@@ -194,4 +231,5 @@ QCoro::Task<> DeliveryStore::synchronizeMessages(DeliveryProcessingScope scope)
 
     m_syncState = DeliverySyncState::succeeded(summary, QDateTime::currentDateTimeUtc());
     publish();
+    co_return true;
 }

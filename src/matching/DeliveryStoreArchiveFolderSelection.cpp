@@ -5,6 +5,7 @@
 #include "archive/ArchivePaths.h"
 #include "model/ArchiveTaskDirectorySelectionError.h"
 #include "platform/bookmark/Bookmark.h"
+#include "platform/core/ConcurrentRun.h"
 #include "platform/files/FileSystemError.h"
 #include "platform/files/PosixFiles.h"
 
@@ -12,14 +13,11 @@ namespace {
 
 using Case = ArchiveTaskDirectorySelectionError::Case;
 
-// Holds the folder's access from the first check until the operation ends, whatever the outcome.
+// Stops the folder's access, once it was started, when the operation ends, whatever the outcome.
 class FolderAccess
 {
 public:
-    explicit FolderAccess(QString folderPath)
-        : m_folderPath(std::move(folderPath)), m_started(Bookmark::startAccessing(m_folderPath))
-    {
-    }
+    FolderAccess(QString folderPath, bool started) : m_folderPath(std::move(folderPath)), m_started(started) {}
     ~FolderAccess()
     {
         if (m_started)
@@ -54,6 +52,36 @@ bool isStillFolder(const QString &folderPath, const FileIdentity &identity)
     }
 }
 
+// What the checks of the chosen folder found; they run on a pool thread, as the folder may lie on a mount
+// that no longer answers.
+struct FolderCheck {
+    bool accessStarted = false;
+    bool available = false;
+    std::optional<QByteArray> bookmark {};
+};
+
+FolderCheck checkFolder(const QString &folder, const std::shared_ptr<ArchiveDirectoryAccessServicing> &accessService)
+{
+    FolderCheck check{.accessStarted = Bookmark::startAccessing(folder)};
+    const std::optional<FileIdentity> identity = openedFolderIdentity(folder);
+    if (!identity)
+        return check;
+    // Only a bookmark that cannot be made may be done without, and only where no security scope is
+    // required: a refusal by the access service (a link, a missing or another folder) always stands.
+    bool refused = false;
+    try {
+        check.bookmark = accessService->authorizeSelectedDirectory(folder, folder, true);
+    } catch (const ArchiveDirectoryAccessError &) {
+        refused = true;
+    } catch (const std::exception &) {
+        refused = accessService->requiresSecurityScope();
+    }
+    // The path must still lead to the folder that was checked, so the bookmark and the recorded path
+    // name the same folder.
+    check.available = !refused && isStillFolder(folder, *identity);
+    return check;
+}
+
 } // namespace
 
 QCoro::Task<DeliveryTask> DeliveryStore::selectArchiveTaskDirectory(QString folderPath, QUuid taskID)
@@ -64,31 +92,26 @@ QCoro::Task<DeliveryTask> DeliveryStore::selectArchiveTaskDirectory(QString fold
     if (!found || !(found->status == DeliveryTaskStatus::downloaded || found->isPreliminarilyIgnored()))
         throw ArchiveTaskDirectorySelectionError(Case::taskNotAvailable);
 
-    const QString folder = ArchivePaths::standardized(folderPath);
-    const FolderAccess access(folder);
-    const std::optional<FileIdentity> identity =
-        folderPath.trimmed().isEmpty() ? std::nullopt : openedFolderIdentity(folder);
-    if (!identity)
+    if (folderPath.trimmed().isEmpty())
         throw ArchiveTaskDirectorySelectionError(Case::directoryNotAvailable);
-
-    // Only a bookmark that cannot be made may be done without, and only where no security scope is
-    // required: a refusal by the access service (a link, a missing or another folder) always stands.
+    const QString folder = ArchivePaths::standardized(folderPath);
     const std::shared_ptr<ArchiveDirectoryAccessServicing> accessService =
         m_services.archiveDirectoryAccess ? m_services.archiveDirectoryAccess
                                           : std::make_shared<ArchiveDirectoryAccessService>();
-    std::optional<QByteArray> bookmark;
-    bool refused = false;
-    try {
-        bookmark = accessService->authorizeSelectedDirectory(folder, folder, true);
-    } catch (const ArchiveDirectoryAccessError &) {
-        refused = true;
-    } catch (const std::exception &) {
-        refused = accessService->requiresSecurityScope();
-    }
-    // The path must still lead to the folder that was checked, so the bookmark and the recorded path
-    // name the same folder.
-    if (refused || !isStillFolder(folder, *identity))
+    QCoro::Task<FolderCheck> checking =
+        runConcurrently([folder, accessService] { return checkFolder(folder, accessService); });
+    const FolderCheck check = co_await whileAlive(std::move(checking));
+    const FolderAccess access(folder, check.accessStarted);
+    if (!check.available)
         throw ArchiveTaskDirectorySelectionError(Case::directoryNotAvailable);
+    const std::optional<QByteArray> bookmark = check.bookmark;
+
+    // Other work may have begun, and the task changed, while the folder was looked at.
+    if (isBusyWithTasks() || m_isScanningArchivedSummons)
+        throw ArchiveTaskDirectorySelectionError(Case::busy);
+    const std::optional<DeliveryTask> current = task(taskID);
+    if (!current || !(current->status == DeliveryTaskStatus::downloaded || current->isPreliminarilyIgnored()))
+        throw ArchiveTaskDirectorySelectionError(Case::taskNotAvailable);
 
     const TaskChange choose = [folder, bookmark](DeliveryTask &task) {
         task.auditNote = task.isPreliminarilyIgnored()
@@ -104,7 +127,7 @@ QCoro::Task<DeliveryTask> DeliveryStore::selectArchiveTaskDirectory(QString fold
         task.reviewReason.reset();
     };
     const std::function<void()> clearArchiveState = [this, taskID] { m_archiveStates.remove(taskID); };
-    QCoro::Task<std::optional<DeliveryTask>> saving = saveReviewedTask(*found, choose, clearArchiveState);
+    QCoro::Task<std::optional<DeliveryTask>> saving = saveReviewedTask(*current, choose, clearArchiveState);
     const std::optional<DeliveryTask> chosen = co_await whileAlive(std::move(saving));
     if (!chosen)
         throw ArchiveTaskDirectorySelectionError(Case::persistenceFailed);

@@ -4,6 +4,7 @@
 #include "model/CaseDirectoryBindingPersisting.h"
 #include "model/DeliveryTaskPersisting.h"
 #include "platform/bookmark/Bookmark.h"
+#include "platform/core/ConcurrentRun.h"
 #include "store/ErrorDescription.h"
 
 #include <QDir>
@@ -106,7 +107,9 @@ QCoro::Task<> DeliveryStore::chooseCaseRoot(QString folderPath, bool savingBookm
     m_caseDirectoryConnectionState = ServiceConnectionState::checking();
     publish();
 
-    const bool hasAccess = Bookmark::startAccessing(folderPath);
+    // The folder may lie on a mount that no longer answers: every look at it is made on a pool thread.
+    QCoro::Task<bool> accessing = runConcurrently([folderPath] { return Bookmark::startAccessing(folderPath); });
+    const bool hasAccess = co_await whileAlive(std::move(accessing));
     const auto stopAccess = [&] {
         if (hasAccess)
             Bookmark::stopAccessing(folderPath);
@@ -133,7 +136,8 @@ QCoro::Task<> DeliveryStore::chooseCaseRoot(QString folderPath, bool savingBookm
         // indexed, so nothing is re-matched or saved under a root that is then refused.
         if (savingBookmark) {
             refusedBeforeIndexing = true;
-            bookmark = Bookmark::create(folderPath);
+            QCoro::Task<QByteArray> creating = runConcurrently([folderPath] { return Bookmark::create(folderPath); });
+            bookmark = co_await whileAlive(std::move(creating));
             refusedBeforeIndexing = false;
         }
         QList<CaseDirectoryBinding> bindings;

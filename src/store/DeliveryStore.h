@@ -292,6 +292,9 @@ public:
 
     // Message synchronisation (intake/DeliveryStoreSync.cpp).
     QCoro::Task<> synchronizeMessages(DeliveryProcessingScope scope);
+    // The same within a processing run: a stop request while the Messages database is read lets the read go
+    // at once (it may hang on a file that does not answer) and keeps nothing of it. Ends false when it did.
+    QCoro::Task<bool> synchronizeMessages(DeliveryProcessingScope scope, std::stop_token stopToken);
     static std::optional<MessagesReadCursor> fallbackMessagesCursor(const QList<DeliveryTask> &tasks);
 
     // Processing run (intake/DeliveryStoreProcessing.cpp).

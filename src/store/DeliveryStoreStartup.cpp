@@ -8,6 +8,7 @@
 #include "model/JSONLAuditStore.h"
 #include "model/MessagesSyncCursorPersisting.h"
 #include "platform/bookmark/Bookmark.h"
+#include "platform/core/ConcurrentRun.h"
 #include "platform/core/FreedMemory.h"
 #include "store/ErrorDescription.h"
 
@@ -218,9 +219,15 @@ QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
     const std::optional<QByteArray> bookmarkData = m_services.bookmarkStore.load();
     if (!bookmarkData)
         co_return;
+    // The folder may lie on a mount that no longer answers: it is looked at on a pool thread, and the
+    // case directory shows as being checked meanwhile.
+    m_caseDirectoryConnectionState = ServiceConnectionState::checking();
+    publish();
     std::optional<ResolvedBookmark> resolved;
     try {
-        resolved = Bookmark::resolve(*bookmarkData);
+        QCoro::Task<ResolvedBookmark> resolving =
+            runConcurrently([data = *bookmarkData] { return Bookmark::resolve(data); });
+        resolved = co_await whileAlive(std::move(resolving));
     } catch (const std::exception &) {
         resolved.reset();
     }
@@ -235,5 +242,9 @@ QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
         publish();
         co_return;
     }
+    // The check goes on as the re-index of the root, which shows it as being checked from its start; while
+    // the folder was looked at, nothing else could start one.
+    if (m_caseDirectoryConnectionState.kind == ServiceConnectionState::Kind::checking)
+        m_caseDirectoryConnectionState = ServiceConnectionState::notChecked();
     co_await whileAlive(chooseCaseRoot(resolved->path, false));
 }

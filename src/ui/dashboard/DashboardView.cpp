@@ -1,5 +1,6 @@
 #include "ui/dashboard/DashboardView.h"
 
+#include "platform/core/ConcurrentRun.h"
 #include "store/DeliveryStore.h"
 #include "ui/dashboard/DashboardCounts.h"
 #include "ui/dashboard/DashboardNavigation.h"
@@ -223,10 +224,25 @@ void DashboardView::refresh()
                                                        .caseDirectory = store.caseDirectoryConnectionState(),
                                                        .audit = store.auditConnectionState(),
                                                        .settings = store.settings(),
-                                                       .messagesDatabaseReadable = isReadableFile(store.messagesDatabasePath())}));
+                                                       .messagesDatabaseReadable = m_messagesDatabaseReadable}));
+    if (!m_isProbingMessagesDatabase) {
+        m_isProbingMessagesDatabase = true;
+        m_tasks.start(probeMessagesDatabase(store.messagesDatabasePath()));
+    }
     m_recent->refresh(m_search->text());
     if (cardChanged)
         relayout();
+}
+
+QCoro::Task<> DashboardView::probeMessagesDatabase(QString path)
+{
+    QCoro::Task<bool> probing = runConcurrently([path] { return isReadableFile(path); });
+    const bool readable = co_await m_tasks.bound(std::move(probing));
+    m_isProbingMessagesDatabase = false;
+    if (readable == m_messagesDatabaseReadable)
+        co_return;
+    m_messagesDatabaseReadable = readable;
+    scheduleRefresh();
 }
 
 void DashboardView::applyStyle()

@@ -7,6 +7,7 @@
 #include "platform/core/TaskScope.h"
 #include "ui/services/SystemSettingsNavigator.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QPointer>
 #include <QWidget>
@@ -90,6 +91,9 @@ private:
     void arrange();
     void relayout();
     void navigate(AppSection section);
+    // Looks at the Messages database file on a pool thread, as it may lie on a mount that no longer
+    // answers, and refreshes the page when what it found changed.
+    QCoro::Task<> probeMessagesDatabase(QString path);
 
     DeliveryStore &m_store;
     const LayoutMetricsSource &m_metrics;
@@ -100,6 +104,9 @@ private:
     DashboardPageGeometry m_geometry;
     std::optional<Breakpoint> m_arrangedFor;
     bool m_refreshScheduled = false;
+    // Whether the Messages database file could be read when it was last looked at; one look at a time.
+    bool m_messagesDatabaseReadable = false;
+    bool m_isProbingMessagesDatabase = false;
 
     QScrollArea *m_scroll;
     QWidget *m_page;

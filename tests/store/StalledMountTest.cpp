@@ -1,0 +1,372 @@
+#include "ReviewActionSupport.h"
+
+#include "common/MessagesDatabaseFixture.h"
+#include "common/TestMount.h"
+#include "intake/SQLiteMessagesDataSource.h"
+#include "platform/core/DateFormats.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QUrl>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <utility>
+
+// The user's files on a mount whose server stopped answering: the window's thread never waits for them,
+// and a processing run stopped while its read of the Messages database hangs ends at once.
+namespace {
+// Its own names: the unity build puts this file beside others with helpers of the same names.
+namespace stalled {
+
+using ::PrintTo;
+using Kind = ServiceConnectionState::Kind;
+
+// Long beside every wait below: a call the mount holds ends by itself only after this.
+constexpr std::chrono::seconds stallLimit(60);
+// What counts as the window answering: far above any turn of the event loop, far below the stall.
+constexpr qint64 answeringMilliseconds = 10000;
+// Generous waits for what must happen.
+constexpr int happensMilliseconds = 60000;
+
+// The longest time the main thread's event loop went without serving its timer.
+class MainThreadWatch
+{
+public:
+    MainThreadWatch()
+    {
+        m_sinceLastTick.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longestGap = std::max(m_longestGap, m_sinceLastTick.restart());
+        });
+        m_timer.start(20);
+    }
+
+    qint64 longestGapMilliseconds() const { return std::max(m_longestGap, m_sinceLastTick.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceLastTick;
+    qint64 m_longestGap = 0;
+};
+
+bool waitUntil(const std::function<bool()> &condition, int milliseconds = happensMilliseconds)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Keeps the event loop turning for a while; nothing is judged by it.
+void keepTurning(int milliseconds)
+{
+    waitUntil([] { return false; }, milliseconds);
+}
+
+QString courtText(int number)
+{
+    return QStringLiteral("【北京市朝阳区人民法院】（2024）京0105民初%1号张三：请查收送达文书 ").arg(number) + deliveryLink();
+}
+
+qint64 rowDate(int offset)
+{
+    return qint64(DateFormats::secondsSinceReferenceDate(QDateTime(QDate(2024, 5, 6), QTime(9, 0), QTimeZone::utc())))
+           + offset;
+}
+
+// The store's folders, and a share that mirrors `backing()` and stops answering while the test holds it.
+class StalledMountTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(backing() + QStringLiteral("/案件/（2024）京0105民初100号张三诉李四")));
+        ASSERT_TRUE(QDir().mkpath(backing() + QStringLiteral("/本案目录")));
+        database = std::make_unique<MessagesDatabaseFixture>(backing() + QStringLiteral("/chat.db"));
+        database->addHandle(1, QStringLiteral("+8612368"));
+        database->addMessage({.rowID = 1, .handleID = 1, .date = rowDate(1), .text = courtText(100)});
+        database->addMessage({.rowID = 2, .handleID = 1, .date = rowDate(2), .text = courtText(101)});
+        if (TestMount::unavailableReason(TestMount::Kind::stalling).isEmpty()) {
+            share = std::make_unique<TestMount>(TestMount::Kind::stalling, backing(),
+                                                folders.root() + QStringLiteral("/Share"));
+            ASSERT_TRUE(share->isMounted()) << share->skipReason().toStdString();
+        }
+    }
+
+    // Whether this machine could mount the share.
+    bool hasShare() const { return share != nullptr; }
+
+    QString backing() const { return folders.root() + QStringLiteral("/backing"); }
+    QString caseRoot() const { return share->path() + QStringLiteral("/案件"); }
+
+    // A store reading the Messages database at `databasePath`, by default the one on the share.
+    std::unique_ptr<DeliveryStore> makeStore(QList<DeliveryTask> tasks = {}, QString databasePath = {}) const
+    {
+        if (databasePath.isEmpty())
+            databasePath = share->path() + QStringLiteral("/chat.db");
+        DeliveryStoreServices services = folders.services();
+        services.messagesDataSource = std::make_shared<SQLiteMessagesDataSource>(QUrl::fromLocalFile(databasePath));
+        auto store = std::make_unique<DeliveryStore>(std::move(tasks), AppSafetySettings{}, services, true);
+        DeliveryStoreTestAccess::setDownloadStep(*store, [](QUuid) -> QCoro::Task<> { co_return; });
+        return store;
+    }
+
+    StoreFolders folders;
+    std::unique_ptr<MessagesDatabaseFixture> database;
+    // Goes before the folders it lies in, released and unmounted whatever the outcome.
+    std::unique_ptr<TestMount> share;
+};
+
+TEST_F(StalledMountTest, CaseRootCheckedAtStartUpShowsCheckingAndIsIndexedOnceTheMountAnswers)
+{
+    if (!hasShare())
+        GTEST_SKIP() << "no test mount on this machine: "
+                     << TestMount::unavailableReason(TestMount::Kind::stalling).toStdString();
+    {
+        auto first = makeStore();
+        awaitTask(first->prepareLocalServicesIfNeeded());
+        awaitTask(first->chooseCaseRoot(caseRoot(), true));
+        ASSERT_EQ(first->caseDirectoryConnectionState().kind, Kind::available)
+            << first->caseDirectoryConnectionState().detail.toStdString();
+    }
+
+    share->stall(stallLimit);
+    auto store = makeStore();
+    const MainThreadWatch watch;
+    QCoro::Task<> startingUp = store->prepareLocalServicesIfNeeded();
+    EXPECT_TRUE(waitUntil([&] { return store->caseDirectoryConnectionState().kind == Kind::checking; }));
+    keepTurning(1000);
+    EXPECT_LT(watch.longestGapMilliseconds(), answeringMilliseconds) << "the window's thread waited for the mount";
+    EXPECT_EQ(store->caseDirectoryConnectionState().kind, Kind::checking);
+    EXPECT_FALSE(startingUp.isReady());
+
+    share->release();
+    awaitTask(std::move(startingUp));
+    EXPECT_EQ(store->caseDirectoryConnectionState().kind, Kind::available)
+        << store->caseDirectoryConnectionState().detail.toStdString();
+    EXPECT_EQ(store->caseRootURL(), caseRoot());
+    EXPECT_EQ(store->indexedCaseCount(), 1);
+}
+
+// A choice of the user's whose file lies on the held mount.
+struct HeldChoiceRow {
+    const char *name;
+    // Starts the choice; `share` is the mount's path.
+    std::function<QCoro::Task<>(DeliveryStore &store, QString share, QUuid taskID)> choose;
+    // The connection state that shows the check, if any.
+    std::function<std::optional<ServiceConnectionState>(const DeliveryStore &store)> shownState;
+    std::function<void(const DeliveryStore &store, const QString &share, const QUuid &taskID)> expectChosen;
+};
+
+const HeldChoiceRow heldChoiceRows[] = {
+    {.name = "caseRootChosen",
+     .choose = [](DeliveryStore &store, QString share, QUuid) -> QCoro::Task<> {
+         co_await store.chooseCaseRoot(share + QStringLiteral("/案件"), true);
+     },
+     .shownState = [](const DeliveryStore &store) -> std::optional<ServiceConnectionState> {
+         return store.caseDirectoryConnectionState();
+     },
+     .expectChosen =
+         [](const DeliveryStore &store, const QString &share, const QUuid &) {
+             EXPECT_EQ(store.caseDirectoryConnectionState().kind, Kind::available)
+                 << store.caseDirectoryConnectionState().detail.toStdString();
+             EXPECT_EQ(store.caseRootURL(), share + QStringLiteral("/案件"));
+             EXPECT_EQ(store.indexedCaseCount(), 1);
+         }},
+    {.name = "messagesDatabaseChosen",
+     .choose = [](DeliveryStore &store, QString share, QUuid) -> QCoro::Task<> {
+         co_await store.chooseMessagesDatabase(share + QStringLiteral("/chat.db"));
+     },
+     .shownState = [](const DeliveryStore &store) -> std::optional<ServiceConnectionState> {
+         return store.messagesConnectionState();
+     },
+     .expectChosen =
+         [](const DeliveryStore &store, const QString &share, const QUuid &) {
+             EXPECT_EQ(store.messagesConnectionState().kind, Kind::available)
+                 << store.messagesConnectionState().detail.toStdString();
+             EXPECT_EQ(store.messagesDatabasePath(), share + QStringLiteral("/chat.db"));
+         }},
+    {.name = "archiveFolderChosenForOneTask",
+     .choose = [](DeliveryStore &store, QString share, QUuid taskID) -> QCoro::Task<> {
+         co_await store.selectArchiveTaskDirectory(share + QStringLiteral("/本案目录"), taskID);
+     },
+     .shownState = [](const DeliveryStore &) -> std::optional<ServiceConnectionState> { return std::nullopt; },
+     .expectChosen =
+         [](const DeliveryStore &store, const QString &share, const QUuid &taskID) {
+             const std::optional<DeliveryTask> task = store.task(taskID);
+             ASSERT_TRUE(task);
+             EXPECT_EQ(task->matchedCasePath, share + QStringLiteral("/本案目录"));
+             EXPECT_EQ(task->matchBasis, CaseMatchBasis::manualArchiveDirectory);
+             EXPECT_TRUE(task->archiveDirectoryBookmarkData);
+         }},
+};
+
+class HeldChoiceTest : public StalledMountTest, public testing::WithParamInterface<HeldChoiceRow> {};
+
+TEST_P(HeldChoiceTest, KeepsTheWindowsThreadFreeAndCompletesOnceTheMountAnswers)
+{
+    if (!hasShare())
+        GTEST_SKIP() << "no test mount on this machine: "
+                     << TestMount::unavailableReason(TestMount::Kind::stalling).toStdString();
+    const DeliveryTask downloaded = makeTask(1, DeliveryTaskStatus::downloaded);
+    auto store = makeStore({downloaded});
+
+    share->stall(stallLimit);
+    const MainThreadWatch watch;
+    QCoro::Task<> choosing = GetParam().choose(*store, share->path(), downloaded.id);
+    keepTurning(1000);
+    EXPECT_LT(watch.longestGapMilliseconds(), answeringMilliseconds) << "the window's thread waited for the mount";
+    EXPECT_FALSE(choosing.isReady());
+    if (const std::optional<ServiceConnectionState> shown = GetParam().shownState(*store)) {
+        EXPECT_EQ(shown->kind, Kind::checking);
+    }
+
+    share->release();
+    awaitTask(std::move(choosing));
+    GetParam().expectChosen(*store, share->path(), downloaded.id);
+    awaitTask(store->drained());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HeldChoiceTest, testing::ValuesIn(heldChoiceRows),
+                         [](const testing::TestParamInfo<HeldChoiceRow> &info) { return info.param.name; });
+
+// A pipe where SQLite looks for a hot journal beside the database: opening it to read waits for a writer,
+// as a read of a file on a mount that stopped answering waits. Released, every waiting reader goes on and
+// the pipe is gone, so no later reader waits.
+class JournalPipe
+{
+public:
+    explicit JournalPipe(QString path) : m_path(std::move(path))
+    {
+        EXPECT_EQ(::mkfifo(QFile::encodeName(m_path).constData(), 0600), 0) << m_path.toStdString();
+    }
+    ~JournalPipe() { release(); }
+    JournalPipe(const JournalPipe &) = delete;
+    JournalPipe &operator=(const JournalPipe &) = delete;
+
+    void release()
+    {
+        if (std::exchange(m_released, true))
+            return;
+        const QByteArray encoded = QFile::encodeName(m_path);
+        // Open for both reading and writing, the pipe has a writer without waiting for a reader; readers
+        // that got in read its end once it closes.
+        const int held = ::open(encoded.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ::unlink(encoded.constData());
+        if (held >= 0)
+            ::close(held);
+    }
+
+private:
+    QString m_path;
+    bool m_released = false;
+};
+
+// Where the run's read of the Messages database hangs.
+enum class HeldRead { accessCheckOnTheShare, pageReadOnTheShare, journalPipe };
+
+struct HeldReadRow {
+    const char *name;
+    HeldRead read;
+};
+
+const HeldReadRow heldReadRows[] = {
+    {.name = "accessCheckOnTheShare", .read = HeldRead::accessCheckOnTheShare},
+    {.name = "pageReadOnTheShare", .read = HeldRead::pageReadOnTheShare},
+    {.name = "journalPipe", .read = HeldRead::journalPipe},
+};
+
+class HeldReadTest : public StalledMountTest, public testing::WithParamInterface<HeldReadRow> {};
+
+TEST_P(HeldReadTest, StopEndsTheRunAtOnceAndTheReadReturningLaterChangesNothing)
+{
+    const HeldRead held = GetParam().read;
+    if (held != HeldRead::journalPipe && !hasShare())
+        GTEST_SKIP() << "no test mount on this machine: "
+                     << TestMount::unavailableReason(TestMount::Kind::stalling).toStdString();
+    auto store = held == HeldRead::journalPipe ? makeStore({}, backing() + QStringLiteral("/chat.db")) : makeStore();
+    awaitTask(store->prepareLocalServicesIfNeeded());
+
+    std::unique_ptr<JournalPipe> pipe;
+    bool holding = false;
+    QMetaObject::Connection holdingPages;
+    switch (held) {
+    case HeldRead::accessCheckOnTheShare:
+        share->stall(stallLimit);
+        holding = true;
+        break;
+    case HeldRead::pageReadOnTheShare:
+        // Held from the moment the access check has answered, before the pages are opened.
+        holdingPages = QObject::connect(store.get(), &DeliveryStore::changed, [&] {
+            if (!holding && store->messagesConnectionState().kind == Kind::available) {
+                share->stall(stallLimit);
+                holding = true;
+            }
+        });
+        break;
+    case HeldRead::journalPipe:
+        pipe = std::make_unique<JournalPipe>(backing() + QStringLiteral("/chat.db-journal"));
+        holding = true;
+        break;
+    }
+
+    const MainThreadWatch watch;
+    store->startProcessing(DeliveryProcessingScope::newMessages);
+    ASSERT_TRUE(store->isProcessingDeliveries());
+    ASSERT_TRUE(waitUntil([&] { return holding; }));
+    keepTurning(1000);
+    EXPECT_EQ(store->syncState().kind, DeliverySyncState::Kind::syncing);
+
+    QElapsedTimer stopping;
+    stopping.start();
+    store->cancelProcessing();
+    ASSERT_TRUE(waitUntil([&] { return !store->hasProcessingTask(); }));
+    EXPECT_LT(stopping.elapsed(), answeringMilliseconds) << "the stop waited for the read";
+    EXPECT_LT(watch.longestGapMilliseconds(), answeringMilliseconds) << "the window's thread waited for the read";
+
+    // Stopped as a run stopped after its sync ends, with nothing read: no task, no cursor, the states as before.
+    ASSERT_TRUE(store->lastAutomationSummary());
+    EXPECT_EQ(*store->lastAutomationSummary(),
+              (DeliveryAutomationSummary{.sync = {.scope = DeliveryProcessingScope::newMessages}, .wasCancelled = true}));
+    EXPECT_FALSE(store->isProcessingDeliveries());
+    EXPECT_FALSE(store->activeProcessingScope());
+    EXPECT_EQ(store->syncState(), DeliverySyncState::idle());
+    EXPECT_EQ(store->messagesConnectionState(), ServiceConnectionState::notChecked());
+    EXPECT_TRUE(store->tasks().isEmpty());
+    EXPECT_FALSE(QFile::exists(folders.cursorFile()));
+    const QList<AuditEvent> log = auditLogOf(folders);
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.last().kind, AuditEventKind::messagesSynchronized);
+    EXPECT_EQ(log.last().outcome, AuditOutcome::stopped);
+
+    // The held read returns to nobody; the next run reads the database as usual.
+    QObject::disconnect(holdingPages);
+    if (pipe)
+        pipe->release();
+    else
+        share->release();
+    store->startProcessing(DeliveryProcessingScope::newMessages);
+    ASSERT_TRUE(waitUntil([&] { return !store->hasProcessingTask(); }));
+    EXPECT_EQ(store->syncState().kind, DeliverySyncState::Kind::succeeded) << store->syncState().detail.toStdString();
+    EXPECT_EQ(store->tasks().size(), 2);
+    ASSERT_TRUE(store->lastAutomationSummary());
+    EXPECT_FALSE(store->lastAutomationSummary()->wasCancelled);
+    EXPECT_EQ(store->lastAutomationSummary()->sync.importedCount, 2);
+    awaitTask(store->drained());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HeldReadTest, testing::ValuesIn(heldReadRows),
+                         [](const testing::TestParamInfo<HeldReadRow> &info) { return info.param.name; });
+
+} // namespace stalled
+} // namespace
