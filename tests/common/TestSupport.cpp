@@ -42,3 +42,15 @@ bool processWaitsIn(qint64 processID, const QByteArray &kernelFunction)
     }
     return false;
 }
+
+bool processHasExited(qint64 processID)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(processID));
+    if (!status.open(QIODevice::ReadOnly))
+        return true;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("State:"))
+            return line.mid(6).trimmed().startsWith('Z');
+    }
+    return true;
+}

@@ -277,19 +277,37 @@ protected:
         ASSERT_NO_FATAL_FAILURE(seed(noCalendarServer, QStringLiteral("nobody")));
     }
 
-    // Asked to end while a thread of it waits for the mount, the program ends within the bound, the mount
-    // still not answering.
-    void expectBoundedQuitWhileHeld(LaunchedProgram &program)
+    // Asked to end once a thread of it waits for the mount, the program exits within the bound, the mount
+    // still not answering. The kernel keeps the process until the mount answers the call it holds, but no
+    // code of it runs any more.
+    static void quitWhileHeld(LaunchedProgram &program)
     {
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return !program.isRunning() || processWaitsIn(program.processID(), "request_wait_answer"); },
             quitTimeout));
         ASSERT_TRUE(program.isRunning()) << program.report();
         program.terminate();
-        EXPECT_TRUE(program.waitForEnd(boundedQuitTimeout)) << program.report();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return processHasExited(program.processID()); }, boundedQuitTimeout))
+            << program.report();
+    }
+
+    // As above; and a launch meanwhile starts as after a kill, its own start held by the mount too.
+    void expectBoundedQuitWhileHeld(LaunchedProgram &program)
+    {
+        ASSERT_NO_FATAL_FAILURE(quitWhileHeld(program));
+        LaunchedProgram next(home, {}, QStringLiteral(TESSARUNE_TEST_PROGRAM));
+        const QString lockFile = home.dataFolder() + QStringLiteral("/.instance.lock");
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return readTestFile(lockFile).split('\n').constFirst() == QByteArray::number(next.processID()); },
+            quitTimeout))
+            << next.report();
+        ASSERT_NO_FATAL_FAILURE(quitWhileHeld(next));
+
         share->release();
         ASSERT_TRUE(program.waitForEnd(quitTimeout)) << program.report();
+        ASSERT_TRUE(next.waitForEnd(quitTimeout)) << next.report();
         expectCleanQuit(program);
+        expectCleanQuit(next);
     }
 
     // Goes before the folder it is mounted in.

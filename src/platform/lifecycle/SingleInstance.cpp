@@ -4,12 +4,19 @@
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QSysInfo>
+#include <QScopeGuard>
 #include <QThread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,6 +24,22 @@ const QByteArray activationRequest = QByteArrayLiteral("raise\n");
 const QByteArray activationAnswer = QByteArrayLiteral("ok\n");
 // Longer than any request; a peer that sends more without a line end is dropped.
 constexpr qint64 longestRequest = 64;
+
+// Whether the process has ended: its first thread, which in this program ends only with the whole
+// process, is gone. A thread inside a call that a drive or share which stopped answering has taken
+// cannot die before the call returns, and keeps the process in the kernel's list until then, but it never
+// runs the program's code again.
+bool hasEnded(qint64 processID)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(processID));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("State:"))
+            return line.mid(6).trimmed().startsWith('Z');
+    }
+    return false;
+}
 
 } // namespace
 
@@ -62,10 +85,34 @@ bool SingleInstance::takeLock()
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
         m_lockError = lock->error();
-        return false;
+        if (m_lockError != QLockFile::LockFailedError || !takeOverFromEndedHolder(*lock))
+            return false;
+        m_lockError = QLockFile::NoError;
     }
     m_lock = std::move(lock);
     return true;
+}
+
+bool SingleInstance::takeOverFromEndedHolder(QLockFile &lock) const
+{
+    // Qt counts such a holder as running, and its lock on the file lasts as long as the process does.
+    // Under the data folder's own lock, so that two launches never both take over from it.
+    const int folder = ::open(QFile::encodeName(m_dataFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const auto closeFolder = qScopeGuard([folder] { ::close(folder); });
+    if (::flock(folder, LOCK_EX) != 0)
+        return false;
+    if (lock.tryLock(0))
+        return true;
+    qint64 holder = 0;
+    QString host;
+    QString application;
+    if (!lock.getLockInfo(&holder, &host, &application) || host != QSysInfo::machineHostName() || holder <= 0
+        || !hasEnded(holder))
+        return false;
+    QFile::remove(lock.fileName());
+    return lock.tryLock(0);
 }
 
 void SingleInstance::keepHolding()

@@ -48,6 +48,9 @@ Q_SIGNALS:
 private:
     bool askRunningCopy(std::chrono::milliseconds answerTime) const;
     bool takeLock();
+    // Takes the lock of a copy that has ended while a thread of it still waits in the kernel for a drive or
+    // share that stopped answering.
+    bool takeOverFromEndedHolder(QLockFile &lock) const;
     void listen();
     void answer(QLocalSocket *socket);
 
