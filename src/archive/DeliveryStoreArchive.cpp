@@ -5,6 +5,7 @@
 #include "archive/CaseDocumentArchiving.h"
 #include "archive/DeliveryStoreArchiveSupport.h"
 #include "platform/bookmark/Bookmark.h"
+#include "platform/core/ConcurrentRun.h"
 
 #include <algorithm>
 
@@ -106,43 +107,43 @@ QCoro::Task<> DeliveryStore::archiveTask(QUuid taskID, bool automatic)
     }
 
     const QString target = ArchivePaths::standardized(candidate->path);
-    ArchiveDirectoryAccessServicing &access = folderAccess(m_services.archiveDirectoryAccess);
-    QString accessPath;
-    if (ownFolder) {
-        bool authorised = true;
-        try {
-            accessPath = access.resolveAuthorizedURL(target, start.archiveDirectoryBookmarkData);
-        } catch (const std::exception &) {
-            authorised = false; // the user is told to choose the folder again; the cause adds nothing
-        }
-        if (!authorised) {
-            co_await whileAlive(recordArchiveFailure(
-                taskID, QStringLiteral("本案独立归档目录授权已失效，请重新选择本案目录后再归档。"),
-                CaseArchiveFailureCategory::transient, QStringLiteral("本案独立归档目录授权已失效；暂存文书未移动。")));
-            co_return;
-        }
-    } else {
-        if (!caseRootReady()) {
-            co_await whileAlive(recordArchiveFailure(taskID, unauthorisedRoot, CaseArchiveFailureCategory::transient,
-                                          unauthorisedRootNote));
-            co_return;
-        }
-        if (!isURL(target, *m_caseRootURL)) {
-            co_await whileAlive(recordArchiveFailure(taskID, QStringLiteral("匹配目录不在当前授权的案件根目录内，已停止归档。"),
-                                          CaseArchiveFailureCategory::targetSafety,
-                                          QStringLiteral("匹配目录越出当前授权根目录；自动归档已停止。")));
-            co_return;
-        }
-        accessPath = *m_caseRootURL;
-    }
+    const std::optional<QString> caseRoot = ownFolder ? std::nullopt : m_caseRootURL;
+    const std::optional<QByteArray> bookmarkData = start.archiveDirectoryBookmarkData;
+    const std::shared_ptr<ArchiveDirectoryAccessServicing> access = sharedFolderAccess(m_services.archiveDirectoryAccess);
 
     m_activeArchiveTaskID = taskID;
     m_archiveStates.insert(taskID, CaseArchiveState::working());
     publish();
+    // The folder is looked at on a pool thread: a drive or share that stopped answering must not hold the window.
+    QCoro::Task<std::optional<QString>> authorizing =
+        runConcurrently([target, caseRoot, bookmarkData, access]() -> std::optional<QString> {
+            if (caseRoot)
+                return isURL(target, *caseRoot) ? caseRoot : std::nullopt;
+            try {
+                return access->resolveAuthorizedURL(target, bookmarkData);
+            } catch (const std::exception &) {
+                return std::nullopt; // the user is told to choose the folder again; the cause adds nothing
+            }
+        });
+    const std::optional<QString> authorizedPath = co_await whileAlive(std::move(authorizing));
+    if (!authorizedPath) {
+        clearActiveTaskID(ActiveTaskFlag::archive, taskID);
+        if (ownFolder)
+            co_await whileAlive(recordArchiveFailure(
+                taskID, QStringLiteral("本案独立归档目录授权已失效，请重新选择本案目录后再归档。"),
+                CaseArchiveFailureCategory::transient, QStringLiteral("本案独立归档目录授权已失效；暂存文书未移动。")));
+        else
+            co_await whileAlive(recordArchiveFailure(taskID, QStringLiteral("匹配目录不在当前授权的案件根目录内，已停止归档。"),
+                                          CaseArchiveFailureCategory::targetSafety,
+                                          QStringLiteral("匹配目录越出当前授权根目录；自动归档已停止。")));
+        co_return;
+    }
+    const QString accessPath = *authorizedPath;
     // A filed task is not looked at again: its summons is read and its hearing written first.
     co_await whileAlive(finishSummonsSteps(taskID));
     // Access that cannot be started does not stop the run: the archiver's own checks decide.
-    const bool didStartAccessing = Bookmark::startAccessing(accessPath);
+    QCoro::Task<bool> accessing = runConcurrently([accessPath] { return Bookmark::startAccessing(accessPath); });
+    const bool didStartAccessing = co_await whileAlive(std::move(accessing));
 
     AuditEvent planned = archiveEvent(AuditEventKind::archivePlanned, AuditOutcome::succeeded, start);
     planned.matchBasis = start.matchBasis;
@@ -232,14 +233,20 @@ QCoro::Task<std::optional<ArchiveFailure>> DeliveryStore::keepArchiveRun(
 {
     std::optional<QByteArray> bookmark;
     if (!failure) {
-        ArchiveDirectoryAccessServicing &access = folderAccess(m_services.archiveDirectoryAccess);
-        try {
-            bookmark = access.authorizeSelectedDirectory(folder, folder, true);
-        } catch (const std::exception &error) {
-            // Without a required scope the previous bookmark is kept and the recorded path serves.
-            if (access.requiresSecurityScope())
-                failure = failureOf(error);
-        }
+        // On a pool thread, as the folder may lie on a share that stopped answering.
+        const std::shared_ptr<ArchiveDirectoryAccessServicing> access = sharedFolderAccess(m_services.archiveDirectoryAccess);
+        QCoro::Task<std::pair<std::optional<QByteArray>, std::optional<ArchiveFailure>>> authorizing =
+            runConcurrently([folder, access]() -> std::pair<std::optional<QByteArray>, std::optional<ArchiveFailure>> {
+                try {
+                    return {access->authorizeSelectedDirectory(folder, folder, true), std::nullopt};
+                } catch (const std::exception &error) {
+                    // Without a required scope the previous bookmark is kept and the recorded path serves.
+                    if (access->requiresSecurityScope())
+                        return {std::nullopt, failureOf(error)};
+                    return {std::nullopt, std::nullopt};
+                }
+            });
+        std::tie(bookmark, failure) = co_await whileAlive(std::move(authorizing));
     }
 
     if (!failure) {

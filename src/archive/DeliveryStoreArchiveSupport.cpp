@@ -72,4 +72,10 @@ ArchiveDirectoryAccessServicing &folderAccess(const std::shared_ptr<ArchiveDirec
     return live;
 }
 
+std::shared_ptr<ArchiveDirectoryAccessServicing> sharedFolderAccess(
+    const std::shared_ptr<ArchiveDirectoryAccessServicing> &service)
+{
+    return service ? service : std::make_shared<ArchiveDirectoryAccessService>();
+}
+
 } // namespace DeliveryStoreArchiveSupport

@@ -45,5 +45,8 @@ void markArchiveRunCompleted(DeliveryTask &task, const QList<AuditEvent> &pendin
 
 // The store's folder access service, or the live one when the store was built without it.
 ArchiveDirectoryAccessServicing &folderAccess(const std::shared_ptr<ArchiveDirectoryAccessServicing> &service);
+// The same, held for work on a pool thread that may outlast the store.
+std::shared_ptr<ArchiveDirectoryAccessServicing> sharedFolderAccess(
+    const std::shared_ptr<ArchiveDirectoryAccessServicing> &service);
 
 } // namespace DeliveryStoreArchiveSupport
