@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <ostream>
 
@@ -12,6 +13,10 @@ void PrintTo(const QByteArray &value, std::ostream *stream);
 // Writes bytes to a file, creating parent folders; fails the current test when it cannot.
 void writeTestFile(const QString &path, const QByteArray &bytes);
 QByteArray readTestFile(const QString &path);
+// The SHA-256 of the bytes as lowercase hex.
+QString sha256Hex(const QByteArray &bytes);
+// Every file below the folder, hidden ones included, as its name and its bytes' digest, in name order.
+QStringList filesBelow(const QString &folder);
 
 // Whether a thread of the process sleeps in this kernel function, as /proc tells: a reader waiting for a
 // pipe's writer sleeps in "wait_for_partner", a call on a FUSE mount that does not answer in

@@ -8,8 +8,6 @@
 #include "common/TestSupport.h"
 #include "model/JSONLAuditStore.h"
 
-#include <QCryptographicHash>
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,24 +34,6 @@ void PrintTo(const KillCase &killCase, std::ostream *stream)
     *stream << killCase.name;
 }
 
-QString digest(const QByteArray &bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
-
-// Every file below the folder, hidden ones included, as its name and its bytes' digest, in name order.
-QStringList filesBelow(const QString &folder)
-{
-    QStringList files;
-    QDirIterator walk(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (walk.hasNext()) {
-        const QString path = walk.next();
-        files.append(QDir(folder).relativeFilePath(path) + QLatin1Char(' ') + digest(readTestFile(path)));
-    }
-    files.sort();
-    return files;
-}
-
 // The document names of the log's events of this kind.
 QStringList loggedDocuments(const SeededHome &home, AuditEventKind kind)
 {
@@ -70,7 +50,7 @@ QStringList loggedDocuments(const SeededHome &home, AuditEventKind kind)
 QString filedEntry(const SeededHome &home, const QString &folder, const CourtSiteDocument &document)
 {
     return QDir(home.caseRoot()).relativeFilePath(folder) + QLatin1Char('/') + document.title + QLatin1Char(' ')
-           + digest(document.bytes);
+           + sha256Hex(document.bytes);
 }
 
 // The tasks of the task file, one array, as stored.

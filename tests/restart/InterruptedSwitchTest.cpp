@@ -8,8 +8,6 @@
 #include "model/JSONLAuditStore.h"
 #include "model/JSONMessagesSyncCursorStore.h"
 
-#include <QCryptographicHash>
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -54,24 +52,6 @@ const SwitchKillCase switchKillCases[] = {
     {.name = "setting_written", .stop = Stop::settingWritten, .cursorFileHoldsTheSwitch = true,
      .taskFileHasTheCopysRowIDs = true, .settingNamesTheCopy = true, .switched = true},
 };
-
-QString sha256Text(const QByteArray &bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
-
-// Every file below the folder, hidden ones included, as its name and its bytes' digest, in name order.
-QStringList filedFiles(const QString &folder)
-{
-    QStringList files;
-    QDirIterator walk(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (walk.hasNext()) {
-        const QString path = walk.next();
-        files.append(QDir(folder).relativeFilePath(path) + QLatin1Char(' ') + sha256Text(readTestFile(path)));
-    }
-    files.sort();
-    return files;
-}
 
 // Each stored task as its ID, row ID, status and case number.
 struct StoredTask {
@@ -172,7 +152,7 @@ TEST_P(InterruptedSwitchTest, NextStartLeavesOneFileInUseAndTheRunDoublesNothing
     const SwitchKillCase killCase = GetParam();
     const QList<StoredTask> before = tasksInTheTaskFile(home);
     ASSERT_EQ(before.size(), 2) << readTestFile(home.taskFile()).toStdString();
-    const QStringList filed = filedFiles(home.caseRoot());
+    const QStringList filed = filesBelow(home.caseRoot());
     const int downloads = downloadLines(home);
     SeededHome::writeMessages(copy(), copyRowIDOffset);
 
@@ -245,7 +225,7 @@ TEST_P(InterruptedSwitchTest, NextStartLeavesOneFileInUseAndTheRunDoublesNothing
     ASSERT_TRUE(again.endedCleanly()) << again.report();
     expectOneFile();
     EXPECT_EQ(downloadLines(home), downloads) << readTestFile(home.auditLog()).toStdString();
-    EXPECT_EQ(filedFiles(home.caseRoot()), filed);
+    EXPECT_EQ(filesBelow(home.caseRoot()), filed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, InterruptedSwitchTest, testing::ValuesIn(switchKillCases),
