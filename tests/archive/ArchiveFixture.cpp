@@ -41,11 +41,6 @@ QByteArray pdfBytes(int seed, qsizetype size)
     return bytes;
 }
 
-QString sha256Hex(const QByteArray &bytes)
-{
-    return Sha256::hex(Sha256::ofBytes(bytes));
-}
-
 QMap<QString, QString> folderContents(const QString &folder)
 {
     QMap<QString, QString> contents;

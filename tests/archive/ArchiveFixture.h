@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/TestSupport.h"
 #include "model/CaseArchiveFailureCategory.h"
 #include "model/CaseDocumentArchiveError.h"
 #include "model/DeliveryDocument.h"
@@ -35,7 +36,6 @@ private:
 
 // Bytes that pass the PDF header check, different for every seed.
 QByteArray pdfBytes(int seed, qsizetype size = 4096);
-QString sha256Hex(const QByteArray &bytes);
 
 // Every entry of a folder (not below it): a regular file's digest, "link:<target>" for a symbolic link,
 // "folder" for a folder, "special" for a pipe or device (never opened).

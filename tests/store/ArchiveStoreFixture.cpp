@@ -111,11 +111,6 @@ QList<DeliveryTask> ArchiveStoreFixture::savedTasks() const
     return awaitTask(JSONDeliveryTaskStore(folders.taskFile()).loadTasks());
 }
 
-QString sha256Hex(const QByteArray &bytes)
-{
-    return Sha256::hex(Sha256::ofBytes(bytes));
-}
-
 QMap<QString, QString> folderContents(const QString &folder)
 {
     QMap<QString, QString> contents;

@@ -2,6 +2,8 @@
 
 #include "StoreTestSupport.h"
 
+#include "common/TestSupport.h"
+
 #include "archive/CaseDocumentArchiver.h"
 #include "model/DeliveryTaskPersisting.h"
 #include "model/JSONDeliveryTaskStore.h"
@@ -62,6 +64,5 @@ public:
     CaseDocumentArchiver::PlanningCallback beforePlanning {};
 };
 
-QString sha256Hex(const QByteArray &bytes);
 // Every entry of a folder (not below it): a regular file's digest, "link" or "folder".
 QMap<QString, QString> folderContents(const QString &folder);
