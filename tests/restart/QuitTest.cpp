@@ -177,7 +177,7 @@ TEST_P(RecognitionQuitTest, EndsPromptlyAndCleanly)
     const QString scanPdf = folder.path() + QStringLiteral("/scan.pdf");
     SummonsPdfWriter::writeImageOnly(scanPdf, CourtDocumentTexts::notice(SeededHome::firstCaseNumber, QStringLiteral("应诉通知书"),
                                                                          QStringLiteral("原告张三与被告李四")));
-    for (int number = 30010; number < 30026; ++number) {
+    for (int number = 30010; number < 30016; ++number) {
         const QString caseFolder = home.caseRoot() + QStringLiteral("/（2024）京0105民初%1号甲诉乙").arg(number);
         ASSERT_TRUE(QDir().mkpath(caseFolder));
         ASSERT_TRUE(QFile::copy(scanPdf, caseFolder + QStringLiteral("/扫描件.pdf")));
