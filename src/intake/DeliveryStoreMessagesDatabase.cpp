@@ -46,7 +46,7 @@ QCoro::Task<> DeliveryStore::chooseMessagesDatabase(QString path)
     // A run reads the current file across its waits; switching under it would mix two files' row IDs.
     const auto refusal = [this]() -> std::optional<QString> {
         if (m_syncState.kind == DeliverySyncState::Kind::syncing || m_isProcessingDeliveries || m_processingStop
-            || isRewritingLocalTasks())
+            || isRewritingLocalTasks() || m_isPreparingLocalServices)
             return QStringLiteral("正在同步、处理或整理本地记录，完成后再更换 Messages 数据库。");
         return taskFileProtectionFailure();
     };
@@ -99,6 +99,10 @@ QCoro::Task<> DeliveryStore::chooseMessagesDatabase(QString path)
     }
 
     std::optional<MessagesReadCursor> switchedCursor;
+    // From here until its last file is written no run may read: it would read under the old file's row IDs
+    // what the switch moves to the new file's.
+    m_isSwitchingMessagesDatabase = true;
+    publish();
     if (!sameFile) {
         // One write makes the switch: the new file's cursor saved together with the switch to it. A kill
         // before that write leaves the old file in use as it was; after it, the start finishes the switch.
@@ -129,6 +133,7 @@ QCoro::Task<> DeliveryStore::chooseMessagesDatabase(QString path)
             }
         }
         if (saveFailure) {
+            m_isSwitchingMessagesDatabase = false;
             m_messagesConnectionState =
                 ServiceConnectionState::failed(QStringLiteral("更换 Messages 数据库失败：") + *saveFailure);
             publish();
@@ -146,6 +151,7 @@ QCoro::Task<> DeliveryStore::chooseMessagesDatabase(QString path)
         // ends it, or the next start finishes the switch again, to the same row IDs.
         co_await whileAlive(saveMessagesCursor(*switchedCursor));
     }
+    m_isSwitchingMessagesDatabase = false;
     m_messagesConnectionState = ServiceConnectionState::notChecked();
     co_await whileAlive(checkMessagesConnection());
 }

@@ -32,7 +32,7 @@ QCoro::Task<> DeliveryStore::runProcessingTask(DeliveryProcessingScope scope, st
 QCoro::Task<> DeliveryStore::runProcessing(DeliveryProcessingScope scope, std::stop_token stopToken)
 {
     if (m_activeArchiveTaskID || m_caseDirectoryConnectionState.kind == ServiceConnectionState::Kind::checking
-        || m_isScanningArchivedSummons) {
+        || m_isScanningArchivedSummons || m_isPreparingLocalServices || m_isSwitchingMessagesDatabase) {
         m_syncState = DeliverySyncState::failed(
             QStringLiteral("正在归档或重新索引案件目录，完成前不会启动新的送达处理。"));
         publish();

@@ -69,8 +69,10 @@ QCoro::Task<> DeliveryStore::synchronizeMessages(DeliveryProcessingScope scope)
 
 QCoro::Task<bool> DeliveryStore::synchronizeMessages(DeliveryProcessingScope scope, std::stop_token stopToken)
 {
+    // A sync before the start-up has the tasks and the cursor, or while a switch moves them to another
+    // file's row IDs, would read messages against the wrong ones.
     if (m_activeArchiveTaskID || m_caseDirectoryConnectionState.kind == ServiceConnectionState::Kind::checking
-        || m_isScanningArchivedSummons) {
+        || m_isScanningArchivedSummons || m_isPreparingLocalServices || m_isSwitchingMessagesDatabase) {
         m_syncState = DeliverySyncState::failed(
             QStringLiteral("正在归档或重新索引案件目录，完成前不会刷新或覆盖本地任务。"));
         publish();

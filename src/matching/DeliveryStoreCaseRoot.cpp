@@ -102,7 +102,8 @@ QCoro::Task<> DeliveryStore::chooseCaseRoot(QString folderPath, bool savingBookm
         publish();
         co_return;
     }
-    if (m_caseDirectoryConnectionState.kind == ServiceConnectionState::Kind::checking)
+    // The start-up restores the saved root itself; a choice meanwhile would race it.
+    if (m_caseDirectoryConnectionState.kind == ServiceConnectionState::Kind::checking || m_isPreparingLocalServices)
         co_return;
     m_caseDirectoryConnectionState = ServiceConnectionState::checking();
     publish();

@@ -129,6 +129,10 @@ public:
     std::optional<DeliveryProcessingScope> activeProcessingScope() const { return m_activeProcessingScope; }
     bool hasProcessingTask() const { return m_processingStop.has_value(); }
     bool didPrepareLocalServices() const { return m_didPrepareLocalServices; }
+    // Until the start-up has read the data folder and handed the saved case root to its re-index.
+    bool isPreparingLocalServices() const { return m_isPreparingLocalServices; }
+    // While a switch of the Messages database writes its files.
+    bool isSwitchingMessagesDatabase() const { return m_isSwitchingMessagesDatabase; }
 
     // Derived lists, guards and path tests (store/DeliveryStoreGuards.cpp).
     QList<DeliveryTask> activeTasks() const;
@@ -542,6 +546,8 @@ private:
     QList<CaseCandidate> m_caseCandidates;
     std::optional<QString> m_caseRootURL;
     bool m_didPrepareLocalServices = false;
+    bool m_isPreparingLocalServices = false;
+    bool m_isSwitchingMessagesDatabase = false;
     std::optional<std::stop_source> m_processingStop; // present while a processing task exists
     // Stops the case-root indexing runs on their threads when the store goes: nobody waits for their index.
     std::stop_source m_indexingStop;

@@ -152,7 +152,8 @@ bool DeliveryStore::isBusyWithTasks() const
 {
     return m_activeArchiveTaskID || m_activeDownloadTaskID || m_isProcessingDeliveries
            || m_syncState.kind == DeliverySyncState::Kind::syncing
-           || m_caseDirectoryConnectionState.kind == ServiceConnectionState::Kind::checking;
+           || m_caseDirectoryConnectionState.kind == ServiceConnectionState::Kind::checking
+           || m_isPreparingLocalServices;
 }
 
 bool DeliveryStore::canManageLocalData() const
@@ -160,7 +161,8 @@ bool DeliveryStore::canManageLocalData() const
     return !m_activeArchiveTaskID && !m_activeDownloadTaskID && !m_isProcessingDeliveries
            && m_syncState.kind != DeliverySyncState::Kind::syncing
            && m_caseDirectoryConnectionState.kind != ServiceConnectionState::Kind::checking
-           && !m_isManagingLocalData && !m_isScanningArchivedSummons && !m_isRescanningIgnoredMessageDocuments;
+           && !m_isManagingLocalData && !m_isScanningArchivedSummons && !m_isRescanningIgnoredMessageDocuments
+           && !m_isPreparingLocalServices;
 }
 
 bool DeliveryStore::canArchiveAutomatically(const DeliveryTask &task) const

@@ -50,6 +50,14 @@ QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
     if (m_didPrepareLocalServices)
         co_return;
     m_didPrepareLocalServices = true;
+    // Until the tasks, the cursor and the case root are back, whatever the user presses would work on none
+    // of them, and a run would keep the start-up's re-index of the case root out: the guards refuse it.
+    m_isPreparingLocalServices = true;
+    const std::optional<QByteArray> bookmarkData = m_services.bookmarkStore.load();
+    // A saved case root has not been looked at yet: it shows as being checked, not as unauthorised.
+    if (bookmarkData)
+        m_caseDirectoryConnectionState = ServiceConnectionState::checking();
+    publish();
     // Before the first suspension: no operation of this run can have begun in the data folder yet.
     if (m_loadPersistedTasks)
         removeLocalDataLeftoversOfKilledRuns();
@@ -216,9 +224,11 @@ QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
         }
     }
 
-    const std::optional<QByteArray> bookmarkData = m_services.bookmarkStore.load();
-    if (!bookmarkData)
+    if (!bookmarkData) {
+        m_isPreparingLocalServices = false;
+        publish();
         co_return;
+    }
     // The folder may lie on a mount that no longer answers: it is looked at on a pool thread, and the
     // case directory shows as being checked meanwhile.
     m_caseDirectoryConnectionState = ServiceConnectionState::checking();
@@ -239,12 +249,15 @@ QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
         m_settings.caseRootPath.clear();
         m_caseDirectoryConnectionState =
             ServiceConnectionState::permissionRequired(QStringLiteral("既有目录授权已失效，请重新选择案件根目录"));
+        m_isPreparingLocalServices = false;
         publish();
         co_return;
     }
     // The check goes on as the re-index of the root, which shows it as being checked from its start; while
-    // the folder was looked at, nothing else could start one.
+    // the folder was looked at, nothing else could start one. The re-index takes over as the busy flag in
+    // the same step, so nothing the user presses comes between.
     if (m_caseDirectoryConnectionState.kind == ServiceConnectionState::Kind::checking)
         m_caseDirectoryConnectionState = ServiceConnectionState::notChecked();
+    m_isPreparingLocalServices = false;
     co_await whileAlive(chooseCaseRoot(resolved->path, false));
 }

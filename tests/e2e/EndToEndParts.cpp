@@ -96,8 +96,13 @@ EndToEndParts::~EndToEndParts()
 
 std::unique_ptr<DeliveryStore> EndToEndParts::makeStore() const
 {
+    return makeStore(localFiles());
+}
+
+DeliveryStoreServices EndToEndParts::localFiles() const
+{
     const QString data = dataFolder();
-    const DeliveryStoreServices files{
+    return DeliveryStoreServices{
         .messagesDataSource = std::make_shared<SQLiteMessagesDataSource>(
             QUrl::fromLocalFile(root() + QStringLiteral("/chat.db"))),
         .caseDirectoryIndexer = DeliveryStore::defaultCaseDirectoryIndexer(),
@@ -108,6 +113,10 @@ std::unique_ptr<DeliveryStore> EndToEndParts::makeStore() const
             std::make_shared<JSONMessagesSyncCursorStore>(data + QStringLiteral("/messages-sync-cursor-v1.json")),
         .localDataMaintenance = LocalDataMaintenanceService(data, stagingFolder()),
     };
+}
+
+std::unique_ptr<DeliveryStore> EndToEndParts::makeStore(const DeliveryStoreServices &files) const
+{
     const LiveTestParts parts{.site = m_site.get(),
                               .stagingFolder = stagingFolder(),
                               .credentials = m_credentials,

@@ -36,6 +36,10 @@ public:
 
     // A store on these parts, as a launch builds it; the window prepares it.
     std::unique_ptr<DeliveryStore> makeStore() const;
+    // The same on the given data-folder stores and Messages source (from localFiles(), some replaced).
+    std::unique_ptr<DeliveryStore> makeStore(const DeliveryStoreServices &files) const;
+    // The stores of the data folder and the Messages source that makeStore() uses.
+    DeliveryStoreServices localFiles() const;
 
     QString root() const { return m_folder.path(); }
     QString dataFolder() const { return root() + QStringLiteral("/泰萨伦"); }

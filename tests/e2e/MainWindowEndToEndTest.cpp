@@ -3,6 +3,7 @@
 
 #include "app/MainWindow.h"
 #include "app/RootView.h"
+#include "common/HeldLocalStores.h"
 #include "common/TestSupport.h"
 #include "model/JsonWriter.h"
 #include "store/DeliveryStore.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 
@@ -135,6 +137,29 @@ protected:
                        || word == QStringLiteral("需授权");
             },
             runTimeout));
+    }
+
+    // Settings: "选择数据库…", the file picked in its panel and confirmed; false when the panel did not take it.
+    bool pickMessagesDatabase(MainWindowSession &session, const QString &path)
+    {
+        if (!session.select(AppSection::settings) || !session.ui().click(QStringLiteral("chooseMessagesDatabaseButton")))
+            return false;
+        QFileDialog *panel = nullptr;
+        if (!WindowDriver::waitUntil([&] { return (panel = session.ui().find<QFileDialog>(QString())) != nullptr; },
+                                     screenTimeout))
+            return false;
+        panel->selectFile(path);
+        const auto *buttons = panel->findChild<QDialogButtonBox *>();
+        QAbstractButton *confirm = nullptr;
+        for (QAbstractButton *button : buttons->buttons()) {
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                confirm = button;
+        }
+        if (!confirm || !WindowDriver::waitUntil([&] { return confirm->isEnabled(); }, screenTimeout))
+            return false;
+        WindowDriver::click(confirm);
+        return WindowDriver::waitUntil([&] { return session.ui().find<QFileDialog>(QString()) == nullptr; },
+                                       screenTimeout);
     }
 
     // Settings: "检查访问" for the Messages database and "连接日历" for the calendar, each until its row
@@ -362,6 +387,57 @@ TEST_F(MainWindowEndToEndTest, SymbolicLinkChosenAsCaseRootIsRefusedAndChangesNo
     EXPECT_EQ(rowDetail(*session, QStringLiteral("caseDirectory")),
               session->store().caseDirectoryConnectionState().detail);
     EXPECT_EQ(withoutLog(), before);
+}
+
+// Pressed while the start-up still reads the task file, the runs, the paste, the clear and the choices of
+// the case root and the Messages file start nothing: the start-up restores the case root itself, and a run
+// pressed after it files the delivery.
+TEST_F(MainWindowEndToEndTest, NothingPressedWhileTheStartUpReadsTheDataFolderStarts)
+{
+    {
+        MainWindowSession first(parts.makeStore());
+        chooseCaseRoot(first, parts.caseRoot());
+        if (HasFatalFailure())
+            return;
+        first.waitUntilSettled();
+    }
+    const QString copy = parts.root() + QStringLiteral("/sms.db");
+    ASSERT_TRUE(QFile::copy(parts.root() + QStringLiteral("/chat.db"), copy));
+    DeliveryStoreServices files = parts.localFiles();
+    const auto held = std::make_shared<HeldLocalStores>(files.messagesCursorStore, files.taskStore,
+                                                        HeldLocalStores::Step::taskFileLoad);
+    files.taskStore = held;
+    files.messagesCursorStore = held;
+    MainWindowSession session(parts.makeStore(files), MainWindowSession::StartUp::underWay);
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return held->isHolding(); }, screenTimeout));
+    const QMap<QString, QString> before = EndToEndParts::tree(parts.root());
+
+    ASSERT_TRUE(session.select(AppSection::dashboard));
+    // The saved case root has not been looked at yet: it is being checked, not waiting for authorisation.
+    const QStringList status = WindowDriver::shownTexts(session.ui().find(QStringLiteral("statusColumn")));
+    EXPECT_TRUE(status.contains(QStringLiteral("正在检查"))) << status.join(QLatin1Char('|')).toStdString();
+    for (const QString &button : {QStringLiteral("processAllDeliveriesButton"), QStringLiteral("processNewMessagesButton"),
+                                  QStringLiteral("pasteMessageButton")})
+        EXPECT_FALSE(session.ui().click(button, 0)) << button.toStdString() << " could be pressed";
+    ASSERT_TRUE(session.select(AppSection::settings));
+    for (const QString &button : {QStringLiteral("clearLocalRecordsButton"), QStringLiteral("caseRootButton")})
+        EXPECT_FALSE(session.ui().click(button, 0)) << button.toStdString() << " could be pressed";
+    // The panel is there to be used; the store takes no choice before the start-up is done.
+    ASSERT_TRUE(pickMessagesDatabase(session, copy));
+    EXPECT_EQ(session.store().messagesDatabasePath(), parts.root() + QStringLiteral("/chat.db"));
+    EXPECT_TRUE(held->isHolding());
+    EXPECT_EQ(EndToEndParts::tree(parts.root()), before);
+
+    held->release();
+    ASSERT_TRUE(WindowDriver::waitUntil(
+        [&] { return badgeWord(session, QStringLiteral("caseDirectory")) == QStringLiteral("可用"); }, runTimeout))
+        << rowDetail(session, QStringLiteral("caseDirectory")).toStdString();
+    ASSERT_TRUE(session.select(AppSection::dashboard));
+    ASSERT_TRUE(session.ui().click(QStringLiteral("processAllDeliveriesButton"), screenTimeout));
+    EXPECT_GE(waitForRecentRow(session, EndToEndParts::newCaseNumber, QStringLiteral("已归档"), runTimeout), 0)
+        << storeReport(session.store());
+    EXPECT_EQ(EndToEndParts::tree(parts.newCaseFolder()).keys(),
+              (QStringList{QStringLiteral("传票.pdf"), QStringLiteral("起诉状.pdf")}));
 }
 
 } // namespace

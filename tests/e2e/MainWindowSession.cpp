@@ -9,7 +9,7 @@
 
 #include <QElapsedTimer>
 
-MainWindowSession::MainWindowSession(std::unique_ptr<DeliveryStore> store)
+MainWindowSession::MainWindowSession(std::unique_ptr<DeliveryStore> store, StartUp startUp)
     : m_store(std::move(store))
     , m_softwareUpdater(SoftwareUpdateController::live(false))
     , m_app(std::make_unique<TessaruneApp>(*m_store, *m_softwareUpdater, false))
@@ -18,7 +18,8 @@ MainWindowSession::MainWindowSession(std::unique_ptr<DeliveryStore> store)
 {
     // The window's start-up preparation loads the task file and the log and re-indexes the remembered
     // case root, publishing as it goes; a user acts on what it shows once it has settled.
-    waitUntilSettled();
+    if (startUp == StartUp::settled)
+        waitUntilSettled();
 }
 
 MainWindowSession::~MainWindowSession()

@@ -17,7 +17,10 @@ class TessaruneApp;
 class MainWindowSession
 {
 public:
-    explicit MainWindowSession(std::unique_ptr<DeliveryStore> store);
+    // Whether the session begins once the window's start-up preparation has settled, or at once.
+    enum class StartUp { settled, underWay };
+
+    explicit MainWindowSession(std::unique_ptr<DeliveryStore> store, StartUp startUp = StartUp::settled);
     ~MainWindowSession();
 
     DeliveryStore &store() const { return *m_store; }

@@ -2,6 +2,7 @@
 #include "StoreTestSupport.h"
 
 #include "common/AwaitTask.h"
+#include "common/HeldLocalStores.h"
 #include "common/MessagesDatabaseFixture.h"
 #include "common/TestSupport.h"
 #include "common/WatchedFifo.h"
@@ -12,6 +13,8 @@
 #include "model/JSONMessagesSyncCursorStore.h"
 #include "platform/core/DateFormats.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -478,6 +481,56 @@ TEST_F(MessagesDatabaseChoiceTest, ATaskFileThatCannotBeWrittenUndoesTheSwitch)
     awaitTask(next->prepareLocalServicesIfNeeded());
     EXPECT_EQ(rowIDsOf(next->tasks()), macRowIDs);
     EXPECT_EQ(next->messagesCursor(), cursor);
+}
+
+// A run asked for while a switch writes its files does not read the old file: the message that only
+// arrived meanwhile is imported once, under the new file's row ID.
+TEST_F(MessagesDatabaseChoiceTest, NoRunReadsWhileASwitchWritesItsFiles)
+{
+    store.reset();
+    DeliveryStoreServices services = folders.services();
+    const auto held = std::make_shared<HeldLocalStores>(services.messagesCursorStore, services.taskStore,
+                                                        HeldLocalStores::Step::switchWrite);
+    services.messagesCursorStore = held;
+    services.taskStore = held;
+    DeliveryStore chooser({}, AppSafetySettings{}, std::move(services), true);
+    awaitTask(chooser.prepareLocalServicesIfNeeded());
+    awaitTask(chooser.synchronizeMessages(DeliveryProcessingScope::newMessages));
+    ASSERT_EQ(rowIDsOf(chooser.tasks()), macRowIDs);
+    // A message the Mac received after that run, which the backup holds too.
+    ASSERT_TRUE(QFile::remove(folders.messagesDatabase()));
+    writeDatabase(folders.messagesDatabase(), MessagesDatabaseFixture::Journal::rollback,
+                  {{.rowID = 2, .minute = 10, .caseNumber = 101},
+                   {.rowID = 3, .minute = 20, .caseNumber = 102},
+                   {.rowID = 4, .minute = 30, .caseNumber = 103}});
+    const QString backup = otherFile(QStringLiteral("sms.db"));
+    writeDatabase(backup, MessagesDatabaseFixture::Journal::rollback, backupMessages);
+
+    QCoro::Task<> switching = chooser.chooseMessagesDatabase(backup);
+    QDeadlineTimer deadline(60000);
+    while (!held->isHolding() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(held->isHolding());
+    EXPECT_TRUE(chooser.isSwitchingMessagesDatabase());
+    for (const DeliveryProcessingScope scope : {DeliveryProcessingScope::newMessages, DeliveryProcessingScope::allDeliveries}) {
+        chooser.startProcessing(scope);
+        QDeadlineTimer runDeadline(60000);
+        while (chooser.hasProcessingTask() && !runDeadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(chooser.hasProcessingTask());
+        EXPECT_EQ(chooser.tasks().size(), 2) << "a run read the old file during the switch";
+    }
+    held->release();
+    awaitTask(std::move(switching));
+    ASSERT_EQ(chooser.messagesConnectionState().kind, Kind::available) << chooser.messagesConnectionState().detail.toStdString();
+    EXPECT_FALSE(chooser.isSwitchingMessagesDatabase());
+
+    awaitTask(chooser.synchronizeMessages(DeliveryProcessingScope::newMessages));
+    awaitTask(chooser.synchronizeMessages(DeliveryProcessingScope::allDeliveries));
+    EXPECT_EQ(caseNumbersOf(chooser), (QStringList{caseNumberText(100), caseNumberText(101), caseNumberText(102),
+                                                   caseNumberText(103)}));
+    for (const DeliveryTask &task : chooser.tasks())
+        EXPECT_GE(task.messageID, 50) << task.caseNumber.value_or(QString()).toStdString();
 }
 
 } // namespace

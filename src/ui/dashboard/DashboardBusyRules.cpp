@@ -8,8 +8,10 @@ DashboardBusyState dashboardBusyState(const DashboardBusyInput &input)
     const bool waitsForCaseIndex = !isProcessing && input.isReindexingCaseRoot;
     const QString waitingHelp = QStringLiteral("正在重新建立案件目录索引；完成前处理按钮保持禁用");
     return {.isProcessing = isProcessing,
-            .areRunsDisabled = isProcessing || input.isReindexingCaseRoot,
-            .isPasteDisabled = isProcessing || input.hasActiveArchive || input.isReindexingCaseRoot,
+            .areRunsDisabled = isProcessing || input.isReindexingCaseRoot || input.isPreparingLocalServices
+                               || input.isSwitchingMessagesDatabase,
+            .isPasteDisabled = isProcessing || input.hasActiveArchive || input.isReindexingCaseRoot
+                               || input.isPreparingLocalServices,
             .showsSyncStatus = input.isProcessingDeliveries || input.hasLastAutomationSummary
                                || input.syncState != DeliverySyncState::Kind::idle,
             .processNewHelp = waitsForCaseIndex

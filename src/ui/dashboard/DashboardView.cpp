@@ -188,6 +188,8 @@ void DashboardView::refresh()
         .hasActiveDownload = store.activeDownloadTaskID().has_value(),
         .hasActiveArchive = store.activeArchiveTaskID().has_value(),
         .isReindexingCaseRoot = store.caseDirectoryConnectionState().kind == ServiceConnectionState::Kind::checking,
+        .isPreparingLocalServices = store.isPreparingLocalServices(),
+        .isSwitchingMessagesDatabase = store.isSwitchingMessagesDatabase(),
         .hasLastAutomationSummary = store.lastAutomationSummary().has_value(),
     });
     const bool cardChanged = busy.showsSyncStatus != m_busy.showsSyncStatus;

@@ -157,9 +157,9 @@ InboxHeaderControls inboxHeaderControls(const InboxHeaderInput &input)
     return controls;
 }
 
-bool inboxProcessButtonEnabled(bool isProcessing, bool isSyncing, bool hasActiveDownload, bool isReindexingCaseRoot)
+bool inboxProcessButtonEnabled(bool isProcessing, bool isSyncing, bool hasActiveDownload, bool waitsForLocalData)
 {
-    return !isProcessing && !isSyncing && !hasActiveDownload && !isReindexingCaseRoot;
+    return !isProcessing && !isSyncing && !hasActiveDownload && !waitsForLocalData;
 }
 
 QString archiveBatchSummaryText(const ArchiveBatchSummary &summary)

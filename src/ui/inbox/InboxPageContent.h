@@ -72,8 +72,9 @@ struct InboxHeaderInput {
 InboxHeaderControls inboxHeaderControls(const InboxHeaderInput &input);
 
 // "处理新收短信" is disabled while a run, a sync or a download is under way, and while the case root is
-// re-indexed (the start-up re-check too), when the store would refuse the run.
-bool inboxProcessButtonEnabled(bool isProcessing, bool isSyncing, bool hasActiveDownload, bool isReindexingCaseRoot);
+// re-indexed (the start-up re-check too), the start-up reads the data folder or a switch of the Messages
+// database writes its files, when the store would refuse the run.
+bool inboxProcessButtonEnabled(bool isProcessing, bool isSyncing, bool hasActiveDownload, bool waitsForLocalData);
 
 struct ArchiveBatchSummary;
 // What "归档已匹配" reports once the bulk archive is over.

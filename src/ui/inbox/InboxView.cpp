@@ -242,7 +242,8 @@ void InboxView::refresh()
         inboxProcessButtonEnabled(m_store.isProcessingDeliveries(),
                                   m_store.syncState().kind == DeliverySyncState::Kind::syncing,
                                   m_store.activeDownloadTaskID().has_value(),
-                                  m_store.caseDirectoryConnectionState().kind == ServiceConnectionState::Kind::checking);
+                                  m_store.caseDirectoryConnectionState().kind == ServiceConnectionState::Kind::checking
+                                      || m_store.isPreparingLocalServices() || m_store.isSwitchingMessagesDatabase());
     const bool twoColumns = inboxListLayout(m_scope, metrics.breakpoint) == InboxListLayout::twoColumns;
     m_pendingColumn->setVisible(twoColumns);
     m_archivedColumn->setVisible(twoColumns);

@@ -65,7 +65,7 @@ CalendarAccountActions calendarAccountActions(bool hasAccount)
 bool canChooseCaseRoot(const CaseRootInput &input)
 {
     return !input.hasActiveArchive && !input.hasActiveDownload && !input.isProcessing
-           && input.syncKind != DeliverySyncState::Kind::syncing;
+           && input.syncKind != DeliverySyncState::Kind::syncing && !input.isPreparingLocalServices;
 }
 
 ServiceConnectionState downloaderState(const std::optional<QString> &unavailableReason)

@@ -52,6 +52,7 @@ struct CaseRootInput {
     bool hasActiveDownload = false;
     bool isProcessing = false;
     DeliverySyncState::Kind syncKind = DeliverySyncState::Kind::idle;
+    bool isPreparingLocalServices = false; // the start-up restores the saved root itself
 };
 bool canChooseCaseRoot(const CaseRootInput &input);
 

@@ -207,7 +207,8 @@ void SettingsView::refresh()
     m_rows.caseRootButton->setEnabled(canChooseCaseRoot({.hasActiveArchive = m_store.activeArchiveTaskID().has_value(),
                                                          .hasActiveDownload = m_store.activeDownloadTaskID().has_value(),
                                                          .isProcessing = m_store.isProcessingDeliveries(),
-                                                         .syncKind = m_store.syncState().kind}));
+                                                         .syncKind = m_store.syncState().kind,
+                                                         .isPreparingLocalServices = m_store.isPreparingLocalServices()}));
     {
         const QSignalBlocker blocker(m_rows.updateToggle);
         m_rows.updateToggle->setChecked(m_softwareUpdater.automaticallyChecksForUpdates());

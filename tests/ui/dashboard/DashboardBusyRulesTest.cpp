@@ -36,6 +36,13 @@ const BusyRow busyRows[] = {
     {"reindexDuringARunSaysNothingOfTheIndex",
      {.isProcessingDeliveries = true, .isReindexingCaseRoot = true},
      {true, true, true, true, processNewHelp, processAllHelp}},
+    // Before the start-up has the tasks, the cursor and the case root, and while a switch of the Messages
+    // database writes: nothing may read or import; a switch leaves pasting alone.
+    {"startUpWaitsRunsAndPaste", {.isPreparingLocalServices = true}, {false, true, true, false, processNewHelp, processAllHelp}},
+    {"startUpWithASavedCaseRoot",
+     {.isReindexingCaseRoot = true, .isPreparingLocalServices = true},
+     {false, true, true, false, waitingForIndex, waitingForIndex}},
+    {"switchWaitsRuns", {.isSwitchingMessagesDatabase = true}, {false, true, false, false, processNewHelp, processAllHelp}},
     {"summaryShowsCard", {.hasLastAutomationSummary = true}, {false, false, false, true, processNewHelp, processAllHelp}},
     {"succeededSyncShowsCard", {.syncState = SyncKind::succeeded}, {false, false, false, true, processNewHelp, processAllHelp}},
     {"failedSyncShowsCard", {.syncState = SyncKind::failed}, {false, false, false, true, processNewHelp, processAllHelp}},

@@ -94,7 +94,7 @@ struct ProcessButtonRow {
     bool isProcessing;
     bool isSyncing;
     bool hasActiveDownload;
-    bool isReindexingCaseRoot;
+    bool waitsForLocalData;
     bool enabled;
 };
 
@@ -103,8 +103,8 @@ const ProcessButtonRow processButtonRows[] = {
     {"processingRun", true, false, false, false, false},
     {"syncOnly", false, true, false, false, false},
     {"download", false, false, true, false, false},
-    // The start-up re-check of the case root, or any other re-index: the store would refuse the run.
-    {"caseRootReindex", false, false, false, true, false},
+    // The start-up, a re-index of the case root or a switch's writes: the store would refuse the run.
+    {"waitsForLocalData", false, false, false, true, false},
 };
 
 class InboxProcessButtonTest : public testing::TestWithParam<ProcessButtonRow> {};
@@ -112,7 +112,7 @@ class InboxProcessButtonTest : public testing::TestWithParam<ProcessButtonRow> {
 TEST_P(InboxProcessButtonTest, MatchesTable)
 {
     const ProcessButtonRow &row = GetParam();
-    EXPECT_EQ(inboxProcessButtonEnabled(row.isProcessing, row.isSyncing, row.hasActiveDownload, row.isReindexingCaseRoot),
+    EXPECT_EQ(inboxProcessButtonEnabled(row.isProcessing, row.isSyncing, row.hasActiveDownload, row.waitsForLocalData),
               row.enabled);
 }
 

@@ -83,6 +83,7 @@ const CaseRootRow caseRootRows[] = {
     {"processing", {.isProcessing = true}, false},
     {"syncing", {.syncKind = DeliverySyncState::Kind::syncing}, false},
     {"syncFailed", {.syncKind = DeliverySyncState::Kind::failed}, true},
+    {"startUp", {.isPreparingLocalServices = true}, false},
 };
 
 class CaseRootButtonTest : public testing::TestWithParam<CaseRootRow> {};
