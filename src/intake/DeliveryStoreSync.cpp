@@ -41,6 +41,15 @@ T unlessStopped(std::optional<T> result, const std::stop_token &stopToken)
     return std::move(*result);
 }
 
+// Awaits a read of the Messages file, holding `file` until the read has returned, however it ends: a stop
+// may let the read go, and while it is held the store starts no other read of that file.
+template<typename T>
+QCoro::Task<T> holdingFile(std::shared_ptr<const QString> file, QCoro::Task<T> read)
+{
+    const std::shared_ptr<const QString> held = std::move(file);
+    co_return co_await std::move(read);
+}
+
 AuditEvent syncTaskEvent(const DeliveryTask &task, AuditEventKind kind, AuditOutcome outcome)
 {
     AuditEvent event = DeliveryStore::makeTaskAuditEvent(kind, outcome, task);
@@ -98,9 +107,14 @@ QCoro::Task<bool> DeliveryStore::synchronizeMessages(DeliveryProcessingScope sco
     DeliverySyncBatch batch;
     QList<QUuid> resolved;
     DeliverySyncSummary summary;
+    const auto file = std::make_shared<const QString>(m_services.messagesDataSource->databasePath());
     try {
+        // A read a stop let go still holds a thread, blocked where the file stopped answering: another would
+        // hold one more at each stop.
+        if (const std::shared_ptr<const QString> abandoned = m_abandonedMessagesRead.lock(); abandoned && *abandoned == *file)
+            throw MessagesDataSourceError(MessagesDataSourceError::Case::notAnswering);
         QCoro::Task<std::optional<MessagesAccess>> checking =
-            untilStopped(m_services.messagesDataSource->checkAccess(), stopToken);
+            untilStopped(holdingFile(file, m_services.messagesDataSource->checkAccess()), stopToken);
         const MessagesAccess access = unlessStopped(co_await whileAlive(std::move(checking)), stopToken);
         m_settings.messagesAccessEnabled = access.readable;
         m_messagesConnectionState = ServiceConnectionState::available(QStringLiteral("只读同步连接正常"));
@@ -122,12 +136,12 @@ QCoro::Task<bool> DeliveryStore::synchronizeMessages(DeliveryProcessingScope sco
         QCoro::Task<bool> readingPages = readIntegerDatedPages(
             *m_services.messagesDataSource, cursor,
             [&](const QList<RawMessageRecord> &records) { reading.take(records); }, stopToken);
-        QCoro::Task<std::optional<bool>> pages = untilStopped(std::move(readingPages), stopToken);
+        QCoro::Task<std::optional<bool>> pages = untilStopped(holdingFile(file, std::move(readingPages)), stopToken);
         if (!unlessStopped(co_await whileAlive(std::move(pages)), stopToken)) {
             // Only the database can order dates stored as text or real numbers: all rows in its order.
             reading = DeliverySyncReading(DeliverySyncReading::RowOrder::newestFirst, known, candidates, caseRootReady);
             QCoro::Task<std::optional<QList<RawMessageRecord>>> rows =
-                untilStopped(m_services.messagesDataSource->fetchMessages(std::nullopt, cursor), stopToken);
+                untilStopped(holdingFile(file, m_services.messagesDataSource->fetchMessages(std::nullopt, cursor)), stopToken);
             reading.take(unlessStopped(co_await whileAlive(std::move(rows)), stopToken));
         }
 
@@ -169,6 +183,7 @@ QCoro::Task<bool> DeliveryStore::synchronizeMessages(DeliveryProcessingScope sco
             co_await whileAlive(persistTasks());
     } catch (const ReadStopped &) {
         abandoned = true;
+        m_abandonedMessagesRead = file;
     } catch (const MessagesDataSourceError &error) {
         sourceError = error;
     } catch (const std::exception &error) {

@@ -8,10 +8,18 @@
 class MessagesDataSourceError final : public ServiceError
 {
 public:
-    enum class Case { permissionDenied, databaseMissing, openFailed, schemaUnsupported, queryFailed, invalidLimit };
+    enum class Case {
+        permissionDenied,
+        databaseMissing,
+        openFailed,
+        schemaUnsupported,
+        queryFailed,
+        invalidLimit,
+        notAnswering, // a read of the file that a stop let go has not returned yet
+    };
 
     // detail is the path for permissionDenied and databaseMissing, SQLite's message for the
-    // open, schema and query failures, and empty for invalidLimit.
+    // open, schema and query failures, and empty for invalidLimit and notAnswering.
     explicit MessagesDataSourceError(Case errorCase, QString detail = {});
 
     Case errorCase() const { return m_case; }

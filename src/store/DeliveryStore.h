@@ -552,6 +552,8 @@ private:
     // Stops the case-root indexing runs on their threads when the store goes: nobody waits for their index.
     std::stop_source m_indexingStop;
     std::optional<MessagesReadCursor> m_messagesCursor;
+    // The Messages file of a read that a stop let go, alive until that read has returned.
+    std::weak_ptr<const QString> m_abandonedMessagesRead;
     std::optional<DeliveryProcessingScope> m_activeProcessingScope;
     // The start-up load failure of the task file, kept while that file must not be replaced.
     std::optional<QString> m_taskFileLoadFailure;

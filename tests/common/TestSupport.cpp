@@ -51,15 +51,21 @@ QStringList filesBelow(const QString &folder)
     return files;
 }
 
-bool processWaitsIn(qint64 processID, const QByteArray &kernelFunction)
+int threadsWaitingIn(qint64 processID, const QByteArray &kernelFunction)
 {
     const QString tasks = QStringLiteral("/proc/%1/task").arg(processID);
+    int count = 0;
     for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile wchan(tasks + QLatin1Char('/') + task + QStringLiteral("/wchan"));
         if (wchan.open(QIODevice::ReadOnly) && wchan.readAll() == kernelFunction)
-            return true;
+            ++count;
     }
-    return false;
+    return count;
+}
+
+bool processWaitsIn(qint64 processID, const QByteArray &kernelFunction)
+{
+    return threadsWaitingIn(processID, kernelFunction) > 0;
 }
 
 bool processHasExited(qint64 processID)

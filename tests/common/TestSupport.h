@@ -22,6 +22,8 @@ QStringList filesBelow(const QString &folder);
 // pipe's writer sleeps in "wait_for_partner", a call on a FUSE mount that does not answer in
 // "request_wait_answer".
 bool processWaitsIn(qint64 processID, const QByteArray &kernelFunction);
+// How many threads of the process sleep in this kernel function.
+int threadsWaitingIn(qint64 processID, const QByteArray &kernelFunction);
 // Whether the process has exited: gone, or its first thread a zombie, as when its other threads are still
 // held in the kernel by a call on a mount that does not answer (no signal ends such a call).
 bool processHasExited(qint64 processID);

@@ -4,6 +4,7 @@
 
 #include "common/TestSupport.h"
 #include "model/CourtDownloadError.h"
+#include "platform/core/PoolWork.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -25,7 +26,7 @@ QString bodyFor(int second)
         .arg(*makeTask(second).caseNumber);
 }
 
-// Every thread of the shared pool held until released or the scope ends, so the reads started on it
+// Every thread of the program's concurrent pool held until released or the scope ends, so the reads started on it
 // wait: a test can then act while they are surely still under way.
 class HeldSharedPool
 {
@@ -33,7 +34,7 @@ public:
     HeldSharedPool()
     {
         for (int thread = 0; thread < m_threadCount; ++thread) {
-            QThreadPool::globalInstance()->start([this] {
+            PoolWork::concurrentPool()->start([this] {
                 m_release.wait();
                 m_finished.count_down();
             });
@@ -56,7 +57,7 @@ public:
     }
 
 private:
-    const int m_threadCount = QThreadPool::globalInstance()->maxThreadCount();
+    const int m_threadCount = PoolWork::concurrentPool()->maxThreadCount();
     std::latch m_release {1};
     std::latch m_finished {m_threadCount};
     bool m_released = false;

@@ -2,6 +2,7 @@
 
 #include "common/MessagesDatabaseFixture.h"
 #include "common/TestMount.h"
+#include "intake/MessagesDataSourceError.h"
 #include "intake/SQLiteMessagesDataSource.h"
 #include "platform/core/DateFormats.h"
 
@@ -9,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTimer>
 #include <QUrl>
 
@@ -71,6 +73,28 @@ bool waitUntil(const std::function<bool()> &condition, int milliseconds = happen
 void keepTurning(int milliseconds)
 {
     waitUntil([] { return false; }, milliseconds);
+}
+
+// A run of new messages, from its start to its end.
+void runNewMessages(DeliveryStore &store)
+{
+    store.startProcessing(DeliveryProcessingScope::newMessages);
+    ASSERT_TRUE(waitUntil([&] { return !store.hasProcessingTask(); }));
+}
+
+bool endedNotAnswered(const DeliveryStore &store)
+{
+    return store.syncState()
+           == DeliverySyncState::failed(MessagesDataSourceError(MessagesDataSourceError::Case::notAnswering).message());
+}
+
+// A run once the read a stop let go has returned: until then a run ends at once, the file not having answered.
+void runNewMessagesOnceTheReadHasReturned(DeliveryStore &store)
+{
+    ASSERT_TRUE(waitUntil([&] {
+        runNewMessages(store);
+        return !endedNotAnswered(store);
+    }));
 }
 
 QString courtText(int number)
@@ -355,8 +379,7 @@ TEST_P(HeldReadTest, StopEndsTheRunAtOnceAndTheReadReturningLaterChangesNothing)
         pipe->release();
     else
         share->release();
-    store->startProcessing(DeliveryProcessingScope::newMessages);
-    ASSERT_TRUE(waitUntil([&] { return !store->hasProcessingTask(); }));
+    ASSERT_NO_FATAL_FAILURE(runNewMessagesOnceTheReadHasReturned(*store));
     EXPECT_EQ(store->syncState().kind, DeliverySyncState::Kind::succeeded) << store->syncState().detail.toStdString();
     EXPECT_EQ(store->tasks().size(), 2);
     ASSERT_TRUE(store->lastAutomationSummary());
@@ -367,6 +390,83 @@ TEST_P(HeldReadTest, StopEndsTheRunAtOnceAndTheReadReturningLaterChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Rows, HeldReadTest, testing::ValuesIn(heldReadRows),
                          [](const testing::TestParamInfo<HeldReadRow> &info) { return info.param.name; });
+
+// Paints as the window does: Qt's raster conversions hand their pieces to Qt's shared pool and wait on the
+// window's thread until they are done.
+class MainThreadPainting
+{
+public:
+    MainThreadPainting()
+    {
+        m_image.fill(Qt::darkCyan);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const QImage converted = m_image.convertToFormat(QImage::Format_RGB888);
+            ++m_paintCount;
+        });
+        m_timer.start(50);
+    }
+
+    int paintCount() const { return m_paintCount; }
+
+private:
+    QImage m_image{1024, 1024, QImage::Format_ARGB32};
+    QTimer m_timer;
+    int m_paintCount = 0;
+};
+
+TEST_F(StalledMountTest, StopPressedAgainAndAgainHoldsOneThreadAndLeavesTheWindowAnswering)
+{
+    if (!hasShare())
+        GTEST_SKIP() << "no test mount on this machine: "
+                     << TestMount::unavailableReason(TestMount::Kind::stalling).toStdString();
+    constexpr int stopCount = 10;
+    const QByteArray heldByTheMount = "request_wait_answer";
+    auto store = makeStore();
+    awaitTask(store->prepareLocalServicesIfNeeded());
+
+    share->stall(stallLimit);
+    const MainThreadWatch watch;
+    const MainThreadPainting painting;
+    for (int stop = 0; stop < stopCount; ++stop) {
+        SCOPED_TRACE(stop);
+        store->startProcessing(DeliveryProcessingScope::newMessages);
+        ASSERT_TRUE(store->hasProcessingTask());
+        if (stop == 0) {
+            ASSERT_TRUE(waitUntil([&] { return threadsWaitingIn(::getpid(), heldByTheMount) > 0; }));
+            EXPECT_EQ(store->syncState().kind, DeliverySyncState::Kind::syncing);
+        }
+        store->cancelProcessing();
+        ASSERT_TRUE(waitUntil([&] { return !store->hasProcessingTask(); }));
+        if (stop > 0) {
+            // Ended as a failed read ends, without another read of the file.
+            EXPECT_TRUE(endedNotAnswered(*store)) << store->syncState().detail.toStdString();
+            EXPECT_EQ(store->messagesConnectionState().kind, Kind::failed);
+            EXPECT_EQ(auditLogOf(folders).last().outcome, AuditOutcome::failed);
+        }
+        const int paintsBefore = painting.paintCount();
+        EXPECT_TRUE(waitUntil([&] { return painting.paintCount() > paintsBefore + 1; }, answeringMilliseconds))
+            << "the window's thread stopped painting";
+        EXPECT_LE(threadsWaitingIn(::getpid(), heldByTheMount), 1);
+    }
+    EXPECT_LT(watch.longestGapMilliseconds(), answeringMilliseconds) << "the window's thread waited";
+    EXPECT_TRUE(store->tasks().isEmpty());
+
+    // Once the file answers, a run reads it as usual and takes each message once.
+    share->release();
+    ASSERT_NO_FATAL_FAILURE(runNewMessagesOnceTheReadHasReturned(*store));
+    EXPECT_EQ(store->syncState().kind, DeliverySyncState::Kind::succeeded) << store->syncState().detail.toStdString();
+    ASSERT_TRUE(store->lastAutomationSummary());
+    EXPECT_EQ(store->lastAutomationSummary()->sync.importedCount, 2);
+    ASSERT_NO_FATAL_FAILURE(runNewMessages(*store));
+    ASSERT_TRUE(store->lastAutomationSummary());
+    EXPECT_EQ(store->lastAutomationSummary()->sync.importedCount, 0);
+    QList<qint64> messageIDs;
+    for (const DeliveryTask &task : store->tasks())
+        messageIDs.append(task.messageID);
+    std::sort(messageIDs.begin(), messageIDs.end());
+    EXPECT_EQ(messageIDs, (QList<qint64>{1, 2}));
+    awaitTask(store->drained());
+}
 
 } // namespace stalled
 } // namespace

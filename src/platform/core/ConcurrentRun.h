@@ -33,5 +33,5 @@ QCoro::Task<std::invoke_result_t<Function>> runOnPool(QThreadPool *pool, Functio
 template<typename Function>
 QCoro::Task<std::invoke_result_t<Function>> runConcurrently(Function function)
 {
-    return runOnPool(QThreadPool::globalInstance(), std::move(function));
+    return runOnPool(PoolWork::concurrentPool(), std::move(function));
 }

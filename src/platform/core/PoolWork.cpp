@@ -1,7 +1,9 @@
 #include "PoolWork.h"
 
+#include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -12,6 +14,10 @@ std::mutex counting;
 std::condition_variable allReturned;
 int runningCount = 0;
 std::atomic<bool> stopping = false;
+
+// A mount that stopped answering holds a thread for the dashboard's look at the Messages file and one for a
+// read a stop let go; a two-core machine would have no thread left for anything else.
+constexpr int fewestConcurrentThreads = 4;
 
 } // namespace
 
@@ -28,6 +34,17 @@ PoolWork::Ticket::~Ticket()
     const std::lock_guard lock(counting);
     if (--runningCount == 0)
         allReturned.notify_all();
+}
+
+QThreadPool *PoolWork::concurrentPool()
+{
+    // Never freed: a thread still held by a mount at exit must not be waited for.
+    static QThreadPool *const pool = [] {
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(std::max(QThread::idealThreadCount(), fewestConcurrentThreads));
+        return made;
+    }();
+    return pool;
 }
 
 void PoolWork::waitForAll()

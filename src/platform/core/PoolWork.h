@@ -2,6 +2,8 @@
 
 #include <utility>
 
+class QThreadPool;
+
 // The functions runOnPool has handed to a pool and that have not returned yet, on whichever pool. A
 // service running one may outlive its owner (a coroutine suspended for good still holds it, its pool with
 // it), and Qt waits for its own shared pool only once the application object is gone: the end of a launch
@@ -23,6 +25,11 @@ public:
     private:
         bool m_counted = true;
     };
+
+    // The program's own pool for blocking work that needs no ordering. Not Qt's shared pool: Qt's painting
+    // waits on the window's thread for work it hands to that one, so a call held by a mount that stopped
+    // answering must never take its threads.
+    static QThreadPool *concurrentPool();
 
     // Blocks until every counted function has returned and Qt's shared pool is idle.
     static void waitForAll();
