@@ -33,7 +33,7 @@ public:
     // How long a launch waits for a copy that holds the folder without answering: a quitting copy ends
     // within the quit's bound, and the margin lets the process go on a busy machine.
     static constexpr std::chrono::milliseconds quittingCopyEndTime =
-        ProcessEnd::quitBound + std::chrono::milliseconds(std::chrono::seconds(2));
+        ProcessEnd::quitBound + std::chrono::seconds(2);
 
     explicit SingleInstance(QString dataFolder, QObject *parent = nullptr);
     ~SingleInstance() override;
