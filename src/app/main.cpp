@@ -38,9 +38,10 @@ int launch(int argc, char **argv)
     const ApplicationLook look;
 
     // One running copy per data folder: a later launch hands over to the running copy before anything
-    // reads or writes the data. The folder stays claimed until the last worker has returned.
+    // reads or writes the data. The folder stays claimed until the last worker has returned; a launch
+    // meanwhile waits for this copy to end and then starts.
     SingleInstance singleInstance(LocalDataMaintenanceService::defaultApplicationSupportRoot());
-    switch (singleInstance.claim(std::chrono::seconds(3))) {
+    switch (singleInstance.claim(std::chrono::seconds(3), SingleInstance::quittingCopyEndTime)) {
     case SingleInstance::Claim::activatedRunning:
         return 0;
     case SingleInstance::Claim::runningUnreachable:

@@ -141,8 +141,9 @@ TEST_F(SingleRunningCopyTest, ACopyThatDoesNotAnswerIsReportedAsRunningAndItsDat
     ASSERT_TRUE(held.tryLock(0));
     const QStringList before = dataListing();
 
+    // It asks, then waits for the holder to end, as for a copy whose quit is under way, and gives up.
     const std::unique_ptr<QProcess> second = launch();
-    ASSERT_TRUE(second->waitForFinished(15000));
+    ASSERT_TRUE(second->waitForFinished(120000));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(second->readAllStandardError()).contains(QStringLiteral("泰萨伦已在运行")));

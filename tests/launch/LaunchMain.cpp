@@ -214,7 +214,8 @@ int runOnce(const SeededHome &home, const Request &request)
     const Action action = request.action;
     // As a launch does: the data folder is taken before anything reads it.
     SingleInstance singleInstance(LocalDataMaintenanceService::defaultApplicationSupportRoot());
-    const SingleInstance::Claim claim = singleInstance.claim(std::chrono::seconds(3));
+    // The program's own wait: a bound lengthened for a test lengthens only that copy's quit.
+    const SingleInstance::Claim claim = singleInstance.claim(std::chrono::seconds(3), SingleInstance::quittingCopyEndTime);
     if (claim == SingleInstance::Claim::activatedRunning || claim == SingleInstance::Claim::runningUnreachable) {
         say("another copy runs on the data folder");
         return 4;

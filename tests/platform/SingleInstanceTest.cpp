@@ -21,7 +21,7 @@ using Claim = SingleInstance::Claim;
 Claim claimWhileRunning(SingleInstance &later, std::chrono::milliseconds answerTime)
 {
     QThreadPool pool;
-    QFuture<Claim> claim = QtConcurrent::run(&pool, [&later, answerTime] { return later.claim(answerTime); });
+    QFuture<Claim> claim = QtConcurrent::run(&pool, [&later, answerTime] { return later.claim(answerTime, 0s); });
     EXPECT_TRUE(QTest::qWaitFor([&] { return claim.isFinished(); }, 20000));
     return claim.result();
 }
@@ -37,7 +37,7 @@ protected:
 TEST_F(SingleInstanceTest, ALaterClaimOnTheSameFolderBringsTheRunningCopyForwardAndTakesNothing)
 {
     SingleInstance running(dataFolder());
-    ASSERT_EQ(running.claim(3s), Claim::primary);
+    ASSERT_EQ(running.claim(3s, 0s), Claim::primary);
     int activations = 0;
     QObject::connect(&running, &SingleInstance::activationRequested, [&activations] { ++activations; });
 
@@ -56,7 +56,7 @@ TEST_F(SingleInstanceTest, AFolderThatCannotBeMadeLeavesTheLaunchUnguarded)
 {
     writeTestFile(dataFolder(), "not a folder");
     SingleInstance launch(dataFolder());
-    EXPECT_EQ(launch.claim(300ms), Claim::unguarded);
+    EXPECT_EQ(launch.claim(300ms, 0s), Claim::unguarded);
     EXPECT_EQ(readTestFile(dataFolder()), QByteArrayLiteral("not a folder"));
 }
 
@@ -64,18 +64,18 @@ TEST_F(SingleInstanceTest, TheFolderIsFreeAgainOnceTheRunningCopyEnds)
 {
     {
         SingleInstance running(dataFolder());
-        ASSERT_EQ(running.claim(3s), Claim::primary);
+        ASSERT_EQ(running.claim(3s, 0s), Claim::primary);
         EXPECT_TRUE(QFileInfo::exists(dataFolder() + QLatin1Char('/') + SingleInstance::lockFileName()));
     }
     EXPECT_FALSE(QFileInfo::exists(dataFolder() + QLatin1Char('/') + SingleInstance::lockFileName()));
     SingleInstance next(dataFolder());
-    EXPECT_EQ(next.claim(3s), Claim::primary);
+    EXPECT_EQ(next.claim(3s, 0s), Claim::primary);
 }
 
 TEST_F(SingleInstanceTest, TheRunningCopyHoldsTheFolderAgainAfterTheLocalRecordsWereCleared)
 {
     SingleInstance running(dataFolder());
-    ASSERT_EQ(running.claim(3s), Claim::primary);
+    ASSERT_EQ(running.claim(3s, 0s), Claim::primary);
     int activations = 0;
     QObject::connect(&running, &SingleInstance::activationRequested, [&activations] { ++activations; });
     const QString lockPath = dataFolder() + QLatin1Char('/') + SingleInstance::lockFileName();
@@ -113,7 +113,7 @@ TEST_F(SingleInstanceTest, ALockAndSocketLeftByAKilledCopyDoNotBlockTheNextLaunc
     writeTestFile(SingleInstance::serverNameFor(dataFolder()), "left over");
 
     SingleInstance next(dataFolder());
-    ASSERT_EQ(next.claim(3s), Claim::primary);
+    ASSERT_EQ(next.claim(3s, 0s), Claim::primary);
     int activations = 0;
     QObject::connect(&next, &SingleInstance::activationRequested, [&activations] { ++activations; });
     SingleInstance later(dataFolder());
@@ -129,9 +129,44 @@ TEST_F(SingleInstanceTest, ACopyThatHoldsTheFolderButDoesNotAnswerIsReportedAsRu
     ASSERT_TRUE(held.tryLock(0));
 
     SingleInstance later(dataFolder());
-    EXPECT_EQ(later.claim(300ms), Claim::runningUnreachable);
+    EXPECT_EQ(later.claim(300ms, 300ms), Claim::runningUnreachable);
     EXPECT_TRUE(held.isLocked());
     EXPECT_TRUE(QFileInfo::exists(dataFolder() + QLatin1Char('/') + SingleInstance::lockFileName()));
+}
+
+// A copy that no longer answers, as one whose quit has ended its event loop, ends a moment later: the
+// launch waits for it and takes the folder once it has ended.
+TEST_F(SingleInstanceTest, ACopyThatNoLongerAnswersIsWaitedForAndTheFolderTakenOnceItHasEnded)
+{
+    QProcess holder;
+    holder.start(QStringLiteral("sleep"), {QStringLiteral("1")});
+    ASSERT_TRUE(holder.waitForStarted(10000));
+    const qint64 holderProcess = holder.processId();
+    // Its lock, as the holder would have written it: Qt counts it as running while the process is.
+    const QString program = QFileInfo(QStringLiteral("/proc/%1/exe").arg(holderProcess)).symLinkTarget();
+    writeTestFile(dataFolder() + QLatin1Char('/') + SingleInstance::lockFileName(),
+                  QByteArray::number(holderProcess) + '\n' + QFileInfo(program).fileName().toUtf8() + '\n'
+                      + QSysInfo::machineHostName().toUtf8() + '\n');
+
+    // Claimed on a thread of its own, as another process would, while this thread's event loop sees the
+    // holder end.
+    struct Outcome {
+        Claim claim = Claim::unguarded;
+        bool holderHadEnded = false;
+        qint64 lockHolder = 0;
+    };
+    QThreadPool pool;
+    QFuture<Outcome> claim = QtConcurrent::run(&pool, [&] {
+        SingleInstance later(dataFolder());
+        Outcome outcome {.claim = later.claim(300ms, 120s), .holderHadEnded = processHasExited(holderProcess)};
+        QLockFile(dataFolder() + QLatin1Char('/') + SingleInstance::lockFileName()).getLockInfo(&outcome.lockHolder, nullptr, nullptr);
+        return outcome;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return claim.isFinished(); }, 180000));
+    EXPECT_EQ(claim.result().claim, Claim::primary);
+    EXPECT_TRUE(claim.result().holderHadEnded) << "the folder was taken while its holder still ran";
+    EXPECT_EQ(claim.result().lockHolder, QCoreApplication::applicationPid());
+    holder.waitForFinished(10000);
 }
 
 TEST_F(SingleInstanceTest, EachDataFolderHasItsOwnShortSocketName)

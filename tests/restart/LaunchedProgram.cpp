@@ -7,9 +7,12 @@
 #include <csignal>
 #include <unistd.h>
 
-LaunchedProgram::LaunchedProgram(const SeededHome &home, const QStringList &arguments, const QString &program)
+LaunchedProgram::LaunchedProgram(const SeededHome &home, const QStringList &arguments, const QString &program,
+                                 const QProcessEnvironment &settings)
 {
-    m_process.setProcessEnvironment(home.environment(QProcessEnvironment::systemEnvironment()));
+    QProcessEnvironment environment = home.environment(QProcessEnvironment::systemEnvironment());
+    environment.insert(settings);
+    m_process.setProcessEnvironment(environment);
     m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
     QObject::connect(&m_process, &QProcess::readyReadStandardOutput,
                      [this] { m_output.append(m_process.readAllStandardOutput()); });

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -15,8 +16,10 @@ class SeededHome;
 class LaunchedProgram
 {
 public:
+    // `settings` are added to the home's environment.
     LaunchedProgram(const SeededHome &home, const QStringList &arguments,
-                    const QString &program = QStringLiteral(TESSARUNE_TEST_LAUNCH_PROGRAM));
+                    const QString &program = QStringLiteral(TESSARUNE_TEST_LAUNCH_PROGRAM),
+                    const QProcessEnvironment &settings = {});
     ~LaunchedProgram();
     LaunchedProgram(const LaunchedProgram &) = delete;
     LaunchedProgram &operator=(const LaunchedProgram &) = delete;

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -91,10 +93,53 @@ protected:
             EXPECT_FALSE(errors.contains(sign)) << sign << "\n" << program.report();
     }
 
-    bool audited(AuditEventKind kind) const
+    // Case folders with scans for the start-up's re-check to recognise, seeded. The launches read their
+    // language data from a folder of their own, so that only their opening it tells when they recognise:
+    // any other program on the machine may be recognising with the system's. Skips without language data.
+    void prepareRecognition()
+    {
+        const QString systemTessdata =
+            qEnvironmentVariable("TESSDATA_PREFIX", QStringLiteral("/usr/share/tesseract-ocr/5/tessdata"));
+        if (!QFile::exists(systemTessdata + QStringLiteral("/chi_sim.traineddata")))
+            GTEST_SKIP() << "no chi_sim language data in " << systemTessdata.toStdString();
+        ASSERT_TRUE(QDir().mkpath(tessdata()));
+        for (const char *language : {"chi_sim", "eng"}) {
+            const QString name = QLatin1String(language) + QStringLiteral(".traineddata");
+            ASSERT_TRUE(QFile::copy(systemTessdata + QLatin1Char('/') + name, tessdata() + QLatin1Char('/') + name))
+                << name.toStdString();
+        }
+        ASSERT_NO_FATAL_FAILURE(seed(noCalendarServer, QStringLiteral("nobody")));
+        const QString scanPdf = folder.path() + QStringLiteral("/scan.pdf");
+        SummonsPdfWriter::writeImageOnly(scanPdf, CourtDocumentTexts::notice(SeededHome::firstCaseNumber, QStringLiteral("应诉通知书"),
+                                                                             QStringLiteral("原告张三与被告李四")));
+        for (int number = 30010; number < 30016; ++number) {
+            const QString caseFolder = home.caseRoot() + QStringLiteral("/（2024）京0105民初%1号甲诉乙").arg(number);
+            ASSERT_TRUE(QDir().mkpath(caseFolder));
+            ASSERT_TRUE(QFile::copy(scanPdf, caseFolder + QStringLiteral("/扫描件.pdf")));
+        }
+    }
+
+    QString tessdata() const { return folder.path() + QStringLiteral("/tessdata"); }
+
+    QProcessEnvironment ownTessdata() const
+    {
+        QProcessEnvironment settings;
+        settings.insert(QStringLiteral("TESSDATA_PREFIX"), tessdata());
+        return settings;
+    }
+
+    qsizetype auditCount(AuditEventKind kind) const
     {
         const QList<AuditEvent> events = JSONLAuditStore::decodeLog(readTestFile(home.auditLog()));
-        return std::any_of(events.cbegin(), events.cend(), [kind](const AuditEvent &event) { return event.kind == kind; });
+        return std::count_if(events.cbegin(), events.cend(), [kind](const AuditEvent &event) { return event.kind == kind; });
+    }
+
+    bool audited(AuditEventKind kind) const { return auditCount(kind) > 0; }
+
+    // The process that holds the data folder, by the number in its lock.
+    qint64 lockHolder() const
+    {
+        return readTestFile(home.dataFolder() + QStringLiteral("/.instance.lock")).split('\n').constFirst().toLongLong();
     }
 
     QTemporaryDir folder;
@@ -170,23 +215,14 @@ class RecognitionQuitTest : public QuitTest, public testing::WithParamInterface<
 // The real program re-reads the remembered case root at its start, recognising its scans, and is asked to end.
 TEST_P(RecognitionQuitTest, EndsPromptlyAndCleanly)
 {
-    const QString tessdata = qEnvironmentVariable("TESSDATA_PREFIX", QStringLiteral("/usr/share/tesseract-ocr/5/tessdata"));
-    if (!QFile::exists(tessdata + QStringLiteral("/chi_sim.traineddata")))
-        GTEST_SKIP() << "no chi_sim language data in " << tessdata.toStdString();
-    ASSERT_NO_FATAL_FAILURE(seed(noCalendarServer, QStringLiteral("nobody")));
-    const QString scanPdf = folder.path() + QStringLiteral("/scan.pdf");
-    SummonsPdfWriter::writeImageOnly(scanPdf, CourtDocumentTexts::notice(SeededHome::firstCaseNumber, QStringLiteral("应诉通知书"),
-                                                                         QStringLiteral("原告张三与被告李四")));
-    for (int number = 30010; number < 30016; ++number) {
-        const QString caseFolder = home.caseRoot() + QStringLiteral("/（2024）京0105民初%1号甲诉乙").arg(number);
-        ASSERT_TRUE(QDir().mkpath(caseFolder));
-        ASSERT_TRUE(QFile::copy(scanPdf, caseFolder + QStringLiteral("/扫描件.pdf")));
-    }
+    ASSERT_NO_FATAL_FAILURE(prepareRecognition());
+    if (IsSkipped())
+        return;
 
     // The engine opens its language data as it starts on a reading thread, just before it recognises.
-    OpenWatch recognising({tessdata}, QStringLiteral(".traineddata"));
+    OpenWatch recognising({tessdata()}, QStringLiteral(".traineddata"));
     ASSERT_TRUE(recognising.isValid());
-    LaunchedProgram program(home, {}, QStringLiteral(TESSARUNE_TEST_PROGRAM));
+    LaunchedProgram program(home, {}, QStringLiteral(TESSARUNE_TEST_PROGRAM), ownTessdata());
     ASSERT_TRUE(QTest::qWaitFor([&] { return recognising.sawOpen() || !program.isRunning(); }, quitTimeout));
     if (GetParam().moment == RecognitionMoment::rightAfter) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return audited(AuditEventKind::caseRootIndexed) || !program.isRunning(); },
@@ -259,6 +295,107 @@ TEST_F(BlockedWorkerQuitTest, ALaunchWhileTheFirstCopyFinishesItsWorkIsTurnedAwa
     ASSERT_TRUE(first.waitForEnd(quitTimeout)) << first.report();
     expectCleanQuit(first);
 }
+
+// How the first copy's quit goes before the launches that follow it at once.
+enum class FirstQuit {
+    quiet,
+    // Its quit lasts a moment more: the recognition under way stops first.
+    duringRecognition,
+};
+
+struct RelaunchRow {
+    const char *name;
+    FirstQuit quit;
+    int launches;
+};
+
+const RelaunchRow relaunchRows[] = {
+    {.name = "oneLaunchAfterAQuietQuit", .quit = FirstQuit::quiet, .launches = 1},
+    {.name = "oneLaunchAfterAQuitDuringRecognition", .quit = FirstQuit::duringRecognition, .launches = 1},
+    {.name = "twoLaunchesAfterAQuitDuringRecognition", .quit = FirstQuit::duringRecognition, .launches = 2},
+};
+
+class RelaunchTest : public QuitTest, public testing::WithParamInterface<RelaunchRow>
+{
+};
+
+// The user quits the real program and launches it again at once: the launch waits for the first copy to
+// end, then takes the data folder and opens its window. Of launches at once, one does.
+TEST_P(RelaunchTest, ALaunchRightAfterAQuitStartsOnceTheFirstCopyHasEnded)
+{
+    const RelaunchRow &row = GetParam();
+    if (row.quit == FirstQuit::duringRecognition) {
+        ASSERT_NO_FATAL_FAILURE(prepareRecognition());
+        if (IsSkipped())
+            return;
+    } else {
+        ASSERT_NO_FATAL_FAILURE(seed(noCalendarServer, QStringLiteral("nobody")));
+    }
+    const QString program = QStringLiteral(TESSARUNE_TEST_PROGRAM);
+    OpenWatch recognising({tessdata()}, QStringLiteral(".traineddata"));
+    ASSERT_TRUE(recognising.isValid());
+    LaunchedProgram first(home, {}, program, ownTessdata());
+    // Its start-up is under way (its event loop runs, and so does its quit on SIGTERM): recognising, or
+    // done looking at the case root.
+    const auto started = [&] {
+        return row.quit == FirstQuit::duringRecognition ? recognising.sawOpen() : audited(AuditEventKind::caseRootIndexed);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started() || !first.isRunning(); }, quitTimeout));
+    ASSERT_TRUE(first.isRunning()) << first.report();
+
+    first.terminate();
+    std::vector<std::unique_ptr<LaunchedProgram>> launches;
+    for (int count = 0; count < row.launches; ++count)
+        launches.push_back(std::make_unique<LaunchedProgram>(home, QStringList {}, program, ownTessdata()));
+
+    // The first moment a launch holds the folder, the first copy has ended.
+    LaunchedProgram *taker = nullptr;
+    bool firstHadEnded = false;
+    const auto allEnded = [&] {
+        return std::none_of(launches.cbegin(), launches.cend(), [](const auto &launch) { return launch->isRunning(); });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const qint64 holder = lockHolder();
+            for (const auto &launch : launches) {
+                if (launch->processID() == holder) {
+                    taker = launch.get();
+                    firstHadEnded = processHasExited(first.processID());
+                    return true;
+                }
+            }
+            return allEnded();
+        },
+        quitTimeout));
+    ASSERT_NE(taker, nullptr) << launches.front()->report();
+    EXPECT_TRUE(firstHadEnded) << "a launch took the data folder while the first copy still ran";
+    ASSERT_TRUE(first.waitForEnd(quitTimeout)) << first.report();
+    expectCleanQuit(first);
+
+    // Its window is up: its start-up looks at the case root in turn, and it brings itself forward for a
+    // later launch. Every other launch has ended without the folder.
+    const qsizetype firstIndexings = row.quit == FirstQuit::quiet ? 1 : 0;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return auditCount(AuditEventKind::caseRootIndexed) > firstIndexings || !taker->isRunning(); }, quitTimeout));
+    ASSERT_TRUE(taker->isRunning()) << taker->report();
+    for (const auto &launch : launches) {
+        if (launch.get() == taker)
+            continue;
+        ASSERT_TRUE(launch->waitForEnd(quitTimeout)) << launch->report();
+        EXPECT_EQ(lockHolder(), taker->processID());
+    }
+    LaunchedProgram later(home, {}, program);
+    ASSERT_TRUE(later.waitForEnd(quitTimeout)) << later.report();
+    EXPECT_TRUE(later.exitedWithSuccess()) << later.report();
+    EXPECT_TRUE(taker->isRunning()) << taker->report();
+
+    taker->terminate();
+    ASSERT_TRUE(taker->waitForEnd(quitTimeout)) << taker->report();
+    expectCleanQuit(*taker);
+}
+
+INSTANTIATE_TEST_SUITE_P(Launches, RelaunchTest, testing::ValuesIn(relaunchRows),
+                         [](const testing::TestParamInfo<RelaunchRow> &info) { return info.param.name; });
 
 // The case root lies on a mount that stops answering, as a network share whose server went quiet.
 class StalledMountQuitTest : public QuitTest

@@ -25,20 +25,22 @@ const QByteArray activationAnswer = QByteArrayLiteral("ok\n");
 // Longer than any request; a peer that sends more without a line end is dropped.
 constexpr qint64 longestRequest = 64;
 
-// Whether the process has ended: its first thread, which in this program ends only with the whole
-// process, is gone. A thread inside a call that a drive or share which stopped answering has taken
+enum class Presence { absent, running, ended };
+
+// Whether the process runs. It has ended once its first thread, which in this program ends only with the
+// whole process, is gone. A thread inside a call that a drive or share which stopped answering has taken
 // cannot die before the call returns, and keeps the process in the kernel's list until then, but it never
 // runs the program's code again.
-bool hasEnded(qint64 processID)
+Presence presenceOf(qint64 processID)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(processID));
     if (!status.open(QIODevice::ReadOnly))
-        return false;
+        return Presence::absent;
     for (const QByteArray &line : status.readAll().split('\n')) {
         if (line.startsWith("State:"))
-            return line.mid(6).trimmed().startsWith('Z');
+            return line.mid(6).trimmed().startsWith('Z') ? Presence::ended : Presence::running;
     }
-    return false;
+    return Presence::absent;
 }
 
 } // namespace
@@ -61,7 +63,7 @@ QString SingleInstance::serverNameFor(const QString &dataFolder)
     return runtimeFolder + QStringLiteral("/tessarune-") + QString::fromLatin1(digest);
 }
 
-SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds answerTime)
+SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds answerTime, std::chrono::milliseconds endTime)
 {
     try {
         SafeFiles::createPrivateDirectory(m_dataFolder);
@@ -74,7 +76,48 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds answerTime
     }
     if (m_lockError != QLockFile::LockFailedError)
         return Claim::unguarded;
-    return askRunningCopy(answerTime) ? Claim::activatedRunning : Claim::runningUnreachable;
+    qint64 holder = lockHolder();
+    if (askRunningCopy(answerTime, holder))
+        return Claim::activatedRunning;
+    if (holder < 0)
+        return Claim::runningUnreachable;
+
+    // A copy whose quit has ended its event loop answers no more, but holds the folder until its process
+    // ends, which its quit's bound ensures. The folder is taken only then: a copy in its last moments may
+    // have let go of the lock already.
+    const QDeadlineTimer deadline(endTime);
+    while (true) {
+        if (holder == 0 || presenceOf(holder) != Presence::running) {
+            if (takeLock()) {
+                listen();
+                return Claim::primary;
+            }
+            if (m_lockError != QLockFile::LockFailedError)
+                return Claim::unguarded;
+            // Another launch took the folder first; it answers once its event loop runs.
+            const qint64 next = lockHolder();
+            if (next != holder) {
+                holder = next;
+                if (askRunningCopy(answerTime, holder))
+                    return Claim::activatedRunning;
+                if (holder < 0)
+                    return Claim::runningUnreachable;
+            }
+        }
+        if (deadline.hasExpired())
+            return Claim::runningUnreachable;
+        QThread::msleep(50);
+    }
+}
+
+qint64 SingleInstance::lockHolder() const
+{
+    qint64 holder = 0;
+    QString host;
+    QString application;
+    if (!QLockFile(m_dataFolder + QLatin1Char('/') + lockFileName()).getLockInfo(&holder, &host, &application))
+        return 0;
+    return host == QSysInfo::machineHostName() ? holder : -1;
 }
 
 bool SingleInstance::takeLock()
@@ -109,7 +152,7 @@ bool SingleInstance::takeOverFromEndedHolder(QLockFile &lock) const
     QString host;
     QString application;
     if (!lock.getLockInfo(&holder, &host, &application) || host != QSysInfo::machineHostName() || holder <= 0
-        || !hasEnded(holder))
+        || presenceOf(holder) != Presence::ended)
         return false;
     QFile::remove(lock.fileName());
     return lock.tryLock(0);
@@ -124,7 +167,7 @@ void SingleInstance::keepHolding()
     takeLock();
 }
 
-bool SingleInstance::askRunningCopy(std::chrono::milliseconds answerTime) const
+bool SingleInstance::askRunningCopy(std::chrono::milliseconds answerTime, qint64 holder) const
 {
     const QString name = serverNameFor(m_dataFolder);
     if (name.isEmpty())
@@ -135,6 +178,8 @@ bool SingleInstance::askRunningCopy(std::chrono::milliseconds answerTime) const
         QLocalSocket socket;
         socket.connectToServer(name);
         if (!socket.waitForConnected(int(deadline.remainingTime()))) {
+            if (holder > 0 && presenceOf(holder) != Presence::running)
+                return false;
             QThread::msleep(50);
             continue;
         }

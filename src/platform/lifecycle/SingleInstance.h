@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/lifecycle/ProcessEnd.h"
+
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -13,7 +15,9 @@ class QLocalSocket;
 // One running copy per data folder. The first launch holds a lock file in the folder for as long as it
 // runs and listens on a local socket named after the folder; a later launch on the same folder finds the
 // lock held and asks, through that socket, the running copy to come to the front. A lock left by a copy
-// that was killed is recognised by its process (not alive, or another program) and removed.
+// that was killed is recognised by its process (not alive, or another program) and removed. A copy that
+// holds the folder but does not answer, as a copy does once its event loop has ended with a quit, is
+// waited for: once it has ended, the launch takes the folder.
 class SingleInstance final : public QObject
 {
     Q_OBJECT
@@ -22,16 +26,22 @@ public:
     enum class Claim {
         primary,            // this launch holds the folder
         activatedRunning,   // another copy holds it and answered the request to come to the front
-        runningUnreachable, // another copy holds it and did not answer in time
+        runningUnreachable, // another copy holds it, did not answer and did not end in time
         unguarded,          // no lock could be made (folder not writable); the launch goes on as before
     };
+
+    // How long a launch waits for a copy that holds the folder without answering: a quitting copy ends
+    // within the quit's bound, and the margin lets the process go on a busy machine.
+    static constexpr std::chrono::milliseconds quittingCopyEndTime =
+        ProcessEnd::quitBound + std::chrono::seconds(2);
 
     explicit SingleInstance(QString dataFolder, QObject *parent = nullptr);
     ~SingleInstance() override;
 
     // Takes the folder for this launch or, when a running copy holds it, asks that copy to come to the
-    // front, waiting at most `answerTime` for its answer. Blocks; called before the event loop runs.
-    Claim claim(std::chrono::milliseconds answerTime);
+    // front, waiting at most `answerTime` for its answer. A copy that does not answer is given `endTime`
+    // more to end, and the folder is taken only once it has. Blocks; called before the event loop runs.
+    Claim claim(std::chrono::milliseconds answerTime, std::chrono::milliseconds endTime);
     // Clearing the local records removes the data folder and the lock in it: once the folder is back,
     // this copy takes the lock again. Cheap when the lock is in place; called whenever the data changed.
     void keepHolding();
@@ -46,7 +56,10 @@ Q_SIGNALS:
     void activationRequested();
 
 private:
-    bool askRunningCopy(std::chrono::milliseconds answerTime) const;
+    // Stops waiting for an answer early once `holder` has ended.
+    bool askRunningCopy(std::chrono::milliseconds answerTime, qint64 holder) const;
+    // The process that holds the lock, 0 when the lock names none, -1 when it is another machine's.
+    qint64 lockHolder() const;
     bool takeLock();
     // Takes the lock of a copy that has ended while a thread of it still waits in the kernel for a drive or
     // share that stopped answering.
