@@ -50,6 +50,9 @@ QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
     if (m_didPrepareLocalServices)
         co_return;
     m_didPrepareLocalServices = true;
+    // Before the first suspension: no operation of this run can have begun in the data folder yet.
+    if (m_loadPersistedTasks)
+        removeLocalDataLeftoversOfKilledRuns();
     // Until the tasks, the cursor and the case root are back, whatever the user presses would work on none
     // of them, and a run would keep the start-up's re-index of the case root out: the guards refuse it.
     m_isPreparingLocalServices = true;
@@ -58,9 +61,6 @@ QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
     if (bookmarkData)
         m_caseDirectoryConnectionState = ServiceConnectionState::checking();
     publish();
-    // Before the first suspension: no operation of this run can have begun in the data folder yet.
-    if (m_loadPersistedTasks)
-        removeLocalDataLeftoversOfKilledRuns();
 
     refreshCalendarConnectionState();
 
