@@ -4,7 +4,9 @@
 #include "app/MainWindow.h"
 #include "app/RootView.h"
 #include "common/HeldLocalStores.h"
+#include "common/TestMount.h"
 #include "common/TestSupport.h"
+#include "intake/SQLiteMessagesDataSource.h"
 #include "model/JsonWriter.h"
 #include "store/DeliveryStore.h"
 #include "ui/design/TagLabel.h"
@@ -14,11 +16,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 // A task prints as the JSON the task file holds, so a difference after a restart can be read.
 void PrintTo(const DeliveryTask &task, std::ostream *stream)
@@ -438,6 +445,83 @@ TEST_F(MainWindowEndToEndTest, NothingPressedWhileTheStartUpReadsTheDataFolderSt
         << storeReport(session.store());
     EXPECT_EQ(EndToEndParts::tree(parts.newCaseFolder()).keys(),
               (QStringList{QStringLiteral("传票.pdf"), QStringLiteral("起诉状.pdf")}));
+}
+
+// 处理新收, then 停止, again and again while the mount that holds the Messages file does not answer: the
+// window answers throughout and the stops hold one read, and once the file answers a run imports the
+// message once.
+TEST_F(MainWindowEndToEndTest, StopsAgainAndAgainOnAMessagesFileThatDoesNotAnswerLeaveTheWindowAnswering)
+{
+    if (const QString reason = TestMount::unavailableReason(TestMount::Kind::stalling); !reason.isEmpty())
+        GTEST_SKIP() << "no test mount on this machine: " << reason.toStdString();
+    const QString backing = parts.root() + QStringLiteral("/backing");
+    ASSERT_TRUE(QDir().mkpath(backing));
+    ASSERT_TRUE(QFile::copy(parts.root() + QStringLiteral("/chat.db"), backing + QStringLiteral("/chat.db")));
+    TestMount share(TestMount::Kind::stalling, backing, parts.root() + QStringLiteral("/Share"));
+    ASSERT_TRUE(share.isMounted()) << share.skipReason().toStdString();
+    DeliveryStoreServices files = parts.localFiles();
+    files.messagesDataSource =
+        std::make_shared<SQLiteMessagesDataSource>(QUrl::fromLocalFile(share.path() + QStringLiteral("/chat.db")));
+    MainWindowSession session(parts.makeStore(files));
+    ASSERT_TRUE(session.select(AppSection::dashboard));
+
+    // The window's thread: the longest it went without turning its event loop.
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
+    qint64 longestWait = 0;
+    QTimer turns;
+    QObject::connect(&turns, &QTimer::timeout, [&] { longestWait = std::max(longestWait, sinceTurn.restart()); });
+    turns.start(20);
+
+    constexpr int presses = 10;
+    const QByteArray heldByTheMount = "request_wait_answer";
+    share.stall(std::chrono::seconds(120));
+    int mostHeld = 0;
+    for (int press = 0; press < presses; ++press) {
+        SCOPED_TRACE(press);
+        ASSERT_TRUE(session.ui().click(QStringLiteral("processNewMessagesButton"), screenTimeout))
+            << storeReport(session.store());
+        if (press == 0) {
+            ASSERT_TRUE(WindowDriver::waitUntil([&] { return threadsWaitingIn(::getpid(), heldByTheMount) > 0; },
+                                                screenTimeout));
+        }
+        // A run that waits for the file is stopped, once its stop button is laid out; one that found the file
+        // still held has ended by itself.
+        QAbstractButton *stop = nullptr;
+        ASSERT_TRUE(WindowDriver::waitUntil(
+            [&] {
+                stop = session.ui().find<QAbstractButton>(QStringLiteral("stopProcessingButton"));
+                return !session.store().hasProcessingTask() || (stop && stop->isEnabled() && !stop->rect().isEmpty());
+            },
+            screenTimeout));
+        if (session.store().hasProcessingTask())
+            WindowDriver::click(stop);
+        ASSERT_TRUE(WindowDriver::waitUntil([&] { return !session.store().hasProcessingTask(); }, screenTimeout))
+            << storeReport(session.store());
+        mostHeld = std::max(mostHeld, threadsWaitingIn(::getpid(), heldByTheMount));
+    }
+    EXPECT_LT(longestWait, 10000) << "the window's thread waited";
+    // The read a stop let go, and the dashboard's own look at the file.
+    EXPECT_LE(mostHeld, 2);
+    EXPECT_TRUE(session.store().tasks().isEmpty());
+
+    share.release();
+    ASSERT_TRUE(WindowDriver::waitUntil(
+        [&] {
+            if (!session.store().hasProcessingTask()
+                && session.store().syncState().kind != DeliverySyncState::Kind::succeeded)
+                session.ui().click(QStringLiteral("processNewMessagesButton"), 0);
+            return session.store().syncState().kind == DeliverySyncState::Kind::succeeded;
+        },
+        runTimeout))
+        << storeReport(session.store());
+    session.waitUntilSettled();
+    ASSERT_TRUE(session.ui().click(QStringLiteral("processNewMessagesButton"), screenTimeout));
+    session.waitUntilSettled();
+    QStringList caseNumbers;
+    for (const DeliveryTask &task : session.store().tasks())
+        caseNumbers.append(task.caseNumber.value_or(QString()));
+    EXPECT_EQ(caseNumbers, QStringList{EndToEndParts::newCaseNumber}) << storeReport(session.store());
 }
 
 } // namespace
