@@ -3,7 +3,7 @@ SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test test-sanitize bench screenshots install clean
+.PHONY: deps configure build run test build-sanitize test-sanitize bench screenshots install clean
 
 deps:
 	@bash scripts/install-deps
@@ -49,11 +49,13 @@ SANITIZE_SUITES = archive documents store hearing matching e2e ui_inbox model ap
 	ui_calendar ui_settings ui_dashboard ui_review intake ui_design ui_services
 SANITIZE_SKIP = *InterruptedRunTest.*:*InterruptedRecognitionTest.*:*InterruptedSwitchTest.*:TextRecognizerTest.*:CaseDirectoryIndexerTest.IndexesARealCaseRoot:CaseDirectoryIndexerTest.SpendsTheRecognitionBudgetOnFoldersInPathOrder:DocumentEvidenceReaderTest.RecognisesAScanOnlyWhenAllowed:DocumentEvidenceReaderTest.TreatsAShortTextLayerAsAScan:DocumentEvidenceReaderTest.CountsRecognitionThatFindsNoNumber:DocumentEvidenceReaderTest.ABlankScanProducesNoText
 
-test-sanitize: deps
+build-sanitize: deps
 	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_UNITY_BUILD=ON \
 		-DCMAKE_UNITY_BUILD_BATCH_SIZE=16 \
 		-DTESSARUNE_SANITIZE=ON -DTESSARUNE_BENCHMARKS=OFF >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS) --target tessarune $(addprefix tests_,$(SANITIZE_SUITES))
+
+test-sanitize: build-sanitize
 	@bash scripts/run-sanitized-suites $(SANITIZE_DIR) $(JOBS) '-$(SANITIZE_SKIP)' $(SANITIZE_SUITES)
 
 clean:
