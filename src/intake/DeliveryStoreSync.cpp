@@ -111,7 +111,8 @@ QCoro::Task<bool> DeliveryStore::synchronizeMessages(DeliveryProcessingScope sco
     try {
         // A read a stop let go still holds a thread, blocked where the file stopped answering: another would
         // hold one more at each stop.
-        if (const std::shared_ptr<const QString> abandoned = m_abandonedMessagesRead.lock(); abandoned && *abandoned == *file)
+        if (const std::shared_ptr<const QString> abandoned = m_abandonedMessagesRead.lock();
+            abandoned && *abandoned == *file)
             throw MessagesDataSourceError(MessagesDataSourceError::Case::notAnswering);
         QCoro::Task<std::optional<MessagesAccess>> checking =
             untilStopped(holdingFile(file, m_services.messagesDataSource->checkAccess()), stopToken);
@@ -141,7 +142,8 @@ QCoro::Task<bool> DeliveryStore::synchronizeMessages(DeliveryProcessingScope sco
             // Only the database can order dates stored as text or real numbers: all rows in its order.
             reading = DeliverySyncReading(DeliverySyncReading::RowOrder::newestFirst, known, candidates, caseRootReady);
             QCoro::Task<std::optional<QList<RawMessageRecord>>> rows =
-                untilStopped(holdingFile(file, m_services.messagesDataSource->fetchMessages(std::nullopt, cursor)), stopToken);
+                untilStopped(holdingFile(file, m_services.messagesDataSource->fetchMessages(std::nullopt, cursor)),
+                             stopToken);
             reading.take(unlessStopped(co_await whileAlive(std::move(rows)), stopToken));
         }
 
