@@ -29,7 +29,7 @@ QCoro::Task<std::invoke_result_t<Function>> runOnPool(QThreadPool *pool, Functio
     }
 }
 
-// The shared concurrent executor, for blocking work that needs no ordering (database reads, indexing).
+// The program's concurrent executor, for blocking work that needs no ordering (database reads, indexing).
 template<typename Function>
 QCoro::Task<std::invoke_result_t<Function>> runConcurrently(Function function)
 {
