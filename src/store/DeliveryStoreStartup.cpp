@@ -229,10 +229,8 @@ QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
         publish();
         co_return;
     }
-    // The folder may lie on a mount that no longer answers: it is looked at on a pool thread, and the
-    // case directory shows as being checked meanwhile.
-    m_caseDirectoryConnectionState = ServiceConnectionState::checking();
-    publish();
+    // The folder may lie on a mount that no longer answers: it is looked at on a pool thread, the case
+    // directory showing as being checked since the start-up began.
     std::optional<ResolvedBookmark> resolved;
     try {
         QCoro::Task<ResolvedBookmark> resolving =
@@ -253,11 +251,9 @@ QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
         publish();
         co_return;
     }
-    // The check goes on as the re-index of the root, which shows it as being checked from its start; while
-    // the folder was looked at, nothing else could start one. The re-index takes over as the busy flag in
-    // the same step, so nothing the user presses comes between.
-    if (m_caseDirectoryConnectionState.kind == ServiceConnectionState::Kind::checking)
-        m_caseDirectoryConnectionState = ServiceConnectionState::notChecked();
+    // The check goes on as the re-index of the root, which shows it as being checked from its start. The
+    // re-index takes over as the busy flag in the same step, so nothing the user presses comes between.
+    m_caseDirectoryConnectionState = ServiceConnectionState::notChecked();
     m_isPreparingLocalServices = false;
     co_await whileAlive(chooseCaseRoot(resolved->path, false));
 }

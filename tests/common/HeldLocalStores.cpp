@@ -5,8 +5,9 @@
 #include <chrono>
 
 HeldLocalStores::HeldLocalStores(std::shared_ptr<MessagesSyncCursorPersisting> cursorStore,
-                                 std::shared_ptr<DeliveryTaskPersisting> taskStore, Step step)
-    : m_cursorStore(std::move(cursorStore)), m_taskStore(std::move(taskStore)), m_step(step)
+                                 std::shared_ptr<DeliveryTaskPersisting> taskStore, Step step,
+                                 std::function<void()> held)
+    : m_cursorStore(std::move(cursorStore)), m_taskStore(std::move(taskStore)), m_step(step), m_held(std::move(held))
 {
 }
 
@@ -15,6 +16,8 @@ QCoro::Task<> HeldLocalStores::holdAt(Step step)
     if (step != m_step)
         co_return;
     m_isHolding = true;
+    if (m_held)
+        m_held();
     while (!m_released)
         co_await QCoro::sleepFor(std::chrono::milliseconds(10));
     m_isHolding = false;
@@ -27,7 +30,13 @@ QCoro::Task<std::optional<MessagesReadCursor>> HeldLocalStores::load()
 
 QCoro::Task<> HeldLocalStores::save(MessagesReadCursor cursor)
 {
-    return m_cursorStore->save(cursor);
+    const int write = countCursorWrite();
+    if (write == 2)
+        co_await holdAt(Step::settingWritten);
+    QCoro::Task<> writing = m_cursorStore->save(cursor);
+    co_await std::move(writing);
+    if (write == 1)
+        co_await holdAt(Step::cursorWritten);
 }
 
 QCoro::Task<std::optional<MessagesDatabaseSwitchRecord>> HeldLocalStores::loadSwitch()
@@ -37,9 +46,11 @@ QCoro::Task<std::optional<MessagesDatabaseSwitchRecord>> HeldLocalStores::loadSw
 
 QCoro::Task<> HeldLocalStores::saveSwitch(MessagesReadCursor cursor, MessagesDatabaseSwitchRecord record)
 {
+    const int write = countCursorWrite();
     QCoro::Task<> writing = m_cursorStore->saveSwitch(cursor, std::move(record));
     co_await std::move(writing);
-    co_await holdAt(Step::switchWrite);
+    if (write == 1)
+        co_await holdAt(Step::cursorWritten);
 }
 
 QCoro::Task<QList<DeliveryTask>> HeldLocalStores::loadTasks()
@@ -51,5 +62,9 @@ QCoro::Task<QList<DeliveryTask>> HeldLocalStores::loadTasks()
 
 QCoro::Task<> HeldLocalStores::save(QList<DeliveryTask> tasks)
 {
-    return m_taskStore->save(std::move(tasks));
+    const int write = m_armed ? ++m_taskFileWrites : 0;
+    QCoro::Task<> writing = m_taskStore->save(std::move(tasks));
+    co_await std::move(writing);
+    if (write == 1)
+        co_await holdAt(Step::taskFileWritten);
 }

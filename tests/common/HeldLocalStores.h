@@ -3,19 +3,25 @@
 #include "model/DeliveryTaskPersisting.h"
 #include "model/MessagesSyncCursorPersisting.h"
 
+#include <functional>
 #include <memory>
 
-// The data folder's cursor store and task store in one, either held at one step until release(), as a read
-// or a write waits on a slow disk: the load of the task file, or a switch's write of its cursor (the
-// switch's commit point), held once that write has reached the file. Every other call goes straight through.
+// The data folder's cursor store and task store in one, held at one step until release(), as a read or a
+// write waits on a slow disk or a launch stands still for a test to kill it: the load of the task file, or
+// one file step of a switch of Messages files, counted from arm() — right after the first cursor write (the
+// switch's commit point), right after the first write of the task file, or at the second cursor write, which
+// comes right after the setting was written. `held`, when given, is called as the step is reached. Every
+// other call goes straight through.
 class HeldLocalStores final : public MessagesSyncCursorPersisting, public DeliveryTaskPersisting
 {
 public:
-    enum class Step { taskFileLoad, switchWrite };
+    enum class Step { taskFileLoad, cursorWritten, taskFileWritten, settingWritten };
 
     HeldLocalStores(std::shared_ptr<MessagesSyncCursorPersisting> cursorStore,
-                    std::shared_ptr<DeliveryTaskPersisting> taskStore, Step step);
+                    std::shared_ptr<DeliveryTaskPersisting> taskStore, Step step, std::function<void()> held = {});
 
+    // From now on the writes count: the switch is about to start.
+    void arm() { m_armed = true; }
     // A call waits at the step now.
     bool isHolding() const { return m_isHolding; }
     // Lets the waiting call go on, and every later one pass.
@@ -29,11 +35,18 @@ public:
     QCoro::Task<> save(QList<DeliveryTask> tasks) override;
 
 private:
+    // Waits there until release() when `step` is the one held.
     QCoro::Task<> holdAt(Step step);
+    // The number of this cursor write since arm(), 0 before.
+    int countCursorWrite() { return m_armed ? ++m_cursorWrites : 0; }
 
     std::shared_ptr<MessagesSyncCursorPersisting> m_cursorStore;
     std::shared_ptr<DeliveryTaskPersisting> m_taskStore;
     Step m_step;
+    std::function<void()> m_held;
+    bool m_armed = false;
+    int m_cursorWrites = 0;
+    int m_taskFileWrites = 0;
     bool m_isHolding = false;
     bool m_released = false;
 };

@@ -7,7 +7,7 @@
 // picked in the panel). It says on its output when the window is up and when the work started and
 // ended, so a test can kill it at a moment of its choosing and start it again. With `hold-recognition`,
 // reading the documents of the named case never ends, and it says "recognition held" when that began;
-// with `hold-switch`, the switch stops at that file step (HeldSwitchWrites) and it says "switch held".
+// with `hold-switch`, the switch stops at that file step (HeldLocalStores) and it says "switch held".
 // Asked to end (SIGTERM) once the work has started, it quits as the program does and says so; its quit
 // lasts at most TESSARUNE_TEST_QUIT_BOUND_SECONDS when that is set, else the program's bound.
 //
@@ -17,13 +17,13 @@
 // All read the home from HOME and the XDG variables.
 
 #include "HeldSummonsRecognizer.h"
-#include "HeldSwitchWrites.h"
 #include "SeededHome.h"
 
 #include "common/AwaitTask.h"
 #include "common/CourtDeliverySite.h"
 #include "common/CourtSiteProxyFactory.h"
 #include "common/FakeAccountPrompt.h"
+#include "common/HeldLocalStores.h"
 #include "common/LiveTestParts.h"
 #include "e2e/MainWindowSession.h"
 
@@ -79,11 +79,11 @@ struct Request {
     QString password {};
     std::optional<QString> heldCaseNumber {};
     QString messagesFile {};
-    std::optional<HeldSwitchWrites::Step> heldSwitchStep {};
+    std::optional<HeldLocalStores::Step> heldSwitchStep {};
 };
 
 std::unique_ptr<DeliveryStore> liveStore(const CourtDeliverySite &site, const CalDAVAccount &account,
-                                         const Request &request, std::shared_ptr<HeldSwitchWrites> &switchHold)
+                                         const Request &request, std::shared_ptr<HeldLocalStores> &switchHold)
 {
     // The keyring holds the password between launches, under the account at the server's host; here each
     // launch is given it.
@@ -109,7 +109,7 @@ std::unique_ptr<DeliveryStore> liveStore(const CourtDeliverySite &site, const Ca
         services.summonsRecognizer = std::make_shared<HeldSummonsRecognizer>(
             services.summonsRecognizer, *request.heldCaseNumber, [] { say("recognition held"); });
     if (request.heldSwitchStep) {
-        switchHold = std::make_shared<HeldSwitchWrites>(services.messagesCursorStore, services.taskStore,
+        switchHold = std::make_shared<HeldLocalStores>(services.messagesCursorStore, services.taskStore,
                                                         *request.heldSwitchStep, [] { say("switch held"); });
         services.messagesCursorStore = switchHold;
         services.taskStore = switchHold;
@@ -166,7 +166,7 @@ bool rearchivePastedTask(MainWindowSession &session)
 
 // Settings: "选择数据库…", the file picked in the panel and confirmed, as a user does; true once the store
 // took the choice. The hold, if any, counts the writes from the confirmation on.
-bool chooseMessagesDatabase(MainWindowSession &session, const QString &path, HeldSwitchWrites *hold)
+bool chooseMessagesDatabase(MainWindowSession &session, const QString &path, HeldLocalStores *hold)
 {
     const auto checking = [&] {
         return session.store().messagesConnectionState().kind == ServiceConnectionState::Kind::checking;
@@ -239,7 +239,7 @@ int runOnce(const SeededHome &home, const Request &request)
         TerminationSignals termination;
         bool terminated = false;
         QObject::connect(&termination, &TerminationSignals::terminationRequested, [&terminated] { terminated = true; });
-        std::shared_ptr<HeldSwitchWrites> switchHold;
+        std::shared_ptr<HeldLocalStores> switchHold;
         MainWindowSession session(liveStore(site, *account, request, switchHold));
         say("window up");
         const bool started = action == Action::open         ? true
@@ -306,9 +306,9 @@ int launch(int argc, char **argv)
                                         {QStringLiteral("paste"), Action::paste},
                                         {QStringLiteral("rearchive"), Action::rearchive},
                                         {QStringLiteral("switch"), Action::switchDatabase}};
-    const QMap<QString, HeldSwitchWrites::Step> switchSteps{{QStringLiteral("cursor"), HeldSwitchWrites::Step::cursorWritten},
-                                                            {QStringLiteral("tasks"), HeldSwitchWrites::Step::taskFileWritten},
-                                                            {QStringLiteral("setting"), HeldSwitchWrites::Step::settingWritten}};
+    const QMap<QString, HeldLocalStores::Step> switchSteps{{QStringLiteral("cursor"), HeldLocalStores::Step::cursorWritten},
+                                                            {QStringLiteral("tasks"), HeldLocalStores::Step::taskFileWritten},
+                                                            {QStringLiteral("setting"), HeldLocalStores::Step::settingWritten}};
     std::optional<Request> request;
     if (arguments.size() >= 3 && actions.contains(arguments.at(1))) {
         const Action action = actions.value(arguments.at(1));

@@ -490,7 +490,7 @@ TEST_F(MessagesDatabaseChoiceTest, NoRunReadsWhileASwitchWritesItsFiles)
     store.reset();
     DeliveryStoreServices services = folders.services();
     const auto held = std::make_shared<HeldLocalStores>(services.messagesCursorStore, services.taskStore,
-                                                        HeldLocalStores::Step::switchWrite);
+                                                        HeldLocalStores::Step::cursorWritten);
     services.messagesCursorStore = held;
     services.taskStore = held;
     DeliveryStore chooser({}, AppSafetySettings{}, std::move(services), true);
@@ -506,6 +506,7 @@ TEST_F(MessagesDatabaseChoiceTest, NoRunReadsWhileASwitchWritesItsFiles)
     const QString backup = otherFile(QStringLiteral("sms.db"));
     writeDatabase(backup, MessagesDatabaseFixture::Journal::rollback, backupMessages);
 
+    held->arm();
     QCoro::Task<> switching = chooser.chooseMessagesDatabase(backup);
     QDeadlineTimer deadline(60000);
     while (!held->isHolding() && !deadline.hasExpired())

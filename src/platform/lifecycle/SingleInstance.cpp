@@ -148,11 +148,8 @@ bool SingleInstance::takeOverFromEndedHolder(QLockFile &lock) const
         return false;
     if (lock.tryLock(0))
         return true;
-    qint64 holder = 0;
-    QString host;
-    QString application;
-    if (!lock.getLockInfo(&holder, &host, &application) || host != QSysInfo::machineHostName() || holder <= 0
-        || presenceOf(holder) != Presence::ended)
+    const qint64 holder = lockHolder();
+    if (holder <= 0 || presenceOf(holder) != Presence::ended)
         return false;
     QFile::remove(lock.fileName());
     return lock.tryLock(0);
