@@ -73,6 +73,20 @@ QCoro::Task<> DeliveryStore::loadMessageBody(QUuid taskID, bool forceReload)
         publish();
         co_return;
     }
+    // While another read of the file has not returned, the body waits for the next opening: it says so and
+    // takes no thread, and the connection's state is the other read's to tell.
+    FileLane::Held lane;
+    std::optional<QString> refusal;
+    try {
+        lane = takeMessagesReadLane(messagesDatabasePath());
+    } catch (const MessagesDataSourceError &error) {
+        refusal = error.message();
+    }
+    if (refusal) {
+        m_messageBodyStates.insert(taskID, MessageBodyLoadState::unavailable(*refusal));
+        publish();
+        co_return;
+    }
     m_messageBodyStates.insert(taskID, MessageBodyLoadState::loading());
     publish();
 
@@ -83,6 +97,7 @@ QCoro::Task<> DeliveryStore::loadMessageBody(QUuid taskID, bool forceReload)
         m_settings.messagesAccessEnabled = access.readable;
         const QList<qint64> rowIDs = CourtMultipartMessageJoiner::multipartMessageIDs(*opened, m_tasks);
         const QList<RawMessageRecord> records = co_await whileAlive(m_services.messagesDataSource->fetchMessages(rowIDs));
+        lane.reset();
         if (const std::optional<CourtMultipartMessageAssembly> assembly =
                 CourtMultipartMessageJoiner::assemble(opened->messageID, records)) {
             QUuid target = taskID;

@@ -12,6 +12,9 @@ QCoro::Task<> DeliveryStore::checkMessagesConnection()
     std::optional<MessagesAccess> access;
     ServiceConnectionState failure;
     try {
+        // After the read of the file under way, if any: the check shows as checking meanwhile, as it does
+        // while its own read waits for the file, and holds no thread.
+        const FileLane::Held lane = co_await whileAlive(FileLane::take(messagesDatabasePath()));
         access = co_await whileAlive(m_services.messagesDataSource->checkAccess());
     } catch (const MessagesDataSourceError &error) {
         failure = error.errorCase() == MessagesDataSourceError::Case::permissionDenied

@@ -36,6 +36,15 @@ QCoro::Task<std::optional<QString>> DeliveryStore::saveMessagesCursor(MessagesRe
     co_return failure;
 }
 
+FileLane::Held DeliveryStore::takeMessagesReadLane(const QString &path) const
+{
+    if (FileLane::Held lane = FileLane::tryTake(path))
+        return lane;
+    const std::shared_ptr<const FileLane::Pass> abandoned = m_abandonedMessagesRead.lock();
+    throw MessagesDataSourceError(abandoned && abandoned->path() == path ? MessagesDataSourceError::Case::notAnswering
+                                                                          : MessagesDataSourceError::Case::readPending);
+}
+
 QString DeliveryStore::messagesDatabasePath() const
 {
     return m_services.messagesDataSource->databasePath();
@@ -66,6 +75,8 @@ QCoro::Task<> DeliveryStore::chooseMessagesDatabase(QString path)
     std::optional<ServiceConnectionState> failure;
     std::optional<MessagesDatabaseSwitch::Plan> planned;
     try {
+        // Refused, not waited for: a switch that waits would keep the choice of another file waiting too.
+        const FileLane::Held lane = takeMessagesReadLane(candidate->databasePath());
         co_await whileAlive(candidate->checkAccess());
         if (!sameFile) {
             // A page at a time, keeping only what the plan needs of it.

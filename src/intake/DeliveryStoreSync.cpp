@@ -41,12 +41,12 @@ T unlessStopped(std::optional<T> result, const std::stop_token &stopToken)
     return std::move(*result);
 }
 
-// Awaits a read of the Messages file, holding `file` until the read has returned, however it ends: a stop
-// may let the read go, and while it is held the store starts no other read of that file.
+// Awaits a read of the Messages file, holding its lane until the read has returned, however it ends: a stop
+// may let the read go, and while the lane is held no other read of that file starts.
 template<typename T>
-QCoro::Task<T> holdingFile(std::shared_ptr<const QString> file, QCoro::Task<T> read)
+QCoro::Task<T> holdingLane(FileLane::Held lane, QCoro::Task<T> read)
 {
-    const std::shared_ptr<const QString> held = std::move(file);
+    const FileLane::Held held = std::move(lane);
     co_return co_await std::move(read);
 }
 
@@ -107,15 +107,19 @@ QCoro::Task<bool> DeliveryStore::synchronizeMessages(DeliveryProcessingScope sco
     DeliverySyncBatch batch;
     QList<QUuid> resolved;
     DeliverySyncSummary summary;
-    const auto file = std::make_shared<const QString>(m_services.messagesDataSource->databasePath());
+    const QString path = m_services.messagesDataSource->databasePath();
+    FileLane::Held lane;
     try {
-        // A read a stop let go still holds a thread, blocked where the file stopped answering: another would
-        // hold one more at each stop.
-        if (const std::shared_ptr<const QString> abandoned = m_abandonedMessagesRead.lock();
-            abandoned && *abandoned == *file)
+        // A read a stop let go still holds a thread, blocked where the file stopped answering: the run ends at
+        // once rather than wait for it.
+        if (const std::shared_ptr<const FileLane::Pass> abandoned = m_abandonedMessagesRead.lock();
+            abandoned && abandoned->path() == path)
             throw MessagesDataSourceError(MessagesDataSourceError::Case::notAnswering);
+        // Any other read of the file is waited for, holding no thread, until it returns or a stop comes.
+        QCoro::Task<std::optional<FileLane::Held>> waiting = untilStopped(FileLane::take(path), stopToken);
+        lane = unlessStopped(co_await whileAlive(std::move(waiting)), stopToken);
         QCoro::Task<std::optional<MessagesAccess>> checking =
-            untilStopped(holdingFile(file, m_services.messagesDataSource->checkAccess()), stopToken);
+            untilStopped(holdingLane(lane, m_services.messagesDataSource->checkAccess()), stopToken);
         const MessagesAccess access = unlessStopped(co_await whileAlive(std::move(checking)), stopToken);
         m_settings.messagesAccessEnabled = access.readable;
         m_messagesConnectionState = ServiceConnectionState::available(QStringLiteral("只读同步连接正常"));
@@ -137,15 +141,16 @@ QCoro::Task<bool> DeliveryStore::synchronizeMessages(DeliveryProcessingScope sco
         QCoro::Task<bool> readingPages = readIntegerDatedPages(
             *m_services.messagesDataSource, cursor,
             [&](const QList<RawMessageRecord> &records) { reading.take(records); }, stopToken);
-        QCoro::Task<std::optional<bool>> pages = untilStopped(holdingFile(file, std::move(readingPages)), stopToken);
+        QCoro::Task<std::optional<bool>> pages = untilStopped(holdingLane(lane, std::move(readingPages)), stopToken);
         if (!unlessStopped(co_await whileAlive(std::move(pages)), stopToken)) {
             // Only the database can order dates stored as text or real numbers: all rows in its order.
             reading = DeliverySyncReading(DeliverySyncReading::RowOrder::newestFirst, known, candidates, caseRootReady);
             QCoro::Task<std::optional<QList<RawMessageRecord>>> rows =
-                untilStopped(holdingFile(file, m_services.messagesDataSource->fetchMessages(std::nullopt, cursor)),
+                untilStopped(holdingLane(lane, m_services.messagesDataSource->fetchMessages(std::nullopt, cursor)),
                              stopToken);
             reading.take(unlessStopped(co_await whileAlive(std::move(rows)), stopToken));
         }
+        lane.reset();
 
         const TaskReconciliation reconciliation =
             reconcileExistingTasks(m_tasks, reading.knownMessages(), candidates, caseRootReady);
@@ -185,7 +190,7 @@ QCoro::Task<bool> DeliveryStore::synchronizeMessages(DeliveryProcessingScope sco
             co_await whileAlive(persistTasks());
     } catch (const ReadStopped &) {
         abandoned = true;
-        m_abandonedMessagesRead = file;
+        m_abandonedMessagesRead = lane;
     } catch (const MessagesDataSourceError &error) {
         sourceError = error;
     } catch (const std::exception &error) {

@@ -22,6 +22,8 @@ QString MessagesDataSourceError::messageFor(Case errorCase, const QString &detai
         return QStringLiteral("读取数量必须在 1 到 500 之间");
     case Case::notAnswering:
         return QStringLiteral("Messages 数据库尚未响应：上次停止的读取仍未返回，请稍后重试");
+    case Case::readPending:
+        return QStringLiteral("Messages 数据库尚未响应：上一次读取仍未返回，请稍后重试");
     }
     Q_UNREACHABLE();
 }

@@ -16,10 +16,11 @@ public:
         queryFailed,
         invalidLimit,
         notAnswering, // a read of the file that a stop let go has not returned yet
+        readPending, // another read of the file has not returned yet
     };
 
     // detail is the path for permissionDenied and databaseMissing, SQLite's message for the
-    // open, schema and query failures, and empty for invalidLimit and notAnswering.
+    // open, schema and query failures, and empty for invalidLimit, notAnswering and readPending.
     explicit MessagesDataSourceError(Case errorCase, QString detail = {});
 
     Case errorCase() const { return m_case; }

@@ -33,6 +33,7 @@
 #include "store/DeliverySyncBatch.h"
 #include "store/TaskSaveRound.h"
 #include "store/TaskReconciliation.h"
+#include "platform/core/FileLane.h"
 #include "platform/core/TaskScope.h"
 
 #include <QCoroTask>
@@ -455,6 +456,9 @@ private:
     std::optional<QString> taskFileProtectionFailure() const;
     // Saves the read cursor when the store persists; returns the failure text.
     QCoro::Task<std::optional<QString>> saveMessagesCursor(MessagesReadCursor cursor);
+    // The lane of the Messages file at `path` for a read that does not wait for another; throws
+    // MessagesDataSourceError while a read of that file has not returned.
+    FileLane::Held takeMessagesReadLane(const QString &path) const;
     // At start-up, a switch of Messages files found saved with its cursor: a kill cut it short after its
     // commit point. Moves the tasks to the recorded row IDs and the store to that file and cursor, then
     // writes the task file, the setting and the cursor alone, which ends the record
@@ -552,8 +556,8 @@ private:
     // Stops the case-root indexing runs on their threads when the store goes: nobody waits for their index.
     std::stop_source m_indexingStop;
     std::optional<MessagesReadCursor> m_messagesCursor;
-    // The Messages file of a read that a stop let go, alive until that read has returned.
-    std::weak_ptr<const QString> m_abandonedMessagesRead;
+    // The lane of the Messages file held by a read that a stop let go, alive until that read has returned.
+    std::weak_ptr<const FileLane::Pass> m_abandonedMessagesRead;
     std::optional<DeliveryProcessingScope> m_activeProcessingScope;
     // The start-up load failure of the task file, kept while that file must not be replaced.
     std::optional<QString> m_taskFileLoadFailure;

@@ -501,8 +501,8 @@ TEST_F(MainWindowEndToEndTest, StopsAgainAndAgainOnAMessagesFileThatDoesNotAnswe
         mostHeld = std::max(mostHeld, threadsWaitingIn(::getpid(), heldByTheMount));
     }
     EXPECT_LT(longestWait, 10000) << "the window's thread waited";
-    // The read a stop let go, and the dashboard's own look at the file.
-    EXPECT_LE(mostHeld, 2);
+    // One read of the file at a time: the one a stop let go, or the dashboard's look at it.
+    EXPECT_LE(mostHeld, 1);
     EXPECT_TRUE(session.store().tasks().isEmpty());
 
     share.release();

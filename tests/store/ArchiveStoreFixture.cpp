@@ -81,6 +81,8 @@ std::unique_ptr<DeliveryStore> ArchiveStoreFixture::makeStore(QList<DeliveryTask
     services.caseDocumentArchiver = std::make_shared<CaseDocumentArchiver>(folders.stagingFolder(), beforePlanning);
     services.archiveSourceResolver = std::make_shared<ArchiveSourceResolver>(folders.stagingFolder());
     services.archiveDirectoryAccess = std::make_shared<ArchiveDirectoryAccessService>(calls);
+    if (messagesDataSource)
+        services.messagesDataSource = messagesDataSource;
     if (loadPersistedTasks && !tasks.isEmpty())
         awaitTask(taskStore->save(tasks));
     return std::make_unique<DeliveryStore>(std::move(tasks), AppSafetySettings{}, std::move(services),

@@ -62,6 +62,8 @@ public:
     std::shared_ptr<QStringList> shownFolders = std::make_shared<QStringList>();
     // Called by the archiver of stores made afterwards, on its own thread, before each document.
     CaseDocumentArchiver::PlanningCallback beforePlanning {};
+    // The Messages database the stores made afterwards read, when set.
+    std::shared_ptr<CourtMessageDataSource> messagesDataSource {};
 };
 
 // Every entry of a folder (not below it): a regular file's digest, "link" or "folder".

@@ -1,3 +1,4 @@
+#include "ArchiveStoreFixture.h"
 #include "ReviewActionSupport.h"
 
 #include "common/MessagesDatabaseFixture.h"
@@ -5,12 +6,15 @@
 #include "intake/MessagesDataSourceError.h"
 #include "intake/SQLiteMessagesDataSource.h"
 #include "platform/core/DateFormats.h"
+#include "platform/core/PoolWork.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
@@ -465,6 +469,60 @@ TEST_F(StalledMountTest, StopPressedAgainAndAgainHoldsOneThreadAndLeavesTheWindo
         messageIDs.append(task.messageID);
     std::sort(messageIDs.begin(), messageIDs.end());
     EXPECT_EQ(messageIDs, (QList<qint64>{1, 2}));
+    awaitTask(store->drained());
+}
+
+// Details opened one after another while the mount that holds the Messages file does not answer: one reads,
+// waiting for the file, and the others say so at once, so the threads stay free and a delivery is filed into
+// a local case root meanwhile. Once the file answers, each body loads, the others when opened again.
+TEST_F(StalledMountTest, DetailsOpenedWhileTheFileDoesNotAnswerHoldOneThreadAndFilingGoesOn)
+{
+    if (!hasShare())
+        GTEST_SKIP() << "no test mount on this machine: "
+                     << TestMount::unavailableReason(TestMount::Kind::stalling).toStdString();
+    const QByteArray heldByTheMount = "request_wait_answer";
+    // More details than the pool has threads: each holding one would leave none for the filing.
+    const int detailCount = PoolWork::concurrentPool()->maxThreadCount() + 2;
+    ArchiveStoreFixture local;
+    local.makeCaseFolder(1);
+    const DeliveryTask downloaded = local.downloadedTask(1, {QStringLiteral("传票.pdf")});
+    QList<DeliveryTask> tasks{downloaded};
+    for (int detail = 0; detail < detailCount; ++detail) {
+        const DeliveryTask task = makeTask(10 + detail);
+        database->addMessage({.rowID = task.messageID, .handleID = 1, .date = rowDate(10 + detail),
+                              .text = courtText(int(task.messageID))});
+        tasks.append(task);
+    }
+    local.messagesDataSource =
+        std::make_shared<SQLiteMessagesDataSource>(QUrl::fromLocalFile(share->path() + QStringLiteral("/chat.db")));
+    auto store = local.makeStore(tasks);
+    local.authorizeCaseRoot(*store);
+    if (HasFatalFailure())
+        return;
+
+    share->stall(std::chrono::seconds(2 * happensMilliseconds / 1000));
+    for (int detail = 1; detail <= detailCount; ++detail)
+        store->own(store->loadMessageBody(tasks.at(detail).id, false));
+    ASSERT_TRUE(waitUntil([&] { return threadsWaitingIn(::getpid(), heldByTheMount) > 0; }));
+    EXPECT_EQ(store->messageBodyState(tasks.at(1).id).kind, MessageBodyLoadState::Kind::loading);
+    const QString pending = MessagesDataSourceError(MessagesDataSourceError::Case::readPending).message();
+    for (int detail = 2; detail <= detailCount; ++detail)
+        EXPECT_EQ(store->messageBodyState(tasks.at(detail).id), MessageBodyLoadState::unavailable(pending)) << detail;
+    EXPECT_EQ(threadsWaitingIn(::getpid(), heldByTheMount), 1);
+
+    store->own(store->archiveTask(downloaded.id, false));
+    EXPECT_TRUE(waitUntil([&] { return store->task(downloaded.id)->status == DeliveryTaskStatus::completed; }))
+        << store->task(downloaded.id)->auditNote.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(local.caseFolder(1) + QStringLiteral("/传票.pdf")));
+    EXPECT_EQ(store->messageBodyState(tasks.at(1).id).kind, MessageBodyLoadState::Kind::loading);
+
+    share->release();
+    ASSERT_TRUE(waitUntil(
+        [&] { return store->messageBodyState(tasks.at(1).id).kind == MessageBodyLoadState::Kind::loaded; }));
+    awaitTask(store->loadMessageBody(tasks.at(2).id, false));
+    const MessageBodyLoadState reopened = store->messageBodyState(tasks.at(2).id);
+    EXPECT_EQ(reopened.kind, MessageBodyLoadState::Kind::loaded) << reopened.text.toStdString();
+    EXPECT_TRUE(reopened.text.contains(*tasks.at(2).caseNumber)) << reopened.text.toStdString();
     awaitTask(store->drained());
 }
 

@@ -15,8 +15,8 @@ std::condition_variable allReturned;
 int runningCount = 0;
 std::atomic<bool> stopping = false;
 
-// A mount that stopped answering holds a thread for the dashboard's look at the Messages file and one for a
-// read a stop let go; a two-core machine would have no thread left for anything else.
+// A mount that stopped answering holds a thread for the one read of each file on it that has not returned
+// (see FileLane); a two-core machine would have no thread left for anything else.
 constexpr int fewestConcurrentThreads = 4;
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/dashboard/DashboardView.h"
 
 #include "platform/core/ConcurrentRun.h"
+#include "platform/core/FileLane.h"
 #include "store/DeliveryStore.h"
 #include "ui/dashboard/DashboardCounts.h"
 #include "ui/dashboard/DashboardNavigation.h"
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -42,8 +44,13 @@ int whole(double length)
     return int(std::lround(length));
 }
 
-bool isReadableFile(const QString &path)
+// Whether the file is there to read; nothing while another read of it has not returned, which this look
+// neither waits for nor joins with a thread of its own.
+std::optional<bool> isReadableFile(const QString &path)
 {
+    const FileLane::Held lane = FileLane::tryTake(path);
+    if (!lane)
+        return std::nullopt;
     const QFileInfo file(path);
     return file.isFile() && file.isReadable();
 }
@@ -238,9 +245,10 @@ void DashboardView::refresh()
 
 QCoro::Task<> DashboardView::probeMessagesDatabase(QString path)
 {
-    QCoro::Task<bool> probing = runConcurrently([path] { return isReadableFile(path); });
-    const bool readable = co_await m_tasks.bound(std::move(probing));
+    QCoro::Task<std::optional<bool>> probing = runConcurrently([path] { return isReadableFile(path); });
+    const std::optional<bool> looked = co_await m_tasks.bound(std::move(probing));
     m_isProbingMessagesDatabase = false;
+    const bool readable = looked.value_or(m_messagesDatabaseReadable);
     if (readable == m_messagesDatabaseReadable)
         co_return;
     m_messagesDatabaseReadable = readable;
