@@ -120,6 +120,7 @@ QCoro::Task<> DeliveryStore::chooseMessagesDatabase(QString path)
         const MessagesDatabaseSwitchRecord record = MessagesDatabaseSwitch::record(m_tasks, *planned, chosen);
         const MessagesReadCursor cursor = planned->cursor;
         const std::optional<MessagesReadCursor> previousCursor = m_messagesCursor;
+        const int localDataGeneration = m_localDataGeneration;
         std::optional<QString> saveFailure;
         if (m_loadPersistedTasks && m_services.messagesCursorStore) {
             try {
@@ -136,8 +137,9 @@ QCoro::Task<> DeliveryStore::chooseMessagesDatabase(QString path)
             saveFailure = co_await whileAlive(committing);
             // Undone: the earlier cursor, saved alone, ends the switch. Should that fail too, the next
             // cursor save of this run ends it, or the next start finishes it; either leaves one file's
-            // row IDs and cursor.
-            if (saveFailure) {
+            // row IDs and cursor. A clearing meanwhile set the data folder aside with the switch record:
+            // the emptied folder gets no cursor of the old file.
+            if (saveFailure && m_localDataGeneration == localDataGeneration) {
                 const std::optional<MessagesReadCursor> earlier =
                     previousCursor ? previousCursor : fallbackMessagesCursor(m_tasks);
                 co_await whileAlive(saveMessagesCursor(earlier.value_or(MessagesReadCursor::beforeEveryRow())));

@@ -552,6 +552,8 @@ private:
     bool m_didPrepareLocalServices = false;
     bool m_isPreparingLocalServices = false;
     bool m_isSwitchingMessagesDatabase = false;
+    // Counts the clearings that set the data folder aside: a write begun in one folder must not land in the next.
+    int m_localDataGeneration = 0;
     std::optional<std::stop_source> m_processingStop; // present while a processing task exists
     // Stops the case-root indexing runs on their threads when the store goes: nobody waits for their index.
     std::stop_source m_indexingStop;

@@ -162,7 +162,7 @@ bool DeliveryStore::canManageLocalData() const
            && m_syncState.kind != DeliverySyncState::Kind::syncing
            && m_caseDirectoryConnectionState.kind != ServiceConnectionState::Kind::checking
            && !m_isManagingLocalData && !m_isScanningArchivedSummons && !m_isRescanningIgnoredMessageDocuments
-           && !m_isPreparingLocalServices;
+           && !m_isPreparingLocalServices && !m_isSwitchingMessagesDatabase;
 }
 
 bool DeliveryStore::canArchiveAutomatically(const DeliveryTask &task) const

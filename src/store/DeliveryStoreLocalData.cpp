@@ -115,6 +115,7 @@ QCoro::Task<> DeliveryStore::clearLocalRecords()
         failure = localizedDescription(error);
     }
     if (setAside) {
+        ++m_localDataGeneration;
         m_tasks.clear();
         m_selectedTaskID.reset();
         m_settings = AppSafetySettings{};

@@ -1,7 +1,10 @@
 #include "HeldLocalStores.h"
 
+#include "platform/files/FileSystemError.h"
+
 #include <QCoroTimer>
 
+#include <cerrno>
 #include <chrono>
 
 HeldLocalStores::HeldLocalStores(std::shared_ptr<MessagesSyncCursorPersisting> cursorStore,
@@ -21,6 +24,8 @@ QCoro::Task<> HeldLocalStores::holdAt(Step step)
     while (!m_released)
         co_await QCoro::sleepFor(std::chrono::milliseconds(10));
     m_isHolding = false;
+    if (m_failsHeldCall)
+        throw FileSystemError(QStringLiteral("renameat"), ENOENT);
 }
 
 QCoro::Task<std::optional<MessagesReadCursor>> HeldLocalStores::load()
@@ -63,6 +68,8 @@ QCoro::Task<QList<DeliveryTask>> HeldLocalStores::loadTasks()
 QCoro::Task<> HeldLocalStores::save(QList<DeliveryTask> tasks)
 {
     const int write = m_armed ? ++m_taskFileWrites : 0;
+    if (write == 1)
+        co_await holdAt(Step::taskFileWrite);
     QCoro::Task<> writing = m_taskStore->save(std::move(tasks));
     co_await std::move(writing);
     if (write == 1)

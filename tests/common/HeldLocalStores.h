@@ -9,13 +9,13 @@
 // The data folder's cursor store and task store in one, held at one step until release(), as a read or a
 // write waits on a slow disk or a launch stands still for a test to kill it: the load of the task file, or
 // one file step of a switch of Messages files, counted from arm() — right after the first cursor write (the
-// switch's commit point), right after the first write of the task file, or at the second cursor write, which
-// comes right after the setting was written. `held`, when given, is called as the step is reached. Every
-// other call goes straight through.
+// switch's commit point), right before or right after the first write of the task file, or at the second
+// cursor write, which comes right after the setting was written. `held`, when given, is called as the step
+// is reached. Every other call goes straight through.
 class HeldLocalStores final : public MessagesSyncCursorPersisting, public DeliveryTaskPersisting
 {
 public:
-    enum class Step { taskFileLoad, cursorWritten, taskFileWritten, settingWritten };
+    enum class Step { taskFileLoad, cursorWritten, taskFileWrite, taskFileWritten, settingWritten };
 
     HeldLocalStores(std::shared_ptr<MessagesSyncCursorPersisting> cursorStore,
                     std::shared_ptr<DeliveryTaskPersisting> taskStore, Step step, std::function<void()> held = {});
@@ -26,6 +26,13 @@ public:
     bool isHolding() const { return m_isHolding; }
     // Lets the waiting call go on, and every later one pass.
     void release() { m_released = true; }
+    // Lets the waiting call fail, as a write does whose folder was moved away meanwhile (held before its
+    // write, it writes nothing); every later one passes.
+    void releaseFailing()
+    {
+        m_failsHeldCall = true;
+        m_released = true;
+    }
 
     QCoro::Task<std::optional<MessagesReadCursor>> load() override;
     QCoro::Task<> save(MessagesReadCursor cursor) override;
@@ -35,7 +42,7 @@ public:
     QCoro::Task<> save(QList<DeliveryTask> tasks) override;
 
 private:
-    // Waits there until release() when `step` is the one held.
+    // Waits there until let go when `step` is the one held.
     QCoro::Task<> holdAt(Step step);
     // The number of this cursor write since arm(), 0 before.
     int countCursorWrite() { return m_armed ? ++m_cursorWrites : 0; }
@@ -49,4 +56,5 @@ private:
     int m_taskFileWrites = 0;
     bool m_isHolding = false;
     bool m_released = false;
+    bool m_failsHeldCall = false;
 };

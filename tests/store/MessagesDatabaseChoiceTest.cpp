@@ -534,4 +534,89 @@ TEST_F(MessagesDatabaseChoiceTest, NoRunReadsWhileASwitchWritesItsFiles)
         EXPECT_GE(task.messageID, 50) << task.caseNumber.value_or(QString()).toStdString();
 }
 
+// A backup with the two known messages under other row IDs and a newer one: a switch to it reads on after
+// the known ones, so its cursor in a cleared data folder would skip them.
+const QList<CourtMessage> newerBackupMessages{{.rowID = 51, .minute = 10, .caseNumber = 101},
+                                              {.rowID = 52, .minute = 20, .caseNumber = 102},
+                                              {.rowID = 53, .minute = 30, .caseNumber = 103}};
+const QMap<QString, qint64> newerBackupRowIDs{
+    {caseNumberText(101), 51}, {caseNumberText(102), 52}, {caseNumberText(103), 53}};
+
+// One step of a switch to that backup held while 清除本机记录 is pressed, and how the held call ends.
+struct HeldSwitchRow {
+    const char *name;
+    HeldLocalStores::Step step = HeldLocalStores::Step::cursorWritten;
+    // The held call fails, as the task file's rename does once its folder was set aside: the switch is undone.
+    bool fails = false;
+};
+
+const HeldSwitchRow heldSwitchRows[] = {
+    {.name = "cursorWritten", .step = HeldLocalStores::Step::cursorWritten},
+    {.name = "taskFileWriteHeld", .step = HeldLocalStores::Step::taskFileWrite},
+    {.name = "taskFileWriteFails", .step = HeldLocalStores::Step::taskFileWrite, .fails = true},
+    {.name = "settingWritten", .step = HeldLocalStores::Step::settingWritten},
+};
+
+class ClearDuringASwitchTest : public HalfSwitchFixture, public testing::WithParamInterface<HeldSwitchRow> {};
+
+// 清除本机记录 and 清理恢复副本 are refused while a switch writes its files: the data folder keeps the cursor
+// of the file in use, and 仅处理新收 then finds every delivery of that file, in this launch and the next.
+TEST_P(ClearDuringASwitchTest, IsRefusedAndTheNextRunFindsEveryDelivery)
+{
+    const HeldSwitchRow &row = GetParam();
+    store.reset();
+    // The next launch takes the file the settings name.
+    QSettings settings;
+    MessagesDatabaseLocation::remember(settings, folders.messagesDatabase());
+    writeDatabase(backup, MessagesDatabaseFixture::Journal::rollback, newerBackupMessages);
+    {
+        DeliveryStoreServices services = folders.services();
+        const auto held =
+            std::make_shared<HeldLocalStores>(services.messagesCursorStore, services.taskStore, row.step);
+        services.messagesCursorStore = held;
+        services.taskStore = held;
+        DeliveryStore chooser({}, AppSafetySettings{}, std::move(services), true);
+        awaitTask(chooser.prepareLocalServicesIfNeeded());
+        awaitTask(chooser.synchronizeMessages(DeliveryProcessingScope::newMessages));
+        ASSERT_EQ(rowIDsOf(chooser.tasks()), macRowIDs);
+
+        held->arm();
+        QCoro::Task<> switching = chooser.chooseMessagesDatabase(backup);
+        QDeadlineTimer deadline(60000);
+        while (!held->isHolding() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(held->isHolding());
+        EXPECT_FALSE(chooser.canManageLocalData());
+        const QList<DeliveryTask> duringSwitch = chooser.tasks();
+        awaitTask(chooser.cleanUpArchivedStagingCopies());
+        EXPECT_EQ(chooser.localDataMaintenanceMessage(), QStringLiteral("正在处理送达事项，请完成后再清理暂存副本。"));
+        awaitTask(chooser.clearLocalRecords());
+        EXPECT_EQ(chooser.localDataMaintenanceMessage(), QStringLiteral("正在处理送达事项，请完成后再清除本地记录。"));
+        EXPECT_EQ(chooser.tasks(), duringSwitch);
+        if (row.fails)
+            held->releaseFailing();
+        else
+            held->release();
+        awaitTask(std::move(switching));
+        EXPECT_FALSE(chooser.isSwitchingMessagesDatabase());
+        EXPECT_TRUE(chooser.canManageLocalData());
+        EXPECT_EQ(chooser.messagesDatabasePath(), row.fails ? folders.messagesDatabase() : backup);
+
+        JSONMessagesSyncCursorStore cursorStore(folders.cursorFile());
+        EXPECT_EQ(awaitTask(cursorStore.load()), chooser.messagesCursor()) << "the data folder holds another cursor";
+        EXPECT_EQ(awaitTask(cursorStore.loadSwitch()), std::nullopt);
+        awaitTask(chooser.synchronizeMessages(DeliveryProcessingScope::newMessages));
+        EXPECT_EQ(rowIDsOf(chooser.tasks()), row.fails ? macRowIDs : newerBackupRowIDs);
+    }
+
+    const auto next = launch();
+    awaitTask(next->prepareLocalServicesIfNeeded());
+    EXPECT_EQ(next->messagesDatabasePath(), row.fails ? folders.messagesDatabase() : backup);
+    awaitTask(next->synchronizeMessages(DeliveryProcessingScope::newMessages));
+    EXPECT_EQ(rowIDsOf(next->tasks()), row.fails ? macRowIDs : newerBackupRowIDs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ClearDuringASwitchTest, testing::ValuesIn(heldSwitchRows),
+                         [](const testing::TestParamInfo<HeldSwitchRow> &info) { return info.param.name; });
+
 } // namespace

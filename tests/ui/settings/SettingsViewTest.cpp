@@ -9,6 +9,8 @@
 #include "ui/settings/SettingsView.h"
 
 #include "common/AwaitTask.h"
+#include "common/HeldLocalStores.h"
+#include "common/MessagesDatabaseFixture.h"
 #include "common/TestSupport.h"
 #include "store/StoreTestSupport.h"
 #include "ui/common/UiStoreFixture.h"
@@ -57,8 +59,9 @@ protected:
 };
 
 // A store that keeps its tasks in the standard data folder (under the test's HOME), holding the
-// fixture's tasks: only such a store may clear its records.
-std::unique_ptr<DeliveryStore> persistedStore(const QList<DeliveryTask> &tasks, const QString &messagesFile)
+// fixture's tasks: only such a store may clear its records. `held`, when given, stands for both its stores.
+std::unique_ptr<DeliveryStore> persistedStore(const QList<DeliveryTask> &tasks, const QString &messagesFile,
+                                              const std::shared_ptr<HeldLocalStores> &held = {})
 {
     const auto taskStore = std::make_shared<JSONDeliveryTaskStore>();
     awaitTask(taskStore->save(tasks));
@@ -71,6 +74,10 @@ std::unique_ptr<DeliveryStore> persistedStore(const QList<DeliveryTask> &tasks, 
         .messagesCursorStore = std::make_shared<JSONMessagesSyncCursorStore>(),
         .localDataMaintenance = LocalDataMaintenanceService(),
     };
+    if (held) {
+        services.taskStore = held;
+        services.messagesCursorStore = held;
+    }
     auto store = std::make_unique<DeliveryStore>(QList<DeliveryTask>{}, AppSafetySettings{}, std::move(services), true);
     awaitTask(store->prepareLocalServicesIfNeeded());
     return store;
@@ -189,6 +196,39 @@ TEST_F(SettingsViewTest, AStoreChangeUpdatesTheRowsInPlaceAndKeepsTheFocus)
     fixture.store().setSelectedTaskID(std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return clear && clear->isEnabled(); }));
     EXPECT_EQ(QApplication::focusWidget(), focused.data());
+}
+
+// 清除… cannot be pressed while a switch of Messages files writes its files, and can again once it is done.
+TEST_F(SettingsViewTest, ClearingWaitsWhileASwitchWritesItsFiles)
+{
+    const QString messagesFile = folder.filePath(QStringLiteral("chat.db"));
+    const QString copy = folder.filePath(QStringLiteral("sms.db"));
+    // Two Messages files with their tables and no message.
+    for (const QString &path : {messagesFile, copy}) {
+        const MessagesDatabaseFixture database(path);
+    }
+    const auto held = std::make_shared<HeldLocalStores>(std::make_shared<JSONMessagesSyncCursorStore>(),
+                                                        std::make_shared<JSONDeliveryTaskStore>(),
+                                                        HeldLocalStores::Step::taskFileWrite);
+    const std::unique_ptr<DeliveryStore> store = persistedStore({}, messagesFile, held);
+    SettingsView view(*store, *updater, metrics);
+    view.resize(1000, 800);
+    view.show();
+    const QPointer<QPushButton> clear = named<QPushButton>(view, "clearLocalRecordsButton");
+    ASSERT_TRUE(clear);
+    ASSERT_TRUE(clear->isEnabled());
+
+    held->arm();
+    QCoro::Task<> switching = store->chooseMessagesDatabase(copy);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held->isHolding(); }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clear && !clear->isEnabled(); }, 20000));
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_EQ(view.fullResetConfirmation(), nullptr);
+
+    held->release();
+    awaitTask(std::move(switching));
+    EXPECT_EQ(store->messagesDatabasePath(), copy);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clear && clear->isEnabled(); }, 20000));
 }
 
 TEST_F(SettingsViewTest, AutomaticUpdatesSwitchedOffStayOffAfterARestart)
