@@ -38,6 +38,7 @@
 #include "platform/lifecycle/ProcessEnd.h"
 #include "platform/lifecycle/SingleInstance.h"
 #include "platform/lifecycle/TerminationSignals.h"
+#include "platform/lifecycle/UnheldLockFile.h"
 #include "store/DeliveryStore.h"
 
 #include <QApplication>
@@ -220,6 +221,9 @@ int runOnce(const SeededHome &home, const Request &request)
         say("another copy runs on the data folder");
         return 4;
     }
+    // As the program does: holding the folder, it takes over a settings lock that a killed copy left.
+    if (claim == SingleInstance::Claim::primary)
+        UnheldLockFile::remove(QSettings().fileName() + QStringLiteral(".lock"));
     QSettings settings;
     std::optional<CalDAVAccount> account = CalendarAccountSettings(settings).account();
     if (!account) {
