@@ -43,7 +43,7 @@ int launch(int argc, char **argv)
     // reads or writes the data. The folder stays claimed until the last worker has returned; a launch
     // meanwhile waits for this copy to end and then starts.
     SingleInstance singleInstance(LocalDataMaintenanceService::defaultApplicationSupportRoot());
-    switch (singleInstance.claim(std::chrono::seconds(3), SingleInstance::quittingCopyEndTime)) {
+    switch (singleInstance.claim(SingleInstance::runningCopyAnswerTime, SingleInstance::quittingCopyEndTime)) {
     case SingleInstance::Claim::activatedRunning:
         return 0;
     case SingleInstance::Claim::runningUnreachable:

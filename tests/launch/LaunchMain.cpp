@@ -216,7 +216,8 @@ int runOnce(const SeededHome &home, const Request &request)
     // As a launch does: the data folder is taken before anything reads it.
     SingleInstance singleInstance(LocalDataMaintenanceService::defaultApplicationSupportRoot());
     // The program's own wait: a bound lengthened for a test lengthens only that copy's quit.
-    const SingleInstance::Claim claim = singleInstance.claim(std::chrono::seconds(3), SingleInstance::quittingCopyEndTime);
+    const SingleInstance::Claim claim =
+        singleInstance.claim(SingleInstance::runningCopyAnswerTime, SingleInstance::quittingCopyEndTime);
     if (claim == SingleInstance::Claim::activatedRunning || claim == SingleInstance::Claim::runningUnreachable) {
         say("another copy runs on the data folder");
         return 4;
