@@ -5,11 +5,13 @@
 #include "platform/lifecycle/ProcessEnd.h"
 #include "platform/lifecycle/SingleInstance.h"
 #include "platform/lifecycle/TerminationSignals.h"
+#include "platform/lifecycle/UnheldLockFile.h"
 #include "store/DeliveryStore.h"
 #include "ui/services/SoftwareUpdateController.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSettings>
 
 #include <cstdio>
 #include <memory>
@@ -41,13 +43,17 @@ int launch(int argc, char **argv)
     // reads or writes the data. The folder stays claimed until the last worker has returned; a launch
     // meanwhile waits for this copy to end and then starts.
     SingleInstance singleInstance(LocalDataMaintenanceService::defaultApplicationSupportRoot());
-    switch (singleInstance.claim(std::chrono::seconds(3), SingleInstance::quittingCopyEndTime)) {
+    switch (singleInstance.claim(SingleInstance::runningCopyAnswerTime, SingleInstance::quittingCopyEndTime)) {
     case SingleInstance::Claim::activatedRunning:
         return 0;
     case SingleInstance::Claim::runningUnreachable:
         reportAlreadyRunning();
         return 1;
     case SingleInstance::Claim::primary:
+        // No other copy saves the settings now. A lock on them that no process holds was left by a copy
+        // that was killed, and Qt would wait half a minute for its age before the first save.
+        UnheldLockFile::remove(QSettings().fileName() + QStringLiteral(".lock"));
+        break;
     case SingleInstance::Claim::unguarded:
         break;
     }

@@ -1,3 +1,4 @@
+#include "platform/lifecycle/ProcessEnd.h"
 #include "platform/lifecycle/SingleInstance.h"
 
 #include "common/TestSupport.h"
@@ -13,10 +14,25 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <utility>
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// What the waits allow on top of the program's own bounds: a sanitized start of the program on a machine
+// busy with other work. A wait ends as soon as what it waits for is there, so the margin costs nothing.
+constexpr std::chrono::milliseconds busyMachineMargin = 60s;
+// Until a launch has started, has taken the data folder or has written what its start-up writes.
+constexpr int startTimeout = int(busyMachineMargin.count());
+// Until a launch that found the folder held has ended: it waits for the running copy's answer and, when
+// none comes, for that copy to end.
+constexpr int handOverTimeout =
+    int((SingleInstance::runningCopyAnswerTime + SingleInstance::quittingCopyEndTime + busyMachineMargin).count());
+// Until a copy asked to end, or killed, has ended.
+constexpr int endTimeout = int((ProcessEnd::quitBound + busyMachineMargin).count());
 
 // The real program started as a user would, twice and more, in one home of its own.
 class SingleRunningCopyTest : public testing::Test
@@ -49,7 +65,7 @@ protected:
         auto program = std::make_unique<QProcess>();
         program->setProcessEnvironment(environment);
         program->start(executable(), {});
-        EXPECT_TRUE(program->waitForStarted(10000));
+        EXPECT_TRUE(program->waitForStarted(startTimeout));
         return program;
     }
 
@@ -89,7 +105,7 @@ protected:
                 const QStringList again = dataListing();
                 return std::exchange(listing, again) == again;
             },
-            15000));
+            startTimeout));
         return listing;
     }
 
@@ -99,14 +115,14 @@ protected:
 TEST_F(SingleRunningCopyTest, ASecondLaunchHandsOverAndTouchesNothingAndAKilledCopyBlocksNoLaunch)
 {
     const std::unique_ptr<QProcess> first = launch();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return lockHolder() == first->processId(); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lockHolder() == first->processId(); }, startTimeout));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return QFileInfo::exists(dataFolder() + QStringLiteral("/delivery-tasks-v1.json")); }, 15000));
+        [&] { return QFileInfo::exists(dataFolder() + QStringLiteral("/delivery-tasks-v1.json")); }, startTimeout));
     const QStringList before = settledDataListing();
 
     // The second asks the first to come forward; the first's answer is its exit code 0.
     const std::unique_ptr<QProcess> second = launch();
-    ASSERT_TRUE(second->waitForFinished(15000));
+    ASSERT_TRUE(second->waitForFinished(handOverTimeout));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(dataListing(), before);
@@ -115,19 +131,19 @@ TEST_F(SingleRunningCopyTest, ASecondLaunchHandsOverAndTouchesNothingAndAKilledC
 
     // Killed, the first leaves its lock and socket behind; the next launch starts all the same.
     first->kill();
-    ASSERT_TRUE(first->waitForFinished(15000));
+    ASSERT_TRUE(first->waitForFinished(endTimeout));
     ASSERT_TRUE(QFileInfo::exists(lockPath()));
     const std::unique_ptr<QProcess> next = launch();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return lockHolder() == next->processId(); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lockHolder() == next->processId(); }, startTimeout));
     EXPECT_EQ(next->state(), QProcess::Running);
     // And it answers a later launch on the socket the killed copy had left.
     const std::unique_ptr<QProcess> later = launch();
-    ASSERT_TRUE(later->waitForFinished(15000));
+    ASSERT_TRUE(later->waitForFinished(handOverTimeout));
     EXPECT_EQ(later->exitCode(), 0);
     EXPECT_EQ(next->state(), QProcess::Running);
 
     next->terminate();
-    ASSERT_TRUE(next->waitForFinished(15000));
+    ASSERT_TRUE(next->waitForFinished(endTimeout));
     EXPECT_EQ(next->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(next->exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(lockPath()));
@@ -143,7 +159,7 @@ TEST_F(SingleRunningCopyTest, ACopyThatDoesNotAnswerIsReportedAsRunningAndItsDat
 
     // It asks, then waits for the holder to end, as for a copy whose quit is under way, and gives up.
     const std::unique_ptr<QProcess> second = launch();
-    ASSERT_TRUE(second->waitForFinished(120000));
+    ASSERT_TRUE(second->waitForFinished(handOverTimeout));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(second->readAllStandardError()).contains(QStringLiteral("泰萨伦已在运行")));

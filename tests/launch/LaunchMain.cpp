@@ -38,6 +38,7 @@
 #include "platform/lifecycle/ProcessEnd.h"
 #include "platform/lifecycle/SingleInstance.h"
 #include "platform/lifecycle/TerminationSignals.h"
+#include "platform/lifecycle/UnheldLockFile.h"
 #include "store/DeliveryStore.h"
 
 #include <QApplication>
@@ -215,11 +216,15 @@ int runOnce(const SeededHome &home, const Request &request)
     // As a launch does: the data folder is taken before anything reads it.
     SingleInstance singleInstance(LocalDataMaintenanceService::defaultApplicationSupportRoot());
     // The program's own wait: a bound lengthened for a test lengthens only that copy's quit.
-    const SingleInstance::Claim claim = singleInstance.claim(std::chrono::seconds(3), SingleInstance::quittingCopyEndTime);
+    const SingleInstance::Claim claim =
+        singleInstance.claim(SingleInstance::runningCopyAnswerTime, SingleInstance::quittingCopyEndTime);
     if (claim == SingleInstance::Claim::activatedRunning || claim == SingleInstance::Claim::runningUnreachable) {
         say("another copy runs on the data folder");
         return 4;
     }
+    // As the program does: holding the folder, it takes over a settings lock that a killed copy left.
+    if (claim == SingleInstance::Claim::primary)
+        UnheldLockFile::remove(QSettings().fileName() + QStringLiteral(".lock"));
     QSettings settings;
     std::optional<CalDAVAccount> account = CalendarAccountSettings(settings).account();
     if (!account) {

@@ -8,6 +8,9 @@
 #include "model/JSONLAuditStore.h"
 #include "model/JSONMessagesSyncCursorStore.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -230,5 +233,53 @@ TEST_P(InterruptedSwitchTest, NextStartLeavesOneFileInUseAndTheRunDoublesNothing
 
 INSTANTIATE_TEST_SUITE_P(Steps, InterruptedSwitchTest, testing::ValuesIn(switchKillCases),
                          [](const testing::TestParamInfo<SwitchKillCase> &info) { return std::string(info.param.name); });
+
+// A kill while the switch saved the setting left the settings' lock file behind, empty as Qt makes it
+// before it writes its number into it. The next start finishes the switch and saves the setting without
+// waiting for the lock's age, however recent the kill.
+TEST(LeftSettingsLockTest, TheNextStartFinishesTheSwitchWithoutWaitingForTheLock)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const SeededHome home(folder.path() + QStringLiteral("/home"));
+    // The switch needs no calendar: nothing listens where the seeded account's would be.
+    LaunchedProgram seeding(home, {QStringLiteral("seed"), QStringLiteral("http://127.0.0.1:9/"), QStringLiteral("nobody")});
+    ASSERT_TRUE(seeding.waitForEnd(60000));
+    ASSERT_TRUE(seeding.exitedWithSuccess()) << seeding.report();
+    const QString copy = home.path() + QStringLiteral("/Library/Messages/copy.db");
+    SeededHome::writeMessages(copy, copyRowIDOffset);
+    {
+        LaunchedProgram switching(home, {QStringLiteral("switch"), QStringLiteral("secret"), copy,
+                                         QStringLiteral("hold-switch"), QStringLiteral("cursor")});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !switching.isRunning() || switching.hasSaid("switch held"); },
+                                    switchLaunchTimeout));
+        ASSERT_TRUE(switching.isRunning()) << switching.report();
+        switching.killGroup();
+    }
+    ASSERT_TRUE(JSONMessagesSyncCursorStore::decodeSwitch(readTestFile(home.cursorFile())).has_value());
+    ASSERT_NE(rememberedMessagesDatabase(home), copy);
+    const QString settingsLock = home.settingsFile() + QStringLiteral(".lock");
+    writeTestFile(settingsLock, {});
+
+    LaunchedProgram program(home, {}, QStringLiteral(TESSARUNE_TEST_PROGRAM));
+    const auto switchFinished = [&] {
+        // As recent as a kill a moment ago for as long as the lock is there: only a holder may keep the
+        // launch waiting, never the lock's age.
+        QFile lock(settingsLock);
+        if (lock.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+            lock.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+        return rememberedMessagesDatabase(home) == copy
+               && !JSONMessagesSyncCursorStore::decodeSwitch(readTestFile(home.cursorFile())).has_value();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return switchFinished() || !program.isRunning(); }, switchLaunchTimeout));
+    ASSERT_TRUE(program.isRunning()) << program.report();
+    ASSERT_TRUE(switchFinished()) << "the start has not finished the switch: the settings name \""
+                                  << rememberedMessagesDatabase(home).toStdString() << '"';
+    EXPECT_FALSE(QFileInfo::exists(settingsLock));
+
+    program.terminate();
+    ASSERT_TRUE(program.waitForEnd(switchLaunchTimeout)) << program.report();
+    EXPECT_TRUE(program.exitedWithSuccess()) << program.report();
+}
 
 } // namespace

@@ -30,6 +30,8 @@ public:
         unguarded,          // no lock could be made (folder not writable); the launch goes on as before
     };
 
+    // How long a launch waits for the running copy's answer to its request to come to the front.
+    static constexpr std::chrono::milliseconds runningCopyAnswerTime {std::chrono::seconds(3)};
     // How long a launch waits for a copy that holds the folder without answering: a quitting copy ends
     // within the quit's bound, and the margin lets the process go on a busy machine.
     static constexpr std::chrono::milliseconds quittingCopyEndTime =
