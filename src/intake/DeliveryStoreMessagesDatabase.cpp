@@ -52,10 +52,13 @@ QString DeliveryStore::messagesDatabasePath() const
 
 QCoro::Task<> DeliveryStore::chooseMessagesDatabase(QString path)
 {
-    // A run reads the current file across its waits; switching under it would mix two files' row IDs.
-    const auto refusal = [this]() -> std::optional<QString> {
+    // A run reads the current file across its waits; switching under it would mix two files' row IDs. A
+    // clearing during the switch's read emptied the folder the switch was planned for.
+    const int localDataGeneration = m_localDataGeneration;
+    const auto refusal = [this, localDataGeneration]() -> std::optional<QString> {
         if (m_syncState.kind == DeliverySyncState::Kind::syncing || m_isProcessingDeliveries || m_processingStop
-            || isRewritingLocalTasks() || m_isPreparingLocalServices)
+            || isRewritingLocalTasks() || m_isPreparingLocalServices
+            || m_localDataGeneration != localDataGeneration)
             return QStringLiteral("正在同步、处理或整理本地记录，完成后再更换 Messages 数据库。");
         return taskFileProtectionFailure();
     };
@@ -120,7 +123,6 @@ QCoro::Task<> DeliveryStore::chooseMessagesDatabase(QString path)
         const MessagesDatabaseSwitchRecord record = MessagesDatabaseSwitch::record(m_tasks, *planned, chosen);
         const MessagesReadCursor cursor = planned->cursor;
         const std::optional<MessagesReadCursor> previousCursor = m_messagesCursor;
-        const int localDataGeneration = m_localDataGeneration;
         std::optional<QString> saveFailure;
         if (m_loadPersistedTasks && m_services.messagesCursorStore) {
             try {

@@ -472,6 +472,37 @@ TEST_F(StalledMountTest, StopPressedAgainAndAgainHoldsOneThreadAndLeavesTheWindo
     awaitTask(store->drained());
 }
 
+// Local records cleared while a switch reads the file it switches to: the switch, planned for the records that
+// went, writes nothing into the emptied data folder, and the next run reads every message of the file in use.
+TEST_F(StalledMountTest, ClearingWhileASwitchReadsItsNewFileEndsTheSwitchWithoutAWrite)
+{
+    if (!hasShare())
+        GTEST_SKIP() << "no test mount on this machine: "
+                     << TestMount::unavailableReason(TestMount::Kind::stalling).toStdString();
+    const QString inUse = backing() + QStringLiteral("/chat.db");
+    auto store = makeStore({}, inUse);
+    awaitTask(store->prepareLocalServicesIfNeeded());
+    ASSERT_NO_FATAL_FAILURE(runNewMessages(*store));
+    ASSERT_EQ(store->tasks().size(), 2);
+
+    share->stall(stallLimit);
+    store->own(store->chooseMessagesDatabase(share->path() + QStringLiteral("/chat.db")));
+    ASSERT_TRUE(waitUntil([&] { return threadsWaitingIn(::getpid(), "request_wait_answer") > 0; }));
+    awaitTask(store->clearLocalRecords());
+    EXPECT_TRUE(store->tasks().isEmpty()) << store->localDataMaintenanceMessage().value_or(QString()).toStdString();
+    share->release();
+    awaitTask(store->drained());
+
+    EXPECT_EQ(store->messagesConnectionState(),
+              ServiceConnectionState::failed(QStringLiteral("正在同步、处理或整理本地记录，完成后再更换 Messages 数据库。")));
+    EXPECT_EQ(store->messagesDatabasePath(), inUse);
+    EXPECT_FALSE(QFileInfo::exists(folders.cursorFile()));
+    ASSERT_NO_FATAL_FAILURE(runNewMessages(*store));
+    ASSERT_TRUE(store->lastAutomationSummary());
+    EXPECT_EQ(store->lastAutomationSummary()->sync.importedCount, 2);
+    awaitTask(store->drained());
+}
+
 // Details opened one after another while the mount that holds the Messages file does not answer: one reads,
 // waiting for the file, and the others say so at once, so the threads stay free and a delivery is filed into
 // a local case root meanwhile. Once the file answers, each body loads, the others when opened again.
