@@ -333,6 +333,24 @@ const HalfSwitchRow halfSwitchRows[] = {
     {.name = "settingWritten", .cursorWithSwitch = true, .taskFile = true, .setting = true},
 };
 
+// The services' cursor and task file behind one hold of a switch's step.
+std::shared_ptr<HeldLocalStores> holdStores(DeliveryStoreServices &services, HeldLocalStores::Step step)
+{
+    auto held = std::make_shared<HeldLocalStores>(services.messagesCursorStore, services.taskStore, step);
+    services.messagesCursorStore = held;
+    services.taskStore = held;
+    return held;
+}
+
+// Turns the event loop until a switch has reached the held step.
+bool reachesHold(const HeldLocalStores &held)
+{
+    QDeadlineTimer deadline(60000);
+    while (!held.isHolding() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return held.isHolding();
+}
+
 class HalfSwitchFixture : public MessagesDatabaseChoiceTest
 {
 protected:
@@ -489,10 +507,7 @@ TEST_F(MessagesDatabaseChoiceTest, NoRunReadsWhileASwitchWritesItsFiles)
 {
     store.reset();
     DeliveryStoreServices services = folders.services();
-    const auto held = std::make_shared<HeldLocalStores>(services.messagesCursorStore, services.taskStore,
-                                                        HeldLocalStores::Step::cursorWritten);
-    services.messagesCursorStore = held;
-    services.taskStore = held;
+    const auto held = holdStores(services, HeldLocalStores::Step::cursorWritten);
     DeliveryStore chooser({}, AppSafetySettings{}, std::move(services), true);
     awaitTask(chooser.prepareLocalServicesIfNeeded());
     awaitTask(chooser.synchronizeMessages(DeliveryProcessingScope::newMessages));
@@ -508,10 +523,7 @@ TEST_F(MessagesDatabaseChoiceTest, NoRunReadsWhileASwitchWritesItsFiles)
 
     held->arm();
     QCoro::Task<> switching = chooser.chooseMessagesDatabase(backup);
-    QDeadlineTimer deadline(60000);
-    while (!held->isHolding() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(held->isHolding());
+    ASSERT_TRUE(reachesHold(*held));
     EXPECT_TRUE(chooser.isSwitchingMessagesDatabase());
     for (const DeliveryProcessingScope scope : {DeliveryProcessingScope::newMessages, DeliveryProcessingScope::allDeliveries}) {
         chooser.startProcessing(scope);
@@ -571,10 +583,7 @@ TEST_P(ClearDuringASwitchTest, IsRefusedAndTheNextRunFindsEveryDelivery)
     writeDatabase(backup, MessagesDatabaseFixture::Journal::rollback, newerBackupMessages);
     {
         DeliveryStoreServices services = folders.services();
-        const auto held =
-            std::make_shared<HeldLocalStores>(services.messagesCursorStore, services.taskStore, row.step);
-        services.messagesCursorStore = held;
-        services.taskStore = held;
+        const auto held = holdStores(services, row.step);
         DeliveryStore chooser({}, AppSafetySettings{}, std::move(services), true);
         awaitTask(chooser.prepareLocalServicesIfNeeded());
         awaitTask(chooser.synchronizeMessages(DeliveryProcessingScope::newMessages));
@@ -582,10 +591,7 @@ TEST_P(ClearDuringASwitchTest, IsRefusedAndTheNextRunFindsEveryDelivery)
 
         held->arm();
         QCoro::Task<> switching = chooser.chooseMessagesDatabase(backup);
-        QDeadlineTimer deadline(60000);
-        while (!held->isHolding() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_TRUE(held->isHolding());
+        ASSERT_TRUE(reachesHold(*held));
         EXPECT_FALSE(chooser.canManageLocalData());
         const QList<DeliveryTask> duringSwitch = chooser.tasks();
         awaitTask(chooser.cleanUpArchivedStagingCopies());

@@ -540,6 +540,13 @@ TEST_F(StalledMountTest, DetailsOpenedWhileTheFileDoesNotAnswerHoldOneThreadAndF
     for (int detail = 2; detail <= detailCount; ++detail)
         EXPECT_EQ(store->messageBodyState(tasks.at(detail).id), MessageBodyLoadState::unavailable(pending)) << detail;
     EXPECT_EQ(threadsWaitingIn(::getpid(), heldByTheMount), 1);
+    // A run meanwhile waits for that read without a thread of its own, and its stop ends it at once.
+    store->startProcessing(DeliveryProcessingScope::newMessages);
+    EXPECT_EQ(store->syncState().kind, DeliverySyncState::Kind::syncing);
+    store->cancelProcessing();
+    ASSERT_TRUE(waitUntil([&] { return !store->hasProcessingTask(); }));
+    EXPECT_EQ(auditLogOf(local.folders).last().outcome, AuditOutcome::stopped);
+    EXPECT_EQ(threadsWaitingIn(::getpid(), heldByTheMount), 1);
 
     store->own(store->archiveTask(downloaded.id, false));
     EXPECT_TRUE(waitUntil([&] { return store->task(downloaded.id)->status == DeliveryTaskStatus::completed; }))
