@@ -243,7 +243,8 @@ TEST(LeftSettingsLockTest, TheNextStartFinishesTheSwitchWithoutWaitingForTheLock
     ASSERT_TRUE(folder.isValid());
     const SeededHome home(folder.path() + QStringLiteral("/home"));
     // The switch needs no calendar: nothing listens where the seeded account's would be.
-    LaunchedProgram seeding(home, {QStringLiteral("seed"), QStringLiteral("http://127.0.0.1:9/"), QStringLiteral("nobody")});
+    LaunchedProgram seeding(home,
+                            {QStringLiteral("seed"), QStringLiteral("http://127.0.0.1:9/"), QStringLiteral("nobody")});
     ASSERT_TRUE(seeding.waitForEnd(60000));
     ASSERT_TRUE(seeding.exitedWithSuccess()) << seeding.report();
     const QString copy = home.path() + QStringLiteral("/Library/Messages/copy.db");
