@@ -75,15 +75,10 @@ QCoro::Task<> DeliveryStore::loadMessageBody(QUuid taskID, bool forceReload)
     }
     // While another read of the file has not returned, the body waits for the next opening: it says so and
     // takes no thread, and the connection's state is the other read's to tell.
-    FileLane::Held lane;
-    std::optional<QString> refusal;
-    try {
-        lane = takeMessagesReadLane(messagesDatabasePath());
-    } catch (const MessagesDataSourceError &error) {
-        refusal = error.message();
-    }
-    if (refusal) {
-        m_messageBodyStates.insert(taskID, MessageBodyLoadState::unavailable(*refusal));
+    const QString path = messagesDatabasePath();
+    FileLane::Held lane = FileLane::tryTake(path);
+    if (!lane) {
+        m_messageBodyStates.insert(taskID, MessageBodyLoadState::unavailable(messagesReadRefusal(path).message()));
         publish();
         co_return;
     }

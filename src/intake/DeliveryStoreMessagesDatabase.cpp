@@ -36,13 +36,16 @@ QCoro::Task<std::optional<QString>> DeliveryStore::saveMessagesCursor(MessagesRe
     co_return failure;
 }
 
-FileLane::Held DeliveryStore::takeMessagesReadLane(const QString &path) const
+bool DeliveryStore::isLetGoMessagesRead(const QString &path) const
 {
-    if (FileLane::Held lane = FileLane::tryTake(path))
-        return lane;
-    const std::shared_ptr<const FileLane::Pass> abandoned = m_abandonedMessagesRead.lock();
-    throw MessagesDataSourceError(abandoned && abandoned->path() == path ? MessagesDataSourceError::Case::notAnswering
-                                                                          : MessagesDataSourceError::Case::readPending);
+    const std::shared_ptr<const FileLane::Pass> letGo = m_abandonedMessagesRead.lock();
+    return letGo && letGo->path() == path;
+}
+
+MessagesDataSourceError DeliveryStore::messagesReadRefusal(const QString &path) const
+{
+    return MessagesDataSourceError(isLetGoMessagesRead(path) ? MessagesDataSourceError::Case::notAnswering
+                                                             : MessagesDataSourceError::Case::readPending);
 }
 
 QString DeliveryStore::messagesDatabasePath() const
@@ -79,7 +82,9 @@ QCoro::Task<> DeliveryStore::chooseMessagesDatabase(QString path)
     std::optional<MessagesDatabaseSwitch::Plan> planned;
     try {
         // Refused, not waited for: a switch that waits would keep the choice of another file waiting too.
-        const FileLane::Held lane = takeMessagesReadLane(candidate->databasePath());
+        const FileLane::Held lane = FileLane::tryTake(candidate->databasePath());
+        if (!lane)
+            throw messagesReadRefusal(candidate->databasePath());
         co_await whileAlive(candidate->checkAccess());
         if (!sameFile) {
             // A page at a time, keeping only what the plan needs of it.

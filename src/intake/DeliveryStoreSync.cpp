@@ -112,8 +112,7 @@ QCoro::Task<bool> DeliveryStore::synchronizeMessages(DeliveryProcessingScope sco
     try {
         // A read a stop let go still holds a thread, blocked where the file stopped answering: the run ends at
         // once rather than wait for it.
-        if (const std::shared_ptr<const FileLane::Pass> abandoned = m_abandonedMessagesRead.lock();
-            abandoned && abandoned->path() == path)
+        if (isLetGoMessagesRead(path))
             throw MessagesDataSourceError(MessagesDataSourceError::Case::notAnswering);
         // Any other read of the file is waited for, holding no thread, until it returns or a stop comes.
         QCoro::Task<std::optional<FileLane::Held>> waiting = untilStopped(FileLane::take(path), stopToken);

@@ -51,6 +51,7 @@
 #include <optional>
 #include <stop_token>
 
+class MessagesDataSourceError;
 class QWidget;
 
 // The one object that owns the application's state: the task list, every per-task operation state,
@@ -456,9 +457,10 @@ private:
     std::optional<QString> taskFileProtectionFailure() const;
     // Saves the read cursor when the store persists; returns the failure text.
     QCoro::Task<std::optional<QString>> saveMessagesCursor(MessagesReadCursor cursor);
-    // The lane of the Messages file at `path` for a read that does not wait for another; throws
-    // MessagesDataSourceError while a read of that file has not returned.
-    FileLane::Held takeMessagesReadLane(const QString &path) const;
+    // Whether the read of the Messages file at `path` that has not returned is one a stop let go.
+    bool isLetGoMessagesRead(const QString &path) const;
+    // Why a read of the Messages file at `path` that does not wait starts not, while its lane is taken.
+    MessagesDataSourceError messagesReadRefusal(const QString &path) const;
     // At start-up, a switch of Messages files found saved with its cursor: a kill cut it short after its
     // commit point. Moves the tasks to the recorded row IDs and the store to that file and cursor, then
     // writes the task file, the setting and the cursor alone, which ends the record

@@ -454,6 +454,12 @@ TEST_F(StalledMountTest, StopPressedAgainAndAgainHoldsOneThreadAndLeavesTheWindo
     }
     EXPECT_LT(watch.longestGapMilliseconds(), answeringMilliseconds) << "the window's thread waited";
     EXPECT_TRUE(store->tasks().isEmpty());
+    // Nor does choosing the same file again read it meanwhile: the choice says why.
+    awaitTask(store->chooseMessagesDatabase(share->path() + QStringLiteral("/chat.db")));
+    EXPECT_EQ(store->messagesConnectionState(),
+              ServiceConnectionState::failed(
+                  MessagesDataSourceError(MessagesDataSourceError::Case::notAnswering).message()));
+    EXPECT_LE(threadsWaitingIn(::getpid(), heldByTheMount), 1);
 
     // Once the file answers, a run reads it as usual and takes each message once.
     share->release();
