@@ -1,5 +1,7 @@
 #include "ScreenshotRegistry.h"
 
+#include "intake/SQLiteMessagesDataSource.h"
+#include "platform/core/FileLane.h"
 #include "store/DeliveryStore.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/inbox/InboxView.h"
@@ -119,6 +121,34 @@ const bool detailsRegistered = [] {
                                      return new InboxView(store, metrics, scope);
                                  }});
     }
+    return true;
+}();
+
+// A detail opened while another read of the Messages file has not returned: its text waits for the next
+// opening, and says so.
+const bool waitingBodyRegistered = [] {
+    ScreenshotRegistry::add(
+        {QStringLiteral("inbox-detail-messagesNotAnswering"), ScreenshotFrame::detailArea,
+         [](DeliveryStore &store, LayoutMetricsSource &metrics) -> QWidget * {
+             DeliveryTask task = store.tasks().constFirst();
+             for (const DeliveryTask &candidate : store.tasks()) {
+                 if (candidate.status == DeliveryTaskStatus::readyToDownload)
+                     task = candidate;
+             }
+             task.messageBody.reset();
+             task.sourceMessageBody.reset();
+             const QString messagesFile = store.messagesDatabasePath();
+             DeliveryStoreServices services;
+             services.messagesDataSource = std::make_shared<SQLiteMessagesDataSource>(QUrl::fromLocalFile(messagesFile));
+             // The other read, held for as long as the shot is shown.
+             const FileLane::Held otherRead = FileLane::tryTake(messagesFile);
+             auto *waiting = new DeliveryStore({task}, {}, std::move(services), false);
+             waiting->setSelectedTaskID(task.id);
+             auto *view = new InboxView(*waiting, metrics, InboxScope::all);
+             waiting->setParent(view);
+             QObject::connect(view, &QObject::destroyed, [otherRead] {});
+             return view;
+         }});
     return true;
 }();
 
