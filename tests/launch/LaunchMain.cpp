@@ -8,12 +8,16 @@
 // ended, so a test can kill it at a moment of its choosing and start it again. With `hold-recognition`,
 // reading the documents of the named case never ends, and it says "recognition held" when that began;
 // with `hold-switch`, the switch stops at that file step (HeldLocalStores) and it says "switch held".
+// `choose`, once the given go file exists, opens the chooser of the Messages file or of the case root in the
+// settings, says "chooser open", picks the given file or folder in it, says "chosen" once the store took it,
+// and opens the chooser once more, saying "chooser open again"; it then waits to be asked to end.
 // Asked to end (SIGTERM) once the work has started, it quits as the program does and says so; its quit
 // lasts at most TESSARUNE_TEST_QUIT_BOUND_SECONDS when that is set, else the program's bound.
 //
 // usage: tessarune_test_launch seed <calendar server URL> <account name>
 //        tessarune_test_launch open|run|paste|rearchive <calendar password> [hold-recognition <case number>]
 //        tessarune_test_launch switch <calendar password> <Messages file> [hold-switch cursor|tasks|setting]
+//        tessarune_test_launch choose <calendar password> messages|caseRoot <file or folder> <go file>
 // All read the home from HOME and the XDG variables.
 
 #include "HeldSummonsRecognizer.h"
@@ -47,6 +51,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QNetworkProxyFactory>
 #include <QSettings>
 #include <QUrl>
@@ -72,7 +77,10 @@ void say(const char *line)
 }
 
 // What the launch does once its window is up.
-enum class Action { open, processAll, paste, rearchive, switchDatabase };
+enum class Action { open, processAll, paste, rearchive, switchDatabase, choose };
+
+// The settings' chooser that `choose` works.
+enum class Chooser { messagesDatabase, caseRoot };
 
 // What the launch is asked to do, and where it stops if asked to.
 struct Request {
@@ -81,6 +89,9 @@ struct Request {
     std::optional<QString> heldCaseNumber {};
     QString messagesFile {};
     std::optional<HeldLocalStores::Step> heldSwitchStep {};
+    Chooser chooser = Chooser::messagesDatabase;
+    QString chosenPath {};
+    QString goFile {};
 };
 
 std::unique_ptr<DeliveryStore> liveStore(const CourtDeliverySite &site, const CalDAVAccount &account,
@@ -165,6 +176,19 @@ bool rearchivePastedTask(MainWindowSession &session)
            && session.ui().click(button);
 }
 
+// The panel's confirm button.
+QAbstractButton *confirmButton(const QFileDialog &panel)
+{
+    const auto *buttons = panel.findChild<QDialogButtonBox *>();
+    if (!buttons)
+        return nullptr;
+    for (QAbstractButton *button : buttons->buttons()) {
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+            return button;
+    }
+    return nullptr;
+}
+
 // Settings: "选择数据库…", the file picked in the panel and confirmed, as a user does; true once the store
 // took the choice. The hold, if any, counts the writes from the confirmation on.
 bool chooseMessagesDatabase(MainWindowSession &session, const QString &path, HeldLocalStores *hold)
@@ -178,22 +202,56 @@ bool chooseMessagesDatabase(MainWindowSession &session, const QString &path, Hel
     QFileDialog *panel = nullptr;
     if (!WindowDriver::waitUntil([&] { return (panel = session.ui().find<QFileDialog>(QString())) != nullptr; }, 10000))
         return false;
-    const auto *buttons = panel->findChild<QDialogButtonBox *>();
-    if (!buttons)
-        return false;
     // As a click on the file in the panel's list picks it: the panel opens on the file in use.
     panel->selectFile(path);
-    QAbstractButton *confirm = nullptr;
-    for (QAbstractButton *button : buttons->buttons()) {
-        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
-            confirm = button;
-    }
+    QAbstractButton *confirm = confirmButton(*panel);
     if (!confirm || !WindowDriver::waitUntil([&] { return confirm->isEnabled(); }, 10000))
         return false;
     if (hold)
         hold->arm();
     WindowDriver::click(confirm);
     return WindowDriver::waitUntil([&] { return checking() || session.store().messagesDatabasePath() == path; }, 10000);
+}
+
+// Settings: once `goFile` exists, the chooser opened, `path` picked in it and confirmed, and the chooser opened
+// once more, as a user does, whatever the file or folder the chooser starts at does; true once the chooser
+// is open again.
+bool chooseElsewhere(MainWindowSession &session, Chooser chooser, const QString &path, const QString &goFile)
+{
+    const QString button = chooser == Chooser::messagesDatabase ? QStringLiteral("chooseMessagesDatabaseButton")
+                                                                : QStringLiteral("caseRootButton");
+    const auto chosen = [&] {
+        return chooser == Chooser::messagesDatabase ? session.store().messagesDatabasePath() == path
+                                                    : session.store().caseRootURL() == path;
+    };
+    const auto openPanel = [&]() -> QFileDialog * {
+        QFileDialog *panel = nullptr;
+        if (!session.ui().click(button)
+            || !WindowDriver::waitUntil([&] { return (panel = session.ui().find<QFileDialog>(QString())) != nullptr; },
+                                        60000))
+            return nullptr;
+        return panel;
+    };
+    if (!session.select(AppSection::settings)
+        || !WindowDriver::waitUntil([&] { return QFileInfo::exists(goFile); }, runLimit))
+        return false;
+    QFileDialog *panel = openPanel();
+    if (!panel)
+        return false;
+    say("chooser open");
+    panel->selectFile(path);
+    QAbstractButton *confirm = confirmButton(*panel);
+    if (!confirm || !WindowDriver::waitUntil([&] { return confirm->isEnabled(); }, 10000))
+        return false;
+    WindowDriver::click(confirm);
+    if (!WindowDriver::waitUntil(chosen, 60000))
+        return false;
+    say("chosen");
+    if (!WindowDriver::waitUntil([&] { return session.ui().find<QFileDialog>(QString()) == nullptr; }, 10000)
+        || !openPanel())
+        return false;
+    say("chooser open again");
+    return true;
 }
 
 // The switch has ended, made or refused.
@@ -250,8 +308,9 @@ int runOnce(const SeededHome &home, const Request &request)
         const bool started = action == Action::open         ? true
                              : action == Action::processAll ? startProcessingAll(session)
                              : action == Action::paste      ? importPastedMessage(session)
-                             : action == Action::rearchive
-                                 ? rearchivePastedTask(session)
+                             : action == Action::rearchive ? rearchivePastedTask(session)
+                             : action == Action::choose
+                                 ? chooseElsewhere(session, request.chooser, request.chosenPath, request.goFile)
                                  : chooseMessagesDatabase(session, request.messagesFile, switchHold.get());
         if (!started) {
             say("the run did not start");
@@ -261,8 +320,8 @@ int runOnce(const SeededHome &home, const Request &request)
             const std::optional<QUuid> pasted = pastedTaskID(session.store());
             WindowDriver::waitUntil(
                 [&] {
-                    if (terminated)
-                        return true;
+                    if (terminated || action == Action::choose)
+                        return terminated;
                     if (action == Action::switchDatabase)
                         return switchEnded(session.store(), request.messagesFile);
                     return !session.store().hasProcessingTask()
@@ -310,7 +369,10 @@ int launch(int argc, char **argv)
                                         {QStringLiteral("run"), Action::processAll},
                                         {QStringLiteral("paste"), Action::paste},
                                         {QStringLiteral("rearchive"), Action::rearchive},
-                                        {QStringLiteral("switch"), Action::switchDatabase}};
+                                        {QStringLiteral("switch"), Action::switchDatabase},
+                                        {QStringLiteral("choose"), Action::choose}};
+    const QMap<QString, Chooser> choosers{{QStringLiteral("messages"), Chooser::messagesDatabase},
+                                          {QStringLiteral("caseRoot"), Chooser::caseRoot}};
     const QMap<QString, HeldLocalStores::Step> switchSteps{{QStringLiteral("cursor"), HeldLocalStores::Step::cursorWritten},
                                                             {QStringLiteral("tasks"), HeldLocalStores::Step::taskFileWritten},
                                                             {QStringLiteral("setting"), HeldLocalStores::Step::settingWritten}};
@@ -318,7 +380,14 @@ int launch(int argc, char **argv)
     if (arguments.size() >= 3 && actions.contains(arguments.at(1))) {
         const Action action = actions.value(arguments.at(1));
         const QStringList rest = arguments.mid(3);
-        if (action != Action::switchDatabase && rest.isEmpty())
+        if (action == Action::choose) {
+            if (rest.size() == 3 && choosers.contains(rest.at(0)))
+                request = Request{.action = action,
+                                  .password = arguments.at(2),
+                                  .chooser = choosers.value(rest.at(0)),
+                                  .chosenPath = rest.at(1),
+                                  .goFile = rest.at(2)};
+        } else if (action != Action::switchDatabase && rest.isEmpty())
             request = Request{.action = action, .password = arguments.at(2)};
         else if (action != Action::switchDatabase && rest.size() == 2 && rest.at(0) == QLatin1String("hold-recognition"))
             request = Request{.action = action, .password = arguments.at(2), .heldCaseNumber = rest.at(1)};
@@ -336,7 +405,9 @@ int launch(int argc, char **argv)
                              "       tessarune_test_launch open|run|paste|rearchive <calendar password>"
                              " [hold-recognition <case number>]\n"
                              "       tessarune_test_launch switch <calendar password> <Messages file>"
-                             " [hold-switch cursor|tasks|setting]\n");
+                             " [hold-switch cursor|tasks|setting]\n"
+                             "       tessarune_test_launch choose <calendar password> messages|caseRoot"
+                             " <file or folder> <go file>\n");
         return 64;
     }
 

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -468,5 +469,62 @@ TEST_F(StalledMountQuitTest, AQuitWhileARunFilesOnTheStoppedMountEndsWithinTheBo
     ASSERT_NO_FATAL_FAILURE(expectBoundedQuitWhileHeld(program));
     EXPECT_TRUE(program.hasSaid("quit")) << program.report();
 }
+
+// A chooser asked for in the settings while the file or folder it would start at lies on the stopped mount:
+// it opens elsewhere with the window answering, a file elsewhere is chosen in it, and a quit while it stands
+// open again ends within the bound.
+struct StalledChooserRow {
+    const char *name;
+    // The launch's word for the chooser.
+    const char *chooser;
+};
+
+const StalledChooserRow stalledChooserRows[] = {
+    {.name = "messagesDatabase", .chooser = "messages"},
+    {.name = "caseRoot", .chooser = "caseRoot"},
+};
+
+class StalledChooserQuitTest : public StalledMountQuitTest, public testing::WithParamInterface<StalledChooserRow> {};
+
+TEST_P(StalledChooserQuitTest, OpensElsewhereTakesAChoiceElsewhereAndTheQuitEndsWithinTheBound)
+{
+    const bool choosesMessages = QByteArray(GetParam().chooser) == "messages";
+    const QString seededDatabase = home.path() + QStringLiteral("/Library/Messages/chat.db");
+    QString elsewhere = home.path() + QStringLiteral("/本地案件");
+    if (choosesMessages) {
+        // The Messages file in use is a copy on the mount; the seeded one stays in the home.
+        const QString onTheMount = home.caseRoot() + QStringLiteral("/chat.db");
+        ASSERT_TRUE(QFile::copy(seededDatabase, onTheMount));
+        QSettings(home.settingsFile(), QSettings::IniFormat)
+            .setValue(QStringLiteral("messagesDatabasePath"), onTheMount);
+        elsewhere = seededDatabase;
+    } else {
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+    }
+    const QString goFile = home.path() + QStringLiteral("/go");
+    LaunchedProgram program(home, {QStringLiteral("choose"), QStringLiteral("secret"),
+                                   QString::fromLatin1(GetParam().chooser), elsewhere, goFile});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.hasSaid("window up") || !program.isRunning(); }, quitTimeout));
+    ASSERT_TRUE(program.isRunning()) << program.report();
+
+    // Longer than every wait here: a chooser that waits for the mount does not open before the test ends.
+    share->stall(std::chrono::seconds(2 * quitTimeout / 1000));
+    ASSERT_TRUE(QFile(goFile).open(QIODevice::WriteOnly));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return program.hasSaid("chooser open again") || !program.isRunning(); },
+                                quitTimeout))
+        << program.report();
+    EXPECT_TRUE(program.hasSaid("chosen")) << program.report();
+    ASSERT_TRUE(program.isRunning()) << program.report();
+    program.terminate();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processHasExited(program.processID()); }, boundedQuitTimeout))
+        << program.report();
+
+    share->release();
+    ASSERT_TRUE(program.waitForEnd(quitTimeout)) << program.report();
+    expectCleanQuit(program);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choosers, StalledChooserQuitTest, testing::ValuesIn(stalledChooserRows),
+                         [](const testing::TestParamInfo<StalledChooserRow> &info) { return info.param.name; });
 
 } // namespace

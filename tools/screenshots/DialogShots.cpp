@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace {
 
@@ -19,9 +20,9 @@ const ScreenshotRegistration folderChoiceShot(
         QFileDialog *panel = makeFolderChoicePanel(
             nullptr, {.title = QStringLiteral("选择案件根目录"),
                       .prompt = QStringLiteral("选择并扫描"),
-                      .message = QStringLiteral("仅在本机索引已有案件文件夹及其中 PDF 的案号证据，不会上传、新建或移动案件目录。"),
-                      .startFolder = store.caseRootURL().value_or(QDir::homePath())});
+                      .message = QStringLiteral("仅在本机索引已有案件文件夹及其中 PDF 的案号证据，不会上传、新建或移动案件目录。")});
         panel->setOption(QFileDialog::DontUseNativeDialog);
+        placeFolderChoicePanel(panel, QFileInfo(store.caseRootURL().value_or(QDir::homePath())));
         panel->setMinimumSize(720, 480);
         addChoicePanelMessage(panel, QStringLiteral("仅在本机索引已有案件文件夹及其中 PDF 的案号证据，不会上传、新建或移动案件目录。"));
         return panel;

@@ -1,10 +1,21 @@
 #include "ui/design/ChoicePanel.h"
 
+#include "platform/files/PathLook.h"
 #include "ui/design/AppPalette.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -29,7 +40,116 @@ QLabel *messageBand(QWidget *window, const QString &message)
     return band;
 }
 
+// The first dialog of a launch opens in the folder Qt saved at the end of the last launch, which may be on
+// a mount that no longer answers: it opens in the home folder instead.
+void rememberHomeFolderOnce()
+{
+    static const bool remembered = [] {
+        QSettings qtSettings(QSettings::UserScope, QStringLiteral("QtProject"));
+        qtSettings.setValue(QStringLiteral("FileDialog/lastVisited"), QUrl::fromLocalFile(QDir::homePath()).toString());
+        return true;
+    }();
+    static_cast<void>(remembered);
+}
+
+// An empty folder of the program's own: reading it waits for no mount.
+QString emptyFolder()
+{
+    static const QString folder = [] {
+        const QString path =
+            QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/tessarune-empty");
+        QDir().mkpath(path);
+        return path;
+    }();
+    return folder;
+}
+
+// A finished panel leaves its window, leaves Qt's memory at the home folder and goes once its reader has
+// read an empty folder asked for last, that is once everything asked before it has returned. It follows no
+// changes meanwhile, so nothing is asked after.
+void letGo(QFileDialog *panel)
+{
+    panel->setParent(nullptr, panel->windowFlags());
+    auto *model = panel->findChild<QFileSystemModel *>();
+    if (model)
+        model->setOption(QFileSystemModel::DontWatchForChanges);
+    panel->setDirectory(QDir::homePath());
+    if (!model || !QFileInfo(emptyFolder()).isDir()) {
+        panel->deleteLater();
+        return;
+    }
+    const QModelIndex empty = model->index(emptyFolder());
+    const QString listed = model->filePath(empty);
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, panel, [panel, listed](const QString &path) {
+        if (path == listed)
+            panel->deleteLater();
+    });
+    model->fetchMore(empty);
+}
+
+// Set on a parent while one of its panels waits for the look at where it begins: a second press meanwhile
+// opens no second panel.
+const char *const openingProperty = "choicePanelOpening";
+
+// A panel on its way from the press to the screen.
+struct PanelOpening {
+    QPointer<QWidget> parent {};
+    QString start {};
+    std::function<QFileDialog *(QWidget *)> make {};
+    std::function<void(QFileDialog *, const QFileInfo &)> place {};
+    QString message {};
+    QPointer<QFileDialog> panel {};
+    bool isOpen = false;
+    // What the panel showed as it opened without its start; the start is not forced on a panel the user used.
+    QString openedIn {};
+    QString typedName {};
+};
+
+QString typedNameOf(const QFileDialog *panel)
+{
+    const auto *name = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    return name ? name->text() : QString();
+}
+
+void openPanel(PanelOpening &opening, const QFileInfo *start)
+{
+    if (std::exchange(opening.isOpen, true) || !opening.parent)
+        return;
+    opening.parent->setProperty(openingProperty, false);
+    opening.panel = opening.make(opening.parent);
+    if (start)
+        opening.place(opening.panel, *start);
+    openChoicePanel(opening.panel, opening.message);
+    opening.openedIn = opening.panel->directory().absolutePath();
+    opening.typedName = typedNameOf(opening.panel);
+}
+
 } // namespace
+
+void openChoicePanelAt(QWidget *parent, const QString &start, const std::function<QFileDialog *(QWidget *)> &make,
+                       const std::function<void(QFileDialog *, const QFileInfo &)> &place, const QString &message)
+{
+    if (!parent || parent->property(openingProperty).toBool())
+        return;
+    const auto opening = std::make_shared<PanelOpening>(
+        PanelOpening{.parent = parent, .start = start, .make = make, .place = place, .message = message});
+    if (start.isEmpty()) {
+        openPanel(*opening, nullptr);
+        return;
+    }
+    parent->setProperty(openingProperty, true);
+    PathLook::start(start, parent, [opening](const QFileInfo &found) {
+        if (!opening->isOpen) {
+            openPanel(*opening, &found);
+            return;
+        }
+        QFileDialog *panel = opening->panel;
+        if (panel && panel->isVisible() && panel->directory().absolutePath() == opening->openedIn
+            && typedNameOf(panel) == opening->typedName)
+            opening->place(panel, found);
+    });
+    QTimer::singleShot(choicePanelLookWait, parent, [opening] { openPanel(*opening, nullptr); });
+}
 
 bool isDesktopChoicePanel(const QFileDialog *panel)
 {
@@ -37,8 +157,16 @@ bool isDesktopChoicePanel(const QFileDialog *panel)
     return panel->isVisible() && panel->testAttribute(Qt::WA_DontShowOnScreen);
 }
 
+QFileDialog *makeChoicePanel(QWidget *parent, const QString &caption)
+{
+    rememberHomeFolderOnce();
+    return new QFileDialog(parent, caption, QDir::homePath());
+}
+
 void openChoicePanel(QFileDialog *panel, const QString &message)
 {
+    // After the handlers of whoever opened it, which read the choice.
+    QObject::connect(panel, &QDialog::finished, panel, [panel] { letGo(panel); });
     panel->setWindowModality(Qt::WindowModal);
     panel->open();
     if (message.isEmpty())

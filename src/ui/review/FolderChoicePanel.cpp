@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPointer>
 
 bool isAcceptableChosenFolder(const QString &path, const QDateTime &panelOpenedAt)
 {
@@ -20,23 +19,21 @@ bool isAcceptableChosenFolder(const QString &path, const QDateTime &panelOpenedA
 
 QFileDialog *makeFolderChoicePanel(QWidget *parent, const FolderPanelRequest &request)
 {
-    auto *panel = new QFileDialog(parent);
+    auto *panel = makeChoicePanel(parent);
     panel->setObjectName(QStringLiteral("folderChoicePanel"));
     panel->setOption(QFileDialog::ShowDirsOnly);
     panel->setOption(QFileDialog::ReadOnly); // no new folders, where the chooser honours it
     panel->setFileMode(QFileDialog::Directory);
     panel->setWindowTitle(request.title);
     panel->setLabelText(QFileDialog::Accept, request.prompt);
-    if (!request.startFolder.isEmpty() && QFileInfo(request.startFolder).isDir())
-        panel->setDirectory(request.startFolder);
     return panel;
 }
 
-void chooseFolderWithPanel(QWidget *parent, const FolderPanelRequest &request,
-                           std::function<void(std::optional<QString>)> done)
+namespace {
+
+// Hands the choice to `done` once the panel finishes: an existing folder older than the panel, else nothing.
+void answerWhenFinished(QFileDialog *panel, std::function<void(std::optional<QString>)> done)
 {
-    QFileDialog *panel = makeFolderChoicePanel(parent, request);
-    panel->setAttribute(Qt::WA_DeleteOnClose);
     const QDateTime openedAt = QDateTime::currentDateTime();
     QObject::connect(panel, &QFileDialog::finished, panel, [panel, openedAt, done = std::move(done)](int result) {
         const QStringList selected = panel->selectedFiles();
@@ -60,5 +57,23 @@ void chooseFolderWithPanel(QWidget *parent, const FolderPanelRequest &request,
         }
         done(selected.first());
     });
-    openChoicePanel(panel, request.message);
+}
+
+} // namespace
+
+void placeFolderChoicePanel(QFileDialog *panel, const QFileInfo &startFolder)
+{
+    if (startFolder.isDir())
+        panel->setDirectory(startFolder.absoluteFilePath());
+}
+
+void chooseFolderWithPanel(QWidget *parent, const FolderPanelRequest &request,
+                           std::function<void(std::optional<QString>)> done)
+{
+    const auto make = [request, done = std::move(done)](QWidget *owner) {
+        QFileDialog *panel = makeFolderChoicePanel(owner, request);
+        answerWhenFinished(panel, done);
+        return panel;
+    };
+    openChoicePanelAt(parent, request.startFolder, make, placeFolderChoicePanel, request.message);
 }

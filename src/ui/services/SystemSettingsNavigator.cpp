@@ -2,9 +2,8 @@
 
 #include "platform/workspace/WorkspaceOpener.h"
 #include "store/DeliveryStore.h"
+#include "ui/services/MessagesDatabasePanel.h"
 
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QPointer>
 
 namespace {
@@ -64,24 +63,11 @@ SystemSettingsNavigator::Counterpart SystemSettingsNavigator::storeCounterpart(D
         if (!guardedStore)
             return Outcome::failed;
         switch (guidance) {
-        case DataConnectionGuidance::messages: {
-            QFileDialog dialog(guardedParent.data(), QStringLiteral("选择 Messages 数据库"));
-            dialog.setOption(QFileDialog::ReadOnly);
-            dialog.setFileMode(QFileDialog::ExistingFile);
-            dialog.setNameFilters({QStringLiteral("Messages 数据库 (chat.db sms.db *.db *.sqlite)"),
-                                   QStringLiteral("所有文件 (*)")});
-            dialog.selectFile(guardedStore->messagesDatabasePath());
-            // The dialog's own loop lets the store run meanwhile; it may be gone afterwards.
-            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-                return Outcome::cancelled;
-            if (!guardedStore)
+        case DataConnectionGuidance::messages:
+            if (!guardedParent)
                 return Outcome::failed;
-            // The desktop's chooser may let a name through that does not exist.
-            if (!QFileInfo(dialog.selectedFiles().constFirst()).isFile())
-                return Outcome::failed;
-            guardedStore->own(guardedStore->chooseMessagesDatabase(dialog.selectedFiles().constFirst()));
+            chooseMessagesDatabaseWithPanel(guardedParent, *guardedStore);
             return Outcome::opened;
-        }
         case DataConnectionGuidance::calendar:
             guardedStore->own(guardedStore->reconnectCalendarAccount(guardedParent.data()));
             return Outcome::opened;

@@ -10,7 +10,6 @@
 #include "ui/design/AppLabel.h"
 #include "ui/design/AppPageTitle.h"
 #include "ui/design/AppSectionHeading.h"
-#include "ui/design/ChoicePanel.h"
 #include "ui/design/DestructiveAlert.h"
 #include "ui/design/Divider.h"
 #include "ui/design/LayoutMetricsSource.h"
@@ -20,6 +19,7 @@
 #include "ui/design/TagLabel.h"
 #include "ui/review/FolderChoicePanel.h"
 #include "ui/services/AppVersionInfo.h"
+#include "ui/services/MessagesDatabasePanel.h"
 #include "ui/services/SoftwareUpdateController.h"
 #include "ui/services/SystemSettingsNavigator.h"
 #include "ui/settings/InvitationBetaGuideSheet.h"
@@ -29,8 +29,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -628,20 +626,7 @@ void SettingsView::presentCaseRootPanel()
 
 void SettingsView::presentMessagesDatabasePanel()
 {
-    // Opened, not run: the store may change while the panel is up.
-    auto *panel = new QFileDialog(this, QStringLiteral("选择 Messages 数据库"));
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    panel->setOption(QFileDialog::ReadOnly);
-    panel->setFileMode(QFileDialog::ExistingFile);
-    panel->setNameFilters({QStringLiteral("Messages 数据库 (chat.db sms.db *.db *.sqlite)"), QStringLiteral("所有文件 (*)")});
-    panel->selectFile(m_store.messagesDatabasePath());
-    const QPointer<DeliveryStore> store(&m_store);
-    connect(panel, &QFileDialog::fileSelected, this, [store](const QString &path) {
-        // The desktop's chooser may let a name through that does not exist.
-        if (store && QFileInfo(path).isFile())
-            store->own(store->chooseMessagesDatabase(path));
-    });
-    openChoicePanel(panel, {});
+    chooseMessagesDatabaseWithPanel(this, m_store);
 }
 
 void SettingsView::openLocalDataFolder()

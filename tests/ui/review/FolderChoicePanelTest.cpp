@@ -1,10 +1,12 @@
 #include "ui/design/AppTranslations.h"
 #include "ui/review/FolderChoicePanel.h"
 
+#include "common/TestMount.h"
 #include "common/TestSupport.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -14,6 +16,27 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Generous waits for what must happen.
+constexpr int happensMilliseconds = 60000;
+
+// The shown panel of `parent`, once there is one.
+QFileDialog *shownPanel(const QWidget &parent)
+{
+    QFileDialog *panel = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            panel = parent.findChild<QFileDialog *>(QStringLiteral("folderChoicePanel"));
+            return panel && panel->isVisible();
+        },
+        happensMilliseconds);
+    return shown ? panel : nullptr;
+}
+
+bool showsFolder(const QFileDialog &panel, const QString &folder)
+{
+    return QDir(panel.directory()).canonicalPath() == QDir(folder).canonicalPath();
+}
 
 TEST(FolderChoicePanelTest, RefusesMissingFilesAndFoldersMadeWhileThePanelStood)
 {
@@ -51,9 +74,10 @@ TEST(FolderChoicePanelTest, QtsDialogSpeaksChineseShowsTheMessageAndStartsAtTheC
                           {.title = QStringLiteral("选择案件根目录"), .prompt = QStringLiteral("选择并扫描"),
                            .message = QStringLiteral("仅在本机索引已有案件文件夹。"), .startFolder = current},
                           [&](std::optional<QString> chosen) { answer = chosen; });
-    auto *panel = parent.findChild<QFileDialog *>(QStringLiteral("folderChoicePanel"));
+    QFileDialog *panel = shownPanel(parent);
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(QDir(panel->directory()).canonicalPath(), QDir(current).canonicalPath());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsFolder(*panel, current); }, happensMilliseconds))
+        << panel->directory().path().toStdString();
     const auto *message = panel->findChild<QLabel *>(QStringLiteral("choicePanelMessage"));
     ASSERT_NE(message, nullptr);
     EXPECT_TRUE(message->isVisible());
@@ -68,6 +92,116 @@ TEST(FolderChoicePanelTest, QtsDialogSpeaksChineseShowsTheMessageAndStartsAtTheC
     ASSERT_TRUE(answer.has_value());
     ASSERT_TRUE(answer->has_value());
     EXPECT_EQ(QDir(**answer).canonicalPath(), QDir(current).canonicalPath());
+}
+
+// The folder a panel would start in lies on a share whose server stopped answering.
+enum class StoppedFolder { startFolder, folderALastPanelWasLeftIn };
+
+struct StoppedFolderRow {
+    const char *name;
+    StoppedFolder folder;
+    // Whether the share is mounted in the home folder, where the panel then starts.
+    bool mountedInHome = false;
+};
+
+const StoppedFolderRow stoppedFolderRows[] = {
+    {.name = "startFolder", .folder = StoppedFolder::startFolder},
+    {.name = "folderALastPanelWasLeftIn", .folder = StoppedFolder::folderALastPanelWasLeftIn},
+    {.name = "startFolderOnAShareMountedInHome", .folder = StoppedFolder::startFolder, .mountedInHome = true},
+};
+
+class StoppedFolderTest : public testing::TestWithParam<StoppedFolderRow> {};
+
+TEST_P(StoppedFolderTest, ThePanelOpensAtHomeWithoutTheWindowWaitingAndAFolderElsewhereCanBeChosen)
+{
+    const QString reason = TestMount::unavailableReason(TestMount::Kind::stalling);
+    if (!reason.isEmpty())
+        GTEST_SKIP() << "no test mount on this machine: " << reason.toStdString();
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("backing/案件根目录"))));
+    const QString elsewhere = folder.filePath(QStringLiteral("本地案件"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString mountPoint = GetParam().mountedInHome ? QDir::homePath() + QStringLiteral("/共享")
+                                                        : folder.filePath(QStringLiteral("share"));
+    TestMount share(TestMount::Kind::stalling, folder.filePath(QStringLiteral("backing")), mountPoint);
+    ASSERT_TRUE(share.isMounted()) << share.skipReason().toStdString();
+    const QString onTheShare = share.path() + QStringLiteral("/案件根目录");
+    QWidget parent;
+    parent.resize(900, 700);
+    parent.show();
+    const FolderPanelRequest request{.title = QStringLiteral("选择案件根目录"), .prompt = QStringLiteral("选择并扫描")};
+
+    if (GetParam().folder == StoppedFolder::folderALastPanelWasLeftIn) {
+        FolderPanelRequest there = request;
+        there.startFolder = onTheShare;
+        chooseFolderWithPanel(&parent, there, [](std::optional<QString>) {});
+        QFileDialog *earlier = shownPanel(parent);
+        ASSERT_NE(earlier, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return showsFolder(*earlier, onTheShare); }, happensMilliseconds));
+        const QPointer<QFileDialog> going(earlier);
+        earlier->reject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return going.isNull(); }, happensMilliseconds));
+    }
+
+    // Longer than every wait here: a panel that waits for the share does not open before the test ends.
+    share.stall(std::chrono::seconds(2 * happensMilliseconds / 1000));
+    FolderPanelRequest asked = request;
+    if (GetParam().folder == StoppedFolder::startFolder)
+        asked.startFolder = onTheShare;
+    std::optional<std::optional<QString>> answer;
+    QElapsedTimer asking;
+    asking.start();
+    chooseFolderWithPanel(&parent, asked, [&](std::optional<QString> chosen) { answer = chosen; });
+    EXPECT_LT(asking.elapsed(), 10000) << "the window's thread waited for the share";
+    QFileDialog *panel = shownPanel(parent);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(showsFolder(*panel, QDir::homePath())) << panel->directory().path().toStdString();
+
+    panel->selectFile(elsewhere);
+    static_cast<QDialog *>(panel)->accept(); // as the confirm button does
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_TRUE(answer->has_value());
+    EXPECT_EQ(QDir(**answer).canonicalPath(), QDir(elsewhere).canonicalPath());
+    // The panel goes without the window waiting for what it was still reading.
+    QElapsedTimer going;
+    going.start();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(200);
+    EXPECT_LT(going.elapsed(), 10000) << "the window's thread waited for the panel to go";
+    share.release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StoppedFolderTest, testing::ValuesIn(stoppedFolderRows),
+                         [](const testing::TestParamInfo<StoppedFolderRow> &info) { return info.param.name; });
+
+// Once the share answers again, a panel still untouched at home moves to its start folder.
+TEST(FolderChoicePanelTest, MovesToTheStartFolderOnceItAnswers)
+{
+    const QString reason = TestMount::unavailableReason(TestMount::Kind::stalling);
+    if (!reason.isEmpty())
+        GTEST_SKIP() << "no test mount on this machine: " << reason.toStdString();
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("backing/案件根目录"))));
+    TestMount share(TestMount::Kind::stalling, folder.filePath(QStringLiteral("backing")),
+                    folder.filePath(QStringLiteral("share")));
+    ASSERT_TRUE(share.isMounted()) << share.skipReason().toStdString();
+    const QString onTheShare = share.path() + QStringLiteral("/案件根目录");
+    QWidget parent;
+    parent.resize(900, 700);
+    parent.show();
+
+    share.stall(std::chrono::seconds(2 * happensMilliseconds / 1000));
+    chooseFolderWithPanel(&parent,
+                          {.title = QStringLiteral("选择案件根目录"), .prompt = QStringLiteral("选择并扫描"),
+                           .startFolder = onTheShare},
+                          [](std::optional<QString>) {});
+    QFileDialog *panel = shownPanel(parent);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(showsFolder(*panel, QDir::homePath())) << panel->directory().path().toStdString();
+    share.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsFolder(*panel, onTheShare); }, happensMilliseconds))
+        << panel->directory().path().toStdString();
+    panel->reject();
 }
 
 } // namespace
