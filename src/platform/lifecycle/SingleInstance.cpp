@@ -46,6 +46,15 @@ Presence presenceOf(qint64 processID)
     return Presence::absent;
 }
 
+// A test holds the ending copy here, the folder let go of and the process not yet ended, by naming a pipe
+// that nobody writes: opening it waits for the test. Unset, as outside the tests, nothing waits.
+void holdAfterLettingGo()
+{
+    const QString hold = qEnvironmentVariable("TESSARUNE_TEST_HOLD_AFTER_LETTING_GO");
+    if (!hold.isEmpty())
+        QFile(hold).open(QIODevice::ReadOnly);
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(QString dataFolder, QObject *parent)
@@ -55,8 +64,12 @@ SingleInstance::SingleInstance(QString dataFolder, QObject *parent)
 
 SingleInstance::~SingleInstance()
 {
-    // Before the lock goes with the members: while this copy holds the folder, the socket is its own.
+    // Before the lock goes: while this copy holds the folder, the socket is its own.
     stopAnswering();
+    if (!m_lock)
+        return;
+    m_lock.reset();
+    holdAfterLettingGo();
 }
 
 QString SingleInstance::serverNameFor(const QString &dataFolder)
