@@ -36,13 +36,14 @@ int launch(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Tessarune"));
     // The court pages' hidden web view shares its context with the windows.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // One running copy per data folder: a later launch hands over to the running copy before anything
+    // reads or writes the data. The folder stays claimed until the last worker has returned and the
+    // application is torn down, so it is made before the application; a launch meanwhile waits for this
+    // copy to end and then starts.
+    SingleInstance singleInstance(LocalDataMaintenanceService::defaultApplicationSupportRoot());
     QApplication application(argc, argv);
     const ApplicationLook look;
 
-    // One running copy per data folder: a later launch hands over to the running copy before anything
-    // reads or writes the data. The folder stays claimed until the last worker has returned; a launch
-    // meanwhile waits for this copy to end and then starts.
-    SingleInstance singleInstance(LocalDataMaintenanceService::defaultApplicationSupportRoot());
     switch (singleInstance.claim(SingleInstance::runningCopyAnswerTime, SingleInstance::quittingCopyEndTime)) {
     case SingleInstance::Claim::activatedRunning:
         return 0;
@@ -71,8 +72,10 @@ int launch(int argc, char **argv)
                          &TessaruneApp::quitWithoutQuestion);
         app.openMainWindow();
         application.exec();
-        // The windows are gone. What still runs is told to stop, and the store going stops the rest.
+        // The windows are gone. What still runs is told to stop, and the store going stops the rest. A
+        // launch from now on waits for this copy to end.
         ProcessEnd::endWithin(ProcessEnd::quitBound);
+        singleInstance.stopAnswering();
         PoolWork::requestStop();
     }
     // Work still running on pool threads ends while the application object stands.

@@ -268,11 +268,10 @@ bool isWorking(const DeliveryStore &store, const QUuid &taskID)
            || store.archiveState(taskID).kind == CaseArchiveState::Kind::working;
 }
 
-int runOnce(const SeededHome &home, const Request &request)
+int runOnce(const SeededHome &home, const Request &request, SingleInstance &singleInstance)
 {
     const Action action = request.action;
     // As a launch does: the data folder is taken before anything reads it.
-    SingleInstance singleInstance(LocalDataMaintenanceService::defaultApplicationSupportRoot());
     // The program's own wait: a bound lengthened for a test lengthens only that copy's quit.
     const SingleInstance::Claim claim =
         singleInstance.claim(SingleInstance::runningCopyAnswerTime, SingleInstance::quittingCopyEndTime);
@@ -344,6 +343,8 @@ int runOnce(const SeededHome &home, const Request &request)
             }
         }
     }
+    // As the program does: from the window's end on, a launch waits for this copy to end.
+    singleInstance.stopAnswering();
     QNetworkProxyFactory::setApplicationProxyFactory(nullptr);
     // The data folder stays claimed until the last worker has returned.
     PoolWork::waitForAll();
@@ -355,6 +356,8 @@ int launch(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Tessarune"));
     QCoreApplication::setApplicationName(QStringLiteral("Tessarune"));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // As the program does: the data folder is let go of after the application's teardown.
+    SingleInstance singleInstance(LocalDataMaintenanceService::defaultApplicationSupportRoot());
     QApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     const SeededHome home(QDir::homePath());
@@ -412,7 +415,7 @@ int launch(int argc, char **argv)
     }
 
     const ApplicationLook look;
-    return runOnce(home, *request);
+    return runOnce(home, *request, singleInstance);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "common/TestSupport.h"
 
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -167,6 +169,30 @@ TEST_F(SingleInstanceTest, ACopyThatNoLongerAnswersIsWaitedForAndTheFolderTakenO
     EXPECT_TRUE(claim.result().holderHadEnded) << "the folder was taken while its holder still ran";
     EXPECT_EQ(claim.result().lockHolder, QCoreApplication::applicationPid());
     holder.waitForFinished(10000);
+}
+
+// A copy that goes removes its socket, but not one that another copy put under the name meanwhile, as
+// one that took the folder after it was cleared does.
+TEST_F(SingleInstanceTest, AGoingCopyRemovesOnlyItsOwnSocket)
+{
+    const QString name = SingleInstance::serverNameFor(dataFolder());
+    {
+        SingleInstance going(dataFolder());
+        ASSERT_EQ(going.claim(3s, 0s), Claim::primary);
+        EXPECT_TRUE(QFileInfo::exists(name));
+    }
+    EXPECT_FALSE(QFileInfo::exists(name));
+
+    SingleInstance going(dataFolder());
+    ASSERT_EQ(going.claim(3s, 0s), Claim::primary);
+    // Listening moves the new socket over the name, as a copy does.
+    QLocalServer other;
+    other.setSocketOptions(QLocalServer::UserAccessOption);
+    ASSERT_TRUE(other.listen(name));
+    going.stopAnswering();
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    EXPECT_TRUE(probe.waitForConnected(10000));
 }
 
 TEST_F(SingleInstanceTest, EachDataFolderHasItsOwnShortSocketName)

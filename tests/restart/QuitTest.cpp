@@ -7,9 +7,11 @@
 #include "common/TestMount.h"
 #include "common/TestSupport.h"
 #include "model/JSONLAuditStore.h"
+#include "platform/lifecycle/SingleInstance.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -397,6 +400,62 @@ TEST_P(RelaunchTest, ALaunchRightAfterAQuitStartsOnceTheFirstCopyHasEnded)
 
 INSTANTIATE_TEST_SUITE_P(Launches, RelaunchTest, testing::ValuesIn(relaunchRows),
                          [](const testing::TestParamInfo<RelaunchRow> &info) { return info.param.name; });
+
+// The process listening on the socket a launch asks a running copy through, 0 when none listens there.
+qint64 socketListener(const QString &dataFolder)
+{
+    QLocalSocket socket;
+    socket.connectToServer(SingleInstance::serverNameFor(dataFolder));
+    if (!socket.waitForConnected(1000))
+        return 0;
+    ucred peer {};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
+        return 0;
+    return peer.pid;
+}
+
+// The first copy, quitting, is held the moment it has let go of the data folder, its process not ended: a
+// launch then takes the folder and listens. Whatever the first copy still does on its way out leaves that
+// launch reachable, and a later launch brings it forward.
+TEST_F(QuitTest, ALaunchThatTookTheFolderFromAnEndingCopyStaysReachable)
+{
+    ASSERT_NO_FATAL_FAILURE(seed(noCalendarServer, QStringLiteral("nobody")));
+    const QString program = QStringLiteral(TESSARUNE_TEST_PROGRAM);
+    const QString holdPath = folder.path() + QStringLiteral("/end-hold");
+    HeldFifo endHold(holdPath);
+    QProcessEnvironment held;
+    held.insert(QStringLiteral("TESSARUNE_TEST_HOLD_AFTER_LETTING_GO"), holdPath);
+    LaunchedProgram first(home, {}, program, held);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return audited(AuditEventKind::caseRootIndexed) || !first.isRunning(); }, quitTimeout));
+    ASSERT_TRUE(first.isRunning()) << first.report();
+
+    // Its quit's bound may end it while held, on a machine too busy for the launch to start in time.
+    first.terminate();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return processWaitsIn(first.processID(), "wait_for_partner") || !first.isRunning(); }, quitTimeout));
+    LaunchedProgram second(home, {}, program);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return socketListener(home.dataFolder()) == second.processID() || !second.isRunning(); }, quitTimeout))
+        << second.report();
+    ASSERT_TRUE(second.isRunning()) << second.report();
+    endHold.release();
+    ASSERT_TRUE(first.waitForEnd(quitTimeout)) << first.report();
+    expectCleanQuit(first);
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return auditCount(AuditEventKind::caseRootIndexed) > 1 || !second.isRunning(); }, quitTimeout));
+    ASSERT_TRUE(second.isRunning()) << second.report();
+    LaunchedProgram later(home, {}, program);
+    ASSERT_TRUE(later.waitForEnd(quitTimeout)) << later.report();
+    EXPECT_TRUE(later.exitedWithSuccess()) << later.report();
+    EXPECT_EQ(socketListener(home.dataFolder()), second.processID());
+
+    second.terminate();
+    ASSERT_TRUE(second.waitForEnd(quitTimeout)) << second.report();
+    expectCleanQuit(second);
+}
 
 // The case root lies on a mount that stops answering, as a network share whose server went quiet.
 class StalledMountQuitTest : public QuitTest

@@ -1,7 +1,10 @@
 #include "platform/lifecycle/SingleInstance.h"
 
+#include "platform/files/FileSystemError.h"
+#include "platform/files/PosixFiles.h"
 #include "platform/files/SafeFiles.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -43,6 +46,15 @@ Presence presenceOf(qint64 processID)
     return Presence::absent;
 }
 
+// A test holds the ending copy here, the folder let go of and the process not yet ended, by naming a pipe
+// that nobody writes: opening it waits for the test. Unset, as outside the tests, nothing waits.
+void holdAfterLettingGo()
+{
+    const QString hold = qEnvironmentVariable("TESSARUNE_TEST_HOLD_AFTER_LETTING_GO");
+    if (!hold.isEmpty())
+        QFile(hold).open(QIODevice::ReadOnly);
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(QString dataFolder, QObject *parent)
@@ -50,7 +62,15 @@ SingleInstance::SingleInstance(QString dataFolder, QObject *parent)
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    // Before the lock goes: while this copy holds the folder, the socket is its own.
+    stopAnswering();
+    if (!m_lock)
+        return;
+    m_lock.reset();
+    holdAfterLettingGo();
+}
 
 QString SingleInstance::serverNameFor(const QString &dataFolder)
 {
@@ -199,21 +219,54 @@ void SingleInstance::listen()
     const QString name = serverNameFor(m_dataFolder);
     if (name.isEmpty())
         return;
-    // A socket left by a copy that was killed; the lock proves no copy listens on it any more.
-    QLocalServer::removeServer(name);
+    // The server listens under a name of this process's own, and the socket then takes the shared name,
+    // replacing one that a copy which was killed left: closing, the server removes the name it listened
+    // under, and by then the shared name may be another copy's.
+    const QString ownName = name + QLatin1Char('.') + QString::number(QCoreApplication::applicationPid());
     auto *server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(name)) {
+    if (!server->listen(ownName)) {
+        delete server;
+        return;
+    }
+    try {
+        const std::optional<FileStatus> socket = PosixFiles::status(ownName);
+        if (!socket) {
+            delete server;
+            return;
+        }
+        PosixFiles::rename(ownName, name);
+        m_socket = socket->identity;
+    } catch (const FileSystemError &) {
         delete server;
         return;
     }
     m_server = server;
+    m_serverName = name;
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = m_server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] { answer(socket); });
         }
     });
+}
+
+void SingleInstance::stopAnswering()
+{
+    if (!m_server)
+        return;
+    // Its own name is gone already: closing removes nothing, and the requests under way go with it.
+    delete m_server;
+    m_server = nullptr;
+    // While this copy holds the folder no other copy listens there; the check matters should the folder
+    // have been cleared and taken by another launch meanwhile.
+    try {
+        const std::optional<FileStatus> socket = PosixFiles::status(m_serverName);
+        if (socket && socket->identity == m_socket)
+            PosixFiles::unlink(m_serverName);
+    } catch (const FileSystemError &) {
+        // Left behind, the socket is replaced by the next copy's.
+    }
 }
 
 void SingleInstance::answer(QLocalSocket *socket)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/files/FileIdentity.h"
 #include "platform/lifecycle/ProcessEnd.h"
 
 #include <QLockFile>
@@ -17,7 +18,8 @@ class QLocalSocket;
 // lock held and asks, through that socket, the running copy to come to the front. A lock left by a copy
 // that was killed is recognised by its process (not alive, or another program) and removed. A copy that
 // holds the folder but does not answer, as a copy does once its event loop has ended with a quit, is
-// waited for: once it has ended, the launch takes the folder.
+// waited for: once it has ended, the launch takes the folder. Going, the copy stops answering first and
+// lets go of the folder last, so that nothing it does on its way out can touch the next copy's socket.
 class SingleInstance final : public QObject
 {
     Q_OBJECT
@@ -47,6 +49,10 @@ public:
     // Clearing the local records removes the data folder and the lock in it: once the folder is back,
     // this copy takes the lock again. Cheap when the lock is in place; called whenever the data changed.
     void keepHolding();
+    // From now on a later launch waits for this copy to end instead of being answered. Removes the socket
+    // only while it is still the one this copy made. Called once the event loop has ended, while the
+    // application still stands; going, this copy does it too.
+    void stopAnswering();
 
     static QString lockFileName() { return QStringLiteral(".instance.lock"); }
     // The socket's path: in the user's runtime folder, named by a hash of the data folder, so that two
@@ -73,4 +79,6 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     QLockFile::LockError m_lockError = QLockFile::NoError;
     QLocalServer *m_server = nullptr;
+    QString m_serverName;
+    FileIdentity m_socket {};
 };
