@@ -155,7 +155,11 @@ protected:
         if (!WindowDriver::waitUntil([&] { return (panel = session.ui().find<QFileDialog>(QString())) != nullptr; },
                                      screenTimeout))
             return false;
-        panel->selectFile(path);
+        // Written into the name field, the panel takes it whatever its list shows.
+        auto *name = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!name)
+            return false;
+        name->setText(path);
         const auto *buttons = panel->findChild<QDialogButtonBox *>();
         QAbstractButton *confirm = nullptr;
         for (QAbstractButton *button : buttons->buttons()) {

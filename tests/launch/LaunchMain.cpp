@@ -52,6 +52,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QNetworkProxyFactory>
 #include <QSettings>
 #include <QUrl>
@@ -189,6 +190,17 @@ QAbstractButton *confirmButton(const QFileDialog &panel)
     return nullptr;
 }
 
+// The path written into the panel's name field, which the panel takes as the choice whatever the list
+// shows; false when it has none.
+bool typeIntoPanel(QFileDialog &panel, const QString &path)
+{
+    auto *name = panel.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (!name)
+        return false;
+    name->setText(path);
+    return true;
+}
+
 // Settings: "选择数据库…", the file picked in the panel and confirmed, as a user does; true once the store
 // took the choice. The hold, if any, counts the writes from the confirmation on.
 bool chooseMessagesDatabase(MainWindowSession &session, const QString &path, HeldLocalStores *hold)
@@ -202,8 +214,8 @@ bool chooseMessagesDatabase(MainWindowSession &session, const QString &path, Hel
     QFileDialog *panel = nullptr;
     if (!WindowDriver::waitUntil([&] { return (panel = session.ui().find<QFileDialog>(QString())) != nullptr; }, 10000))
         return false;
-    // As a click on the file in the panel's list picks it: the panel opens on the file in use.
-    panel->selectFile(path);
+    if (!typeIntoPanel(*panel, path))
+        return false;
     QAbstractButton *confirm = confirmButton(*panel);
     if (!confirm || !WindowDriver::waitUntil([&] { return confirm->isEnabled(); }, 10000))
         return false;
@@ -239,7 +251,8 @@ bool chooseElsewhere(MainWindowSession &session, Chooser chooser, const QString 
     if (!panel)
         return false;
     say("chooser open");
-    panel->selectFile(path);
+    if (!typeIntoPanel(*panel, path))
+        return false;
     QAbstractButton *confirm = confirmButton(*panel);
     if (!confirm || !WindowDriver::waitUntil([&] { return confirm->isEnabled(); }, 10000))
         return false;

@@ -223,6 +223,8 @@ void SingleInstance::listen()
     // replacing one that a copy which was killed left: closing, the server removes the name it listened
     // under, and by then the shared name may be another copy's.
     const QString ownName = name + QLatin1Char('.') + QString::number(QCoreApplication::applicationPid());
+    // One left under this name is a killed copy's whose process ID this one has now.
+    QLocalServer::removeServer(ownName);
     auto *server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(ownName)) {

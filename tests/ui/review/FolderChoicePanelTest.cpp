@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -157,7 +158,10 @@ TEST_P(StoppedFolderTest, ThePanelOpensAtHomeWithoutTheWindowWaitingAndAFolderEl
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(showsFolder(*panel, QDir::homePath())) << panel->directory().path().toStdString();
 
-    panel->selectFile(elsewhere);
+    // Typed, as a user may: whatever the panel's name field holds is the choice.
+    auto *name = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(elsewhere);
     static_cast<QDialog *>(panel)->accept(); // as the confirm button does
     ASSERT_TRUE(answer.has_value());
     ASSERT_TRUE(answer->has_value());
