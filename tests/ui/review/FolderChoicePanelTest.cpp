@@ -103,12 +103,16 @@ struct StoppedFolderRow {
     StoppedFolder folder;
     // Whether the share is mounted in the home folder, where the panel then starts.
     bool mountedInHome = false;
+    // Whether the share answers again while the panel stands untouched, instead of a folder being chosen
+    // elsewhere: the panel then moves to its start folder.
+    bool answersAgain = false;
 };
 
 const StoppedFolderRow stoppedFolderRows[] = {
     {.name = "startFolder", .folder = StoppedFolder::startFolder},
     {.name = "folderALastPanelWasLeftIn", .folder = StoppedFolder::folderALastPanelWasLeftIn},
     {.name = "startFolderOnAShareMountedInHome", .folder = StoppedFolder::startFolder, .mountedInHome = true},
+    {.name = "startFolderOnAShareThatAnswersAgain", .folder = StoppedFolder::startFolder, .answersAgain = true},
 };
 
 class StoppedFolderTest : public testing::TestWithParam<StoppedFolderRow> {};
@@ -157,6 +161,13 @@ TEST_P(StoppedFolderTest, ThePanelOpensAtHomeWithoutTheWindowWaitingAndAFolderEl
     QFileDialog *panel = shownPanel(parent);
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(showsFolder(*panel, QDir::homePath())) << panel->directory().path().toStdString();
+    if (GetParam().answersAgain) {
+        share.release();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return showsFolder(*panel, onTheShare); }, happensMilliseconds))
+            << panel->directory().path().toStdString();
+        panel->reject();
+        return;
+    }
 
     // Typed, as a user may: whatever the panel's name field holds is the choice.
     auto *name = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
@@ -177,35 +188,5 @@ TEST_P(StoppedFolderTest, ThePanelOpensAtHomeWithoutTheWindowWaitingAndAFolderEl
 
 INSTANTIATE_TEST_SUITE_P(Rows, StoppedFolderTest, testing::ValuesIn(stoppedFolderRows),
                          [](const testing::TestParamInfo<StoppedFolderRow> &info) { return info.param.name; });
-
-// Once the share answers again, a panel still untouched at home moves to its start folder.
-TEST(FolderChoicePanelTest, MovesToTheStartFolderOnceItAnswers)
-{
-    const QString reason = TestMount::unavailableReason(TestMount::Kind::stalling);
-    if (!reason.isEmpty())
-        GTEST_SKIP() << "no test mount on this machine: " << reason.toStdString();
-    QTemporaryDir folder;
-    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("backing/案件根目录"))));
-    TestMount share(TestMount::Kind::stalling, folder.filePath(QStringLiteral("backing")),
-                    folder.filePath(QStringLiteral("share")));
-    ASSERT_TRUE(share.isMounted()) << share.skipReason().toStdString();
-    const QString onTheShare = share.path() + QStringLiteral("/案件根目录");
-    QWidget parent;
-    parent.resize(900, 700);
-    parent.show();
-
-    share.stall(std::chrono::seconds(2 * happensMilliseconds / 1000));
-    chooseFolderWithPanel(&parent,
-                          {.title = QStringLiteral("选择案件根目录"), .prompt = QStringLiteral("选择并扫描"),
-                           .startFolder = onTheShare},
-                          [](std::optional<QString>) {});
-    QFileDialog *panel = shownPanel(parent);
-    ASSERT_NE(panel, nullptr);
-    EXPECT_TRUE(showsFolder(*panel, QDir::homePath())) << panel->directory().path().toStdString();
-    share.release();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return showsFolder(*panel, onTheShare); }, happensMilliseconds))
-        << panel->directory().path().toStdString();
-    panel->reject();
-}
 
 } // namespace
