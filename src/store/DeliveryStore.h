@@ -461,6 +461,12 @@ private:
     bool isLetGoMessagesRead(const QString &path) const;
     // Why a read of the Messages file at `path` that does not wait starts not, while its lane is taken.
     MessagesDataSourceError messagesReadRefusal(const QString &path) const;
+    // The task whose text must be read from the Messages file, or nothing once its text's state is published
+    // without a read: the task is gone, it holds its text, or it never had a message row.
+    std::optional<DeliveryTask> messageBodyTaskToRead(const QUuid &taskID);
+    // Waits, holding no thread, until the lane of the Messages file in use is free for the task's text, and
+    // takes it; nothing once the task is gone.
+    QCoro::Task<FileLane::Held> waitForMessageBodyLane(QUuid taskID);
     // At start-up, a switch of Messages files found saved with its cursor: a kill cut it short after its
     // commit point. Moves the tasks to the recorded row IDs and the store to that file and cursor, then
     // writes the task file, the setting and the cursor alone, which ends the record
@@ -562,6 +568,8 @@ private:
     std::optional<MessagesReadCursor> m_messagesCursor;
     // The lane of the Messages file held by a read that a stop let go, alive until that read has returned.
     std::weak_ptr<const FileLane::Pass> m_abandonedMessagesRead;
+    // The tasks whose text waits for the lane of the Messages file; each loads by itself once it is free.
+    QSet<QUuid> m_messageBodiesWaitingForLane;
     std::optional<DeliveryProcessingScope> m_activeProcessingScope;
     // The start-up load failure of the task file, kept while that file must not be replaced.
     std::optional<QString> m_taskFileLoadFailure;
