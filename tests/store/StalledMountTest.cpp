@@ -376,14 +376,16 @@ TEST_P(HeldReadTest, StopEndsTheRunAtOnceAndTheReadReturningLaterChangesNothing)
     EXPECT_LT(stopping.elapsed(), answeringMilliseconds) << "the stop waited for the read";
     EXPECT_LT(watch.longestGapMilliseconds(), answeringMilliseconds) << "the window's thread waited for the read";
 
-    // Stopped as a run stopped after its sync ends, with nothing read: no task, no cursor, the states as before.
+    // Stopped as a run stopped after its sync ends, with nothing read: no task, no cursor, the sync's state as
+    // before, and the file said not to answer while the read is held.
     ASSERT_TRUE(store->lastAutomationSummary());
     EXPECT_EQ(*store->lastAutomationSummary(),
               (DeliveryAutomationSummary{.sync = {.scope = DeliveryProcessingScope::newMessages}, .wasCancelled = true}));
     EXPECT_FALSE(store->isProcessingDeliveries());
     EXPECT_FALSE(store->activeProcessingScope());
     EXPECT_EQ(store->syncState(), DeliverySyncState::idle());
-    EXPECT_EQ(store->messagesConnectionState(), ServiceConnectionState::notChecked());
+    EXPECT_EQ(store->messagesConnectionState(), ServiceConnectionState::failed(notAnsweringText()))
+        << store->messagesConnectionState().detail.toStdString();
     EXPECT_TRUE(store->tasks().isEmpty());
     EXPECT_FALSE(QFile::exists(folders.cursorFile()));
     const QList<AuditEvent> log = auditLogOf(folders);
@@ -391,12 +393,15 @@ TEST_P(HeldReadTest, StopEndsTheRunAtOnceAndTheReadReturningLaterChangesNothing)
     EXPECT_EQ(log.last().kind, AuditEventKind::messagesSynchronized);
     EXPECT_EQ(log.last().outcome, AuditOutcome::stopped);
 
-    // The held read returns to nobody; the next run reads the database as usual.
+    // The held read returns to nobody, and the row says by itself what it said before; the next run reads the
+    // database as usual.
     QObject::disconnect(holdingPages);
     if (pipe)
         pipe->release();
     else
         share->release();
+    EXPECT_TRUE(waitUntil([&] { return store->messagesConnectionState() == ServiceConnectionState::notChecked(); }))
+        << store->messagesConnectionState().detail.toStdString();
     ASSERT_NO_FATAL_FAILURE(runNewMessagesOnceTheReadHasReturned(*store));
     EXPECT_EQ(store->syncState().kind, DeliverySyncState::Kind::succeeded) << store->syncState().detail.toStdString();
     EXPECT_EQ(store->tasks().size(), 2);
@@ -490,6 +495,37 @@ TEST_F(StalledMountTest, StopPressedAgainAndAgainHoldsOneThreadAndLeavesTheWindo
     awaitTask(store->drained());
 }
 
+// After a run whose read a stop let go, with the mount still silent and nothing running, the 12368 row says the
+// file has not answered, not what the run before the silence found, through a further run and a choice of the
+// same file; once the file answers it says again what was checked, by itself.
+TEST_F(StalledMountTest, TheRowSaysTheFileHasNotAnsweredUntilTheReadAStopLetGoReturns)
+{
+    if (!hasShare())
+        GTEST_SKIP() << "no test mount on this machine: "
+                     << TestMount::unavailableReason(TestMount::Kind::stalling).toStdString();
+    auto store = makeStore();
+    awaitTask(store->prepareLocalServicesIfNeeded());
+    ASSERT_NO_FATAL_FAILURE(runNewMessages(*store));
+    const ServiceConnectionState checked = store->messagesConnectionState();
+    ASSERT_EQ(checked, ServiceConnectionState::available(QStringLiteral("只读同步连接正常"))) << checked.detail.toStdString();
+
+    share->stall(stallLimit);
+    ASSERT_NO_FATAL_FAILURE(stopARunWhoseReadTheMountHolds(*store));
+    const ServiceConnectionState notAnswered = ServiceConnectionState::failed(notAnsweringText());
+    EXPECT_EQ(store->messagesConnectionState(), notAnswered) << store->messagesConnectionState().detail.toStdString();
+    ASSERT_NO_FATAL_FAILURE(runNewMessages(*store));
+    EXPECT_TRUE(endedNotAnswered(*store)) << store->syncState().detail.toStdString();
+    EXPECT_EQ(store->messagesConnectionState(), notAnswered) << store->messagesConnectionState().detail.toStdString();
+    awaitTask(store->chooseMessagesDatabase(share->path() + QStringLiteral("/chat.db")));
+    EXPECT_EQ(store->messagesConnectionState(), notAnswered) << store->messagesConnectionState().detail.toStdString();
+    EXPECT_LE(threadsWaitingIn(::getpid(), "request_wait_answer"), 1);
+
+    share->release();
+    EXPECT_TRUE(waitUntil([&] { return store->messagesConnectionState() == checked; }))
+        << store->messagesConnectionState().detail.toStdString();
+    awaitTask(store->drained());
+}
+
 // A detail opened while a read a stop let go has not returned says the file has not answered, takes no thread,
 // and loads its text by itself once the file answers.
 TEST_F(StalledMountTest, ADetailWaitingForAReadAStopLetGoLoadsByItselfOnceTheFileAnswers)
@@ -521,7 +557,8 @@ TEST_F(StalledMountTest, ADetailWaitingForAReadAStopLetGoLoadsByItselfOnceTheFil
 }
 
 // Local records cleared while a switch reads the file it switches to: the switch, planned for the records that
-// went, writes nothing into the emptied data folder, and the next run reads every message of the file in use.
+// went, writes nothing into the emptied data folder and says so, and the next run reads every message of the
+// file in use.
 TEST_F(StalledMountTest, ClearingWhileASwitchReadsItsNewFileEndsTheSwitchWithoutAWrite)
 {
     if (!hasShare())
@@ -542,7 +579,9 @@ TEST_F(StalledMountTest, ClearingWhileASwitchReadsItsNewFileEndsTheSwitchWithout
     awaitTask(store->drained());
 
     EXPECT_EQ(store->messagesConnectionState(),
-              ServiceConnectionState::failed(QStringLiteral("正在同步、处理或整理本地记录，完成后再更换 Messages 数据库。")));
+              ServiceConnectionState::failed(
+                  QStringLiteral("读取所选数据库期间本地记录已清除，未更换 Messages 数据库；请重新选择。")))
+        << store->messagesConnectionState().detail.toStdString();
     EXPECT_EQ(store->messagesDatabasePath(), inUse);
     EXPECT_FALSE(QFileInfo::exists(folders.cursorFile()));
     ASSERT_NO_FATAL_FAILURE(runNewMessages(*store));
