@@ -37,6 +37,13 @@ MessageBodyLoadState DeliveryStore::messageBodyState(const QUuid &taskID) const
         if (const std::optional<QString> body = storedBody(*found))
             return MessageBodyLoadState::loaded(*body);
     }
+    // A text waiting for another read says what that read is: one a stop let go is the file not answering;
+    // any other is on its way, as this one will be.
+    if (m_messageBodiesWaitingForLane.contains(taskID))
+        return isLetGoMessagesRead(messagesDatabasePath())
+                   ? MessageBodyLoadState::unavailable(
+                         MessagesDataSourceError(MessagesDataSourceError::Case::notAnswering).message())
+                   : MessageBodyLoadState::loading();
     return m_messageBodyStates.value(taskID, MessageBodyLoadState::idle());
 }
 
@@ -48,39 +55,64 @@ QList<qint64> DeliveryStore::displayedMessageRowIDs(const QUuid &taskID) const
     return found ? found->sourceMessageIDs() : QList<qint64>();
 }
 
-QCoro::Task<> DeliveryStore::loadMessageBody(QUuid taskID, bool forceReload)
+std::optional<DeliveryTask> DeliveryStore::messageBodyTaskToRead(const QUuid &taskID)
 {
     const std::optional<DeliveryTask> opened = task(taskID);
     if (!opened) {
         m_messageBodyStates.insert(taskID,
                                    MessageBodyLoadState::unavailable(QStringLiteral("该送达事项已不在本地任务列表中。")));
         publish();
-        co_return;
+        return std::nullopt;
     }
-    const MessageBodyLoadState current = messageBodyState(taskID);
-    if (!forceReload
-        && (current.kind == MessageBodyLoadState::Kind::loaded || current.kind == MessageBodyLoadState::Kind::loading))
-        co_return;
     if (const std::optional<QString> body = storedBody(*opened)) {
         m_displayedMessageRowIDs.insert(taskID, opened->sourceMessageIDs());
         m_messageBodyStates.insert(taskID, MessageBodyLoadState::loaded(TextRules::trimmed(*body)));
         publish();
-        co_return;
+        return std::nullopt;
     }
     if (opened->messageID < 1 || opened->source == DeliveryTaskSource::pastedText) {
         m_messageBodyStates.insert(taskID, MessageBodyLoadState::unavailable(
                                                QStringLiteral("该粘贴导入事项来自旧版本，原始短信正文未被保留。")));
         publish();
-        co_return;
+        return std::nullopt;
     }
-    // While another read of the file has not returned, the body waits for the next opening: it says so and
-    // takes no thread, and the connection's state is the other read's to tell.
-    const QString path = messagesDatabasePath();
-    FileLane::Held lane = FileLane::tryTake(path);
-    if (!lane) {
-        m_messageBodyStates.insert(taskID, MessageBodyLoadState::unavailable(messagesReadRefusal(path).message()));
-        publish();
+    return opened;
+}
+
+QCoro::Task<FileLane::Held> DeliveryStore::waitForMessageBodyLane(QUuid taskID)
+{
+    for (;;) {
+        const QString path = messagesDatabasePath();
+        if (FileLane::Held lane = FileLane::tryTake(path))
+            co_return lane;
+        co_await whileAlive(FileLane::untilFree(path));
+        if (!task(taskID))
+            co_return FileLane::Held();
+    }
+}
+
+QCoro::Task<> DeliveryStore::loadMessageBody(QUuid taskID, bool forceReload)
+{
+    const MessageBodyLoadState current = messageBodyState(taskID);
+    if (!forceReload && task(taskID)
+        && (current.kind == MessageBodyLoadState::Kind::loaded || current.kind == MessageBodyLoadState::Kind::loading))
         co_return;
+    std::optional<DeliveryTask> opened = messageBodyTaskToRead(taskID);
+    // A text that waits loads by itself once the lane is free; asked for again meanwhile, it waits on.
+    if (!opened || m_messageBodiesWaitingForLane.contains(taskID))
+        co_return;
+    // While another read of the file has not returned, the text waits for it without a thread, and the
+    // connection's state is the other read's to tell.
+    FileLane::Held lane = FileLane::tryTake(messagesDatabasePath());
+    if (!lane) {
+        m_messageBodiesWaitingForLane.insert(taskID);
+        publish();
+        lane = co_await whileAlive(waitForMessageBodyLane(taskID));
+        m_messageBodiesWaitingForLane.remove(taskID);
+        // The task may have changed or gone meanwhile.
+        opened = messageBodyTaskToRead(taskID);
+        if (!opened)
+            co_return;
     }
     m_messageBodyStates.insert(taskID, MessageBodyLoadState::loading());
     publish();

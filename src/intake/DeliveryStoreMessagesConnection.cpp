@@ -4,8 +4,24 @@
 #include "intake/MessagesDataSourceError.h"
 #include "store/ErrorDescription.h"
 
+ServiceConnectionState DeliveryStore::messagesConnectionState() const
+{
+    if (m_refusedMessagesChoice
+        && messagesChoiceRefusal(m_refusedMessagesChoice->path) == m_refusedMessagesChoice->refusal)
+        return ServiceConnectionState::failed(m_refusedMessagesChoice->refusal);
+    // Whatever was checked before, the file has not answered while a read a stop let go is blocked in it; a
+    // check waiting for that read shows as checking.
+    if (m_messagesConnectionState.kind != ServiceConnectionState::Kind::checking
+        && isLetGoMessagesRead(messagesDatabasePath()))
+        return ServiceConnectionState::failed(
+            MessagesDataSourceError(MessagesDataSourceError::Case::notAnswering).message());
+    return m_messagesConnectionState;
+}
+
 QCoro::Task<> DeliveryStore::checkMessagesConnection()
 {
+    // Asked for again, the row shows this check rather than an earlier refusal.
+    m_refusedMessagesChoice.reset();
     m_messagesConnectionState = ServiceConnectionState::checking();
     publish();
 

@@ -53,38 +53,68 @@ QString DeliveryStore::messagesDatabasePath() const
     return m_services.messagesDataSource->databasePath();
 }
 
+std::optional<QString> DeliveryStore::messagesSwitchRefusal() const
+{
+    // A run reads the current file across its waits; switching under it would mix two files' row IDs.
+    if (m_syncState.kind == DeliverySyncState::Kind::syncing || m_isProcessingDeliveries || m_processingStop
+        || isRewritingLocalTasks() || m_isPreparingLocalServices)
+        return QStringLiteral("正在同步、处理或整理本地记录，完成后再更换 Messages 数据库。");
+    return taskFileProtectionFailure();
+}
+
+std::optional<QString> DeliveryStore::messagesChoiceRefusal(const QString &path) const
+{
+    if (const std::optional<QString> refusal = messagesSwitchRefusal())
+        return refusal;
+    // Refused, not waited for: a switch that waits would keep the choice of another file waiting too.
+    if (!FileLane::isFree(path))
+        return messagesReadRefusal(path).message();
+    return std::nullopt;
+}
+
+void DeliveryStore::refuseMessagesChoice(const QString &path, const QString &refusal)
+{
+    m_refusedMessagesChoice = RefusedMessagesChoice{.path = path, .refusal = refusal};
+    publish();
+    // Nothing else publishes when the read under way returns.
+    if (!FileLane::isFree(path))
+        own(publishOnceMessagesFileIsFree(path));
+}
+
+QCoro::Task<> DeliveryStore::publishOnceMessagesFileIsFree(QString path)
+{
+    co_await whileAlive(FileLane::untilFree(path));
+    publish();
+}
+
 QCoro::Task<> DeliveryStore::chooseMessagesDatabase(QString path)
 {
-    // A run reads the current file across its waits; switching under it would mix two files' row IDs. A
-    // clearing during the switch's read emptied the folder the switch was planned for.
-    const int localDataGeneration = m_localDataGeneration;
-    const auto refusal = [this, localDataGeneration]() -> std::optional<QString> {
-        if (m_syncState.kind == DeliverySyncState::Kind::syncing || m_isProcessingDeliveries || m_processingStop
-            || isRewritingLocalTasks() || m_isPreparingLocalServices
-            || m_localDataGeneration != localDataGeneration)
-            return QStringLiteral("正在同步、处理或整理本地记录，完成后再更换 Messages 数据库。");
-        return taskFileProtectionFailure();
-    };
-    if (const std::optional<QString> refused = refusal()) {
-        m_messagesConnectionState = ServiceConnectionState::failed(*refused);
-        publish();
+    const QString chosen = QFileInfo(path).absoluteFilePath();
+    const bool sameFile = chosen == messagesDatabasePath();
+    const auto candidate = std::make_shared<SQLiteMessagesDataSource>(QUrl::fromLocalFile(chosen));
+    const QString chosenFile = candidate->databasePath();
+    if (const std::optional<QString> refused = messagesChoiceRefusal(chosenFile)) {
+        refuseMessagesChoice(chosenFile, *refused);
         co_return;
     }
     if (m_messagesConnectionState.kind == ServiceConnectionState::Kind::checking)
         co_return;
+    // The dashboard's look may have taken the lane on its thread since.
+    FileLane::Held lane = FileLane::tryTake(chosenFile);
+    if (!lane) {
+        refuseMessagesChoice(chosenFile, messagesReadRefusal(chosenFile).message());
+        co_return;
+    }
+    m_refusedMessagesChoice.reset();
+    const ServiceConnectionState connectionBeforeChoice = m_messagesConnectionState;
     m_messagesConnectionState = ServiceConnectionState::checking();
     publish();
 
-    const QString chosen = QFileInfo(path).absoluteFilePath();
-    const bool sameFile = chosen == messagesDatabasePath();
-    const auto candidate = std::make_shared<SQLiteMessagesDataSource>(QUrl::fromLocalFile(chosen));
+    // A clearing during the switch's read empties the folder the switch was planned for.
+    const int localDataGeneration = m_localDataGeneration;
     std::optional<ServiceConnectionState> failure;
     std::optional<MessagesDatabaseSwitch::Plan> planned;
     try {
-        // Refused, not waited for: a switch that waits would keep the choice of another file waiting too.
-        const FileLane::Held lane = FileLane::tryTake(candidate->databasePath());
-        if (!lane)
-            throw messagesReadRefusal(candidate->databasePath());
         co_await whileAlive(candidate->checkAccess());
         if (!sameFile) {
             // A page at a time, keeping only what the plan needs of it.
@@ -107,13 +137,21 @@ QCoro::Task<> DeliveryStore::chooseMessagesDatabase(QString path)
     } catch (const std::exception &error) {
         failure = ServiceConnectionState::failed(localizedDescription(error));
     }
-    if (!failure) {
-        if (const std::optional<QString> refused = refusal())
-            failure = ServiceConnectionState::failed(*refused);
-    }
+    lane.reset();
+    if (!failure && m_localDataGeneration != localDataGeneration)
+        failure = ServiceConnectionState::failed(
+            QStringLiteral("读取所选数据库期间本地记录已清除，未更换 Messages 数据库；请重新选择。"));
     if (failure) {
         m_messagesConnectionState = *failure;
         publish();
+        co_return;
+    }
+    // Begun during the read: the file in use stays, as it was unless another check has begun meanwhile, and
+    // the row says why while that lasts.
+    if (const std::optional<QString> refused = messagesSwitchRefusal()) {
+        if (m_messagesConnectionState.kind == ServiceConnectionState::Kind::checking)
+            m_messagesConnectionState = connectionBeforeChoice;
+        refuseMessagesChoice(chosenFile, *refused);
         co_return;
     }
 

@@ -190,6 +190,8 @@ QCoro::Task<bool> DeliveryStore::synchronizeMessages(DeliveryProcessingScope sco
     } catch (const ReadStopped &) {
         abandoned = true;
         m_abandonedMessagesRead = lane;
+        // Held by the read alone from now on: gone once it has returned, even while this run ends.
+        lane.reset();
     } catch (const MessagesDataSourceError &error) {
         sourceError = error;
     } catch (const std::exception &error) {
@@ -198,15 +200,22 @@ QCoro::Task<bool> DeliveryStore::synchronizeMessages(DeliveryProcessingScope sco
 
     if (abandoned) {
         // Nothing was kept: the states go back to what they were, and the read, whenever it returns, finds
-        // nobody waiting for it.
+        // nobody waiting for it. Until then the row says the file has not answered, and then what it said.
         m_syncState = syncBefore;
         m_messagesConnectionState = connectionBefore;
         publish();
+        if (!FileLane::isFree(path))
+            own(publishOnceMessagesFileIsFree(path));
         co_await whileAlive(appendAudit(makeAuditEvent(AuditEventKind::messagesSynchronized, AuditOutcome::stopped)));
         co_return false;
     }
     if (sourceError || otherError) {
-        if (sourceError) {
+        if (sourceError && sourceError->errorCase() == MessagesDataSourceError::Case::notAnswering) {
+            // The file was not read: the row says it has not answered for as long as the read a stop let go
+            // has not returned, then what was checked before.
+            m_messagesConnectionState = connectionBefore;
+            m_syncState = DeliverySyncState::failed(sourceError->message());
+        } else if (sourceError) {
             m_settings.messagesAccessEnabled = false;
             m_messagesConnectionState = sourceError->errorCase() == MessagesDataSourceError::Case::permissionDenied
                                             ? ServiceConnectionState::permissionRequired(sourceError->message())

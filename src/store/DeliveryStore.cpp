@@ -100,5 +100,10 @@ void DeliveryStore::sortNewestFirst(QList<DeliveryTask> &tasks)
 
 void DeliveryStore::publish()
 {
+    // A refusal whose cause has passed goes for good: the same cause coming again later does not bring back
+    // the sentence of a choice made before it.
+    if (m_refusedMessagesChoice
+        && messagesChoiceRefusal(m_refusedMessagesChoice->path) != m_refusedMessagesChoice->refusal)
+        m_refusedMessagesChoice.reset();
     Q_EMIT changed();
 }

@@ -96,7 +96,10 @@ public:
     std::optional<QUuid> selectedTaskID() const { return m_selectedTaskID; }
     void setSelectedTaskID(std::optional<QUuid> taskID);
     const AppSafetySettings &settings() const { return m_settings; }
-    ServiceConnectionState messagesConnectionState() const { return m_messagesConnectionState; }
+    // The Messages connection as the 12368 row tells it (intake/DeliveryStoreMessagesConnection.cpp): a refused
+    // choice's reason while that lasts, then that the file has not answered while a read a stop let go has not
+    // returned, else the state as last checked.
+    ServiceConnectionState messagesConnectionState() const;
     ServiceConnectionState caseDirectoryConnectionState() const { return m_caseDirectoryConnectionState; }
     ServiceConnectionState auditConnectionState() const { return m_auditConnectionState; }
     ServiceConnectionState calendarConnectionState() const { return m_calendarConnectionState; }
@@ -461,6 +464,22 @@ private:
     bool isLetGoMessagesRead(const QString &path) const;
     // Why a read of the Messages file at `path` that does not wait starts not, while its lane is taken.
     MessagesDataSourceError messagesReadRefusal(const QString &path) const;
+    // Why no switch of Messages files may start or write now, if none may.
+    std::optional<QString> messagesSwitchRefusal() const;
+    // Why a choice of the Messages file at `path` cannot start now, if it cannot: that, or a read of the file
+    // under way.
+    std::optional<QString> messagesChoiceRefusal(const QString &path) const;
+    // Shows `refusal` in the 12368 row for as long as messagesChoiceRefusal(path) still gives it.
+    void refuseMessagesChoice(const QString &path, const QString &refusal);
+    // Publishes once no read of the Messages file at `path` is under way, so that what that read made the
+    // row or a detail say is read again.
+    QCoro::Task<> publishOnceMessagesFileIsFree(QString path);
+    // The task whose text must be read from the Messages file, or nothing once its text's state is published
+    // without a read: the task is gone, it holds its text, or it never had a message row.
+    std::optional<DeliveryTask> messageBodyTaskToRead(const QUuid &taskID);
+    // Waits, holding no thread, until the lane of the Messages file in use is free for the task's text, and
+    // takes it; nothing once the task is gone.
+    QCoro::Task<FileLane::Held> waitForMessageBodyLane(QUuid taskID);
     // At start-up, a switch of Messages files found saved with its cursor: a kill cut it short after its
     // commit point. Moves the tasks to the recorded row IDs and the store to that file and cursor, then
     // writes the task file, the setting and the cursor alone, which ends the record
@@ -562,6 +581,14 @@ private:
     std::optional<MessagesReadCursor> m_messagesCursor;
     // The lane of the Messages file held by a read that a stop let go, alive until that read has returned.
     std::weak_ptr<const FileLane::Pass> m_abandonedMessagesRead;
+    // A choice of the Messages file refused for a cause that passes: the file chosen and the sentence said.
+    struct RefusedMessagesChoice {
+        QString path {};
+        QString refusal {};
+    };
+    std::optional<RefusedMessagesChoice> m_refusedMessagesChoice;
+    // The tasks whose text waits for the lane of the Messages file; each loads by itself once it is free.
+    QSet<QUuid> m_messageBodiesWaitingForLane;
     std::optional<DeliveryProcessingScope> m_activeProcessingScope;
     // The start-up load failure of the task file, kept while that file must not be replaced.
     std::optional<QString> m_taskFileLoadFailure;

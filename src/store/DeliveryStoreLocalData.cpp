@@ -120,6 +120,7 @@ QCoro::Task<> DeliveryStore::clearLocalRecords()
         m_selectedTaskID.reset();
         m_settings = AppSafetySettings{};
         m_messagesConnectionState = ServiceConnectionState::notChecked();
+        m_refusedMessagesChoice.reset();
         m_caseDirectoryConnectionState = ServiceConnectionState::notChecked();
         m_auditConnectionState = ServiceConnectionState::notChecked();
         m_indexedCaseCount = 0;

@@ -30,4 +30,22 @@ TEST(FileLaneTest, OneReadOfAFileAtATimeAndAWaiterTakesTheLaneOnceTheReadLetsItG
     EXPECT_FALSE(FileLane::tryTake(path)) << "the waiter holds the lane now";
 }
 
+// A wait for the free lane holds no thread and takes nothing: the lane is free for the next reader.
+TEST(FileLaneTest, AWaitForTheFreeLaneEndsOnceTheReadLetsItGoAndTakesNothing)
+{
+    const QString path = QStringLiteral("/lane/free.db");
+    FileLane::Held reading = FileLane::tryTake(path);
+    ASSERT_TRUE(reading);
+    EXPECT_FALSE(FileLane::isFree(path));
+    EXPECT_TRUE(FileLane::isFree(QStringLiteral("/lane/other.db")));
+
+    QCoro::Task<> waiting = FileLane::untilFree(path);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(waiting.isReady());
+    awaitTask(runConcurrently([held = std::exchange(reading, nullptr)]() mutable { held.reset(); }));
+    awaitTask(std::move(waiting));
+    EXPECT_TRUE(FileLane::isFree(path));
+    EXPECT_TRUE(FileLane::tryTake(path));
+}
+
 } // namespace

@@ -546,6 +546,55 @@ TEST_F(MessagesDatabaseChoiceTest, NoRunReadsWhileASwitchWritesItsFiles)
         EXPECT_GE(task.messageID, 50) << task.caseNumber.value_or(QString()).toStdString();
 }
 
+// Work that refuses a choice of the Messages database while it runs, held at its first write of the task file.
+struct RefusingWorkRow {
+    const char *name;
+    std::function<QCoro::Task<>(DeliveryStore &store)> start;
+    // What the 12368 row says once the work has ended.
+    ServiceConnectionState afterwards;
+};
+
+const RefusingWorkRow refusingWorkRows[] = {
+    {.name = "syncSavingItsTasks",
+     .start = [](DeliveryStore &store) { return store.synchronizeMessages(DeliveryProcessingScope::newMessages); },
+     .afterwards = ServiceConnectionState::available(QStringLiteral("只读同步连接正常"))},
+    {.name = "clearingOfLocalRecords",
+     .start = [](DeliveryStore &store) { return store.clearLocalRecords(); },
+     .afterwards = ServiceConnectionState::notChecked()},
+};
+
+class RefusedChoiceTest : public MessagesDatabaseChoiceTest, public testing::WithParamInterface<RefusingWorkRow> {};
+
+// The row says why the choice was refused while the work runs, and what holds once it has ended.
+TEST_P(RefusedChoiceTest, SaysWhyOnlyWhileTheWorkRuns)
+{
+    store.reset();
+    DeliveryStoreServices services = folders.services();
+    const auto held = holdStores(services, HeldLocalStores::Step::taskFileWrite);
+    DeliveryStore chooser({}, AppSafetySettings{}, std::move(services), true);
+    awaitTask(chooser.prepareLocalServicesIfNeeded());
+    const QString backup = otherFile(QStringLiteral("sms.db"));
+    writeDatabase(backup, MessagesDatabaseFixture::Journal::rollback, backupMessages);
+
+    held->arm();
+    QCoro::Task<> working = GetParam().start(chooser);
+    ASSERT_TRUE(reachesHold(*held));
+    awaitTask(chooser.chooseMessagesDatabase(backup));
+    EXPECT_EQ(chooser.messagesConnectionState(),
+              ServiceConnectionState::failed(QStringLiteral("正在同步、处理或整理本地记录，完成后再更换 Messages 数据库。")))
+        << chooser.messagesConnectionState().detail.toStdString();
+
+    held->release();
+    awaitTask(std::move(working));
+    EXPECT_EQ(chooser.messagesConnectionState(), GetParam().afterwards)
+        << chooser.messagesConnectionState().detail.toStdString();
+    EXPECT_EQ(chooser.messagesDatabasePath(), folders.messagesDatabase());
+    awaitTask(chooser.drained());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RefusedChoiceTest, testing::ValuesIn(refusingWorkRows),
+                         [](const testing::TestParamInfo<RefusingWorkRow> &info) { return info.param.name; });
+
 // A backup with the two known messages under other row IDs and a newer one: a switch to it reads on after
 // the known ones, so its cursor in a cleared data folder would skip them.
 const QList<CourtMessage> newerBackupMessages{{.rowID = 51, .minute = 10, .caseNumber = 101},

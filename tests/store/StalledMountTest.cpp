@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -86,10 +87,23 @@ void runNewMessages(DeliveryStore &store)
     ASSERT_TRUE(waitUntil([&] { return !store.hasProcessingTask(); }));
 }
 
+QString notAnsweringText()
+{
+    return MessagesDataSourceError(MessagesDataSourceError::Case::notAnswering).message();
+}
+
+// A run stopped while the mount holds its read: the stop lets the read go.
+void stopARunWhoseReadTheMountHolds(DeliveryStore &store)
+{
+    store.startProcessing(DeliveryProcessingScope::newMessages);
+    ASSERT_TRUE(waitUntil([] { return threadsWaitingIn(::getpid(), "request_wait_answer") > 0; }));
+    store.cancelProcessing();
+    ASSERT_TRUE(waitUntil([&] { return !store.hasProcessingTask(); }));
+}
+
 bool endedNotAnswered(const DeliveryStore &store)
 {
-    return store.syncState()
-           == DeliverySyncState::failed(MessagesDataSourceError(MessagesDataSourceError::Case::notAnswering).message());
+    return store.syncState() == DeliverySyncState::failed(notAnsweringText());
 }
 
 // A run once the read a stop let go has returned: until then a run ends at once, the file not having answered.
@@ -362,14 +376,16 @@ TEST_P(HeldReadTest, StopEndsTheRunAtOnceAndTheReadReturningLaterChangesNothing)
     EXPECT_LT(stopping.elapsed(), answeringMilliseconds) << "the stop waited for the read";
     EXPECT_LT(watch.longestGapMilliseconds(), answeringMilliseconds) << "the window's thread waited for the read";
 
-    // Stopped as a run stopped after its sync ends, with nothing read: no task, no cursor, the states as before.
+    // Stopped as a run stopped after its sync ends, with nothing read: no task, no cursor, the sync's state as
+    // before, and the file said not to answer while the read is held.
     ASSERT_TRUE(store->lastAutomationSummary());
     EXPECT_EQ(*store->lastAutomationSummary(),
               (DeliveryAutomationSummary{.sync = {.scope = DeliveryProcessingScope::newMessages}, .wasCancelled = true}));
     EXPECT_FALSE(store->isProcessingDeliveries());
     EXPECT_FALSE(store->activeProcessingScope());
     EXPECT_EQ(store->syncState(), DeliverySyncState::idle());
-    EXPECT_EQ(store->messagesConnectionState(), ServiceConnectionState::notChecked());
+    EXPECT_EQ(store->messagesConnectionState(), ServiceConnectionState::failed(notAnsweringText()))
+        << store->messagesConnectionState().detail.toStdString();
     EXPECT_TRUE(store->tasks().isEmpty());
     EXPECT_FALSE(QFile::exists(folders.cursorFile()));
     const QList<AuditEvent> log = auditLogOf(folders);
@@ -377,12 +393,15 @@ TEST_P(HeldReadTest, StopEndsTheRunAtOnceAndTheReadReturningLaterChangesNothing)
     EXPECT_EQ(log.last().kind, AuditEventKind::messagesSynchronized);
     EXPECT_EQ(log.last().outcome, AuditOutcome::stopped);
 
-    // The held read returns to nobody; the next run reads the database as usual.
+    // The held read returns to nobody, and the row says by itself what it said before; the next run reads the
+    // database as usual.
     QObject::disconnect(holdingPages);
     if (pipe)
         pipe->release();
     else
         share->release();
+    EXPECT_TRUE(waitUntil([&] { return store->messagesConnectionState() == ServiceConnectionState::notChecked(); }))
+        << store->messagesConnectionState().detail.toStdString();
     ASSERT_NO_FATAL_FAILURE(runNewMessagesOnceTheReadHasReturned(*store));
     EXPECT_EQ(store->syncState().kind, DeliverySyncState::Kind::succeeded) << store->syncState().detail.toStdString();
     EXPECT_EQ(store->tasks().size(), 2);
@@ -456,9 +475,7 @@ TEST_F(StalledMountTest, StopPressedAgainAndAgainHoldsOneThreadAndLeavesTheWindo
     EXPECT_TRUE(store->tasks().isEmpty());
     // Nor does choosing the same file again read it meanwhile: the choice says why.
     awaitTask(store->chooseMessagesDatabase(share->path() + QStringLiteral("/chat.db")));
-    EXPECT_EQ(store->messagesConnectionState(),
-              ServiceConnectionState::failed(
-                  MessagesDataSourceError(MessagesDataSourceError::Case::notAnswering).message()));
+    EXPECT_EQ(store->messagesConnectionState(), ServiceConnectionState::failed(notAnsweringText()));
     EXPECT_LE(threadsWaitingIn(::getpid(), heldByTheMount), 1);
 
     // Once the file answers, a run reads it as usual and takes each message once.
@@ -478,8 +495,70 @@ TEST_F(StalledMountTest, StopPressedAgainAndAgainHoldsOneThreadAndLeavesTheWindo
     awaitTask(store->drained());
 }
 
+// After a run whose read a stop let go, with the mount still silent and nothing running, the 12368 row says the
+// file has not answered, not what the run before the silence found, through a further run and a choice of the
+// same file; once the file answers it says again what was checked, by itself.
+TEST_F(StalledMountTest, TheRowSaysTheFileHasNotAnsweredUntilTheReadAStopLetGoReturns)
+{
+    if (!hasShare())
+        GTEST_SKIP() << "no test mount on this machine: "
+                     << TestMount::unavailableReason(TestMount::Kind::stalling).toStdString();
+    auto store = makeStore();
+    awaitTask(store->prepareLocalServicesIfNeeded());
+    ASSERT_NO_FATAL_FAILURE(runNewMessages(*store));
+    const ServiceConnectionState checked = store->messagesConnectionState();
+    ASSERT_EQ(checked, ServiceConnectionState::available(QStringLiteral("只读同步连接正常"))) << checked.detail.toStdString();
+
+    share->stall(stallLimit);
+    ASSERT_NO_FATAL_FAILURE(stopARunWhoseReadTheMountHolds(*store));
+    const ServiceConnectionState notAnswered = ServiceConnectionState::failed(notAnsweringText());
+    EXPECT_EQ(store->messagesConnectionState(), notAnswered) << store->messagesConnectionState().detail.toStdString();
+    ASSERT_NO_FATAL_FAILURE(runNewMessages(*store));
+    EXPECT_TRUE(endedNotAnswered(*store)) << store->syncState().detail.toStdString();
+    EXPECT_EQ(store->messagesConnectionState(), notAnswered) << store->messagesConnectionState().detail.toStdString();
+    awaitTask(store->chooseMessagesDatabase(share->path() + QStringLiteral("/chat.db")));
+    EXPECT_EQ(store->messagesConnectionState(), notAnswered) << store->messagesConnectionState().detail.toStdString();
+    EXPECT_LE(threadsWaitingIn(::getpid(), "request_wait_answer"), 1);
+
+    share->release();
+    EXPECT_TRUE(waitUntil([&] { return store->messagesConnectionState() == checked; }))
+        << store->messagesConnectionState().detail.toStdString();
+    awaitTask(store->drained());
+}
+
+// A detail opened while a read a stop let go has not returned says the file has not answered, takes no thread,
+// and loads its text by itself once the file answers.
+TEST_F(StalledMountTest, ADetailWaitingForAReadAStopLetGoLoadsByItselfOnceTheFileAnswers)
+{
+    if (!hasShare())
+        GTEST_SKIP() << "no test mount on this machine: "
+                     << TestMount::unavailableReason(TestMount::Kind::stalling).toStdString();
+    const DeliveryTask opened = makeTask(10);
+    database->addMessage({.rowID = opened.messageID, .handleID = 1, .date = rowDate(10),
+                          .text = courtText(int(opened.messageID))});
+    auto store = makeStore({opened});
+
+    share->stall(stallLimit);
+    ASSERT_NO_FATAL_FAILURE(stopARunWhoseReadTheMountHolds(*store));
+    store->own(store->loadMessageBody(opened.id, false));
+    EXPECT_EQ(store->messageBodyState(opened.id), MessageBodyLoadState::unavailable(notAnsweringText()))
+        << store->messageBodyState(opened.id).text.toStdString();
+    // Asked for again, by 重新读取, it waits on as it was.
+    store->own(store->loadMessageBody(opened.id, true));
+    EXPECT_EQ(store->messageBodyState(opened.id), MessageBodyLoadState::unavailable(notAnsweringText()));
+    EXPECT_EQ(threadsWaitingIn(::getpid(), "request_wait_answer"), 1);
+
+    share->release();
+    EXPECT_TRUE(waitUntil([&] { return store->messageBodyState(opened.id).kind == MessageBodyLoadState::Kind::loaded; }))
+        << store->messageBodyState(opened.id).text.toStdString();
+    EXPECT_TRUE(store->messageBodyState(opened.id).text.contains(*opened.caseNumber))
+        << store->messageBodyState(opened.id).text.toStdString();
+    awaitTask(store->drained());
+}
+
 // Local records cleared while a switch reads the file it switches to: the switch, planned for the records that
-// went, writes nothing into the emptied data folder, and the next run reads every message of the file in use.
+// went, writes nothing into the emptied data folder and says so, and the next run reads every message of the
+// file in use.
 TEST_F(StalledMountTest, ClearingWhileASwitchReadsItsNewFileEndsTheSwitchWithoutAWrite)
 {
     if (!hasShare())
@@ -500,7 +579,9 @@ TEST_F(StalledMountTest, ClearingWhileASwitchReadsItsNewFileEndsTheSwitchWithout
     awaitTask(store->drained());
 
     EXPECT_EQ(store->messagesConnectionState(),
-              ServiceConnectionState::failed(QStringLiteral("正在同步、处理或整理本地记录，完成后再更换 Messages 数据库。")));
+              ServiceConnectionState::failed(
+                  QStringLiteral("读取所选数据库期间本地记录已清除，未更换 Messages 数据库；请重新选择。")))
+        << store->messagesConnectionState().detail.toStdString();
     EXPECT_EQ(store->messagesDatabasePath(), inUse);
     EXPECT_FALSE(QFileInfo::exists(folders.cursorFile()));
     ASSERT_NO_FATAL_FAILURE(runNewMessages(*store));
@@ -510,8 +591,8 @@ TEST_F(StalledMountTest, ClearingWhileASwitchReadsItsNewFileEndsTheSwitchWithout
 }
 
 // Details opened one after another while the mount that holds the Messages file does not answer: one reads,
-// waiting for the file, and the others say so at once, so the threads stay free and a delivery is filed into
-// a local case root meanwhile. Once the file answers, each body loads, the others when opened again.
+// waiting for the file, and the others wait for that read without a thread, as loading, so the threads stay
+// free and a delivery is filed into a local case root meanwhile. Once the file answers, each text loads by itself.
 TEST_F(StalledMountTest, DetailsOpenedWhileTheFileDoesNotAnswerHoldOneThreadAndFilingGoesOn)
 {
     if (!hasShare())
@@ -541,10 +622,9 @@ TEST_F(StalledMountTest, DetailsOpenedWhileTheFileDoesNotAnswerHoldOneThreadAndF
     for (int detail = 1; detail <= detailCount; ++detail)
         store->own(store->loadMessageBody(tasks.at(detail).id, false));
     ASSERT_TRUE(waitUntil([&] { return threadsWaitingIn(::getpid(), heldByTheMount) > 0; }));
-    EXPECT_EQ(store->messageBodyState(tasks.at(1).id).kind, MessageBodyLoadState::Kind::loading);
-    const QString pending = MessagesDataSourceError(MessagesDataSourceError::Case::readPending).message();
-    for (int detail = 2; detail <= detailCount; ++detail)
-        EXPECT_EQ(store->messageBodyState(tasks.at(detail).id), MessageBodyLoadState::unavailable(pending)) << detail;
+    for (int detail = 1; detail <= detailCount; ++detail)
+        EXPECT_EQ(store->messageBodyState(tasks.at(detail).id), MessageBodyLoadState::loading())
+            << detail << " " << store->messageBodyState(tasks.at(detail).id).text.toStdString();
     EXPECT_EQ(threadsWaitingIn(::getpid(), heldByTheMount), 1);
     // A run meanwhile waits for that read without a thread of its own, and its stop ends it at once.
     store->startProcessing(DeliveryProcessingScope::newMessages);
@@ -561,12 +641,15 @@ TEST_F(StalledMountTest, DetailsOpenedWhileTheFileDoesNotAnswerHoldOneThreadAndF
     EXPECT_EQ(store->messageBodyState(tasks.at(1).id).kind, MessageBodyLoadState::Kind::loading);
 
     share->release();
-    ASSERT_TRUE(waitUntil(
-        [&] { return store->messageBodyState(tasks.at(1).id).kind == MessageBodyLoadState::Kind::loaded; }));
-    awaitTask(store->loadMessageBody(tasks.at(2).id, false));
-    const MessageBodyLoadState reopened = store->messageBodyState(tasks.at(2).id);
-    EXPECT_EQ(reopened.kind, MessageBodyLoadState::Kind::loaded) << reopened.text.toStdString();
-    EXPECT_TRUE(reopened.text.contains(*tasks.at(2).caseNumber)) << reopened.text.toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        return std::all_of(tasks.cbegin() + 1, tasks.cend(), [&](const DeliveryTask &task) {
+            return store->messageBodyState(task.id).kind == MessageBodyLoadState::Kind::loaded;
+        });
+    }));
+    for (int detail = 1; detail <= detailCount; ++detail) {
+        const MessageBodyLoadState loaded = store->messageBodyState(tasks.at(detail).id);
+        EXPECT_TRUE(loaded.text.contains(*tasks.at(detail).caseNumber)) << detail << " " << loaded.text.toStdString();
+    }
     awaitTask(store->drained());
 }
 

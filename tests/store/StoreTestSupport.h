@@ -27,6 +27,11 @@ public:
     {
         store.m_messagesConnectionState = state;
     }
+    // As a stop leaves the store: the read that holds `lane` let go, until its pass goes.
+    static void setLetGoMessagesRead(DeliveryStore &store, const FileLane::Held &lane)
+    {
+        store.m_abandonedMessagesRead = lane;
+    }
     static void setCaseDirectoryState(DeliveryStore &store, ServiceConnectionState state)
     {
         store.m_caseDirectoryConnectionState = state;

@@ -3,6 +3,7 @@
 #include "intake/SQLiteMessagesDataSource.h"
 #include "platform/core/FileLane.h"
 #include "store/DeliveryStore.h"
+#include "store/StoreTestSupport.h"
 #include "ui/design/LayoutMetricsSource.h"
 #include "ui/inbox/InboxView.h"
 
@@ -124,8 +125,8 @@ const bool detailsRegistered = [] {
     return true;
 }();
 
-// A detail opened while another read of the Messages file has not returned: its text waits for the next
-// opening, and says so.
+// A detail opened while a read of the Messages file that a stop let go has not returned: its text waits for
+// that read, and says the file has not answered.
 const bool waitingBodyRegistered = [] {
     ScreenshotRegistry::add(
         {QStringLiteral("inbox-detail-messagesNotAnswering"), ScreenshotFrame::detailArea,
@@ -143,6 +144,7 @@ const bool waitingBodyRegistered = [] {
              // The other read, held for as long as the shot is shown.
              const FileLane::Held otherRead = FileLane::tryTake(messagesFile);
              auto *waiting = new DeliveryStore({task}, {}, std::move(services), false);
+             DeliveryStoreTestAccess::setLetGoMessagesRead(*waiting, otherRead);
              waiting->setSelectedTaskID(task.id);
              auto *view = new InboxView(*waiting, metrics, InboxScope::all);
              waiting->setParent(view);

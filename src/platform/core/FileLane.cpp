@@ -62,3 +62,15 @@ QCoro::Task<FileLane::Held> FileLane::take(QString path)
         co_await waiters().wait();
     }
 }
+
+bool FileLane::isFree(const QString &path)
+{
+    const std::lock_guard lock(lanes().guard);
+    return !lanes().taken.contains(path);
+}
+
+QCoro::Task<> FileLane::untilFree(QString path)
+{
+    while (!isFree(path))
+        co_await waiters().wait();
+}

@@ -35,4 +35,9 @@ public:
     static Held tryTake(const QString &path);
     // Waits, holding no thread, until the file's lane is free, then takes it. Main thread.
     static QCoro::Task<Held> take(QString path);
+    // Whether no read of the file is under way. Any thread.
+    static bool isFree(const QString &path);
+    // Waits, holding no thread and taking nothing, until no read of the file is under way; another may have
+    // started by the time the waiter looks. Main thread.
+    static QCoro::Task<> untilFree(QString path);
 };
