@@ -33,16 +33,17 @@ void PathLook::start(const QString &path, QObject *context, std::function<void(c
     }
     // Not a pool thread: a look held by a mount must take none of the threads other work waits for, and the
     // end of a launch must not wait for it.
-    std::thread([path, receiver = QPointer<QObject>(context), answered = std::move(answered)] {
+    std::thread([path, receiver = QPointer<QObject>(context), answered = std::move(answered)]() mutable {
         QFileInfo found(path);
         found.stat();
         {
             const std::lock_guard lock(pendingLooks().guard);
             pendingLooks().paths.remove(path);
         }
+        // Handed over whole: what the caller's function holds goes on the caller's thread.
         if (QCoreApplication *application = QCoreApplication::instance()) {
             QMetaObject::invokeMethod(
-                application, [receiver, answered, found] {
+                application, [receiver, answered = std::move(answered), found] {
                     if (receiver)
                         answered(found);
                 },

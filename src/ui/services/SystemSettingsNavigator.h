@@ -25,7 +25,9 @@ public:
 
     explicit SystemSettingsNavigator(URLOpener openURL = defaultOpenURL, Counterpart counterpart = {});
 
-    // The counterpart that asks `store` for a new Messages file or the calendar account, over `parent`.
+    // The counterpart that asks `store` for a new Messages file or the calendar account, over `parent`. The
+    // Messages file's chooser is opened, not run: the attempt counts as opened, and the choice reaches the
+    // store when the user makes it.
     static Counterpart storeCounterpart(DeliveryStore &store, QWidget *parent);
     // Hands the link to the desktop; links to the other system's settings are never handed on.
     static bool defaultOpenURL(const QUrl &url);
