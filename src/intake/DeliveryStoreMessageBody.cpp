@@ -81,13 +81,14 @@ std::optional<DeliveryTask> DeliveryStore::messageBodyTaskToRead(const QUuid &ta
 
 QCoro::Task<FileLane::Held> DeliveryStore::waitForMessageBodyLane(QUuid taskID)
 {
+    // The file in use may change while the text waits: the lane taken is that of the file then in use.
     for (;;) {
         const QString path = messagesDatabasePath();
-        if (FileLane::Held lane = FileLane::tryTake(path))
-            co_return lane;
-        co_await whileAlive(FileLane::untilFree(path));
+        FileLane::Held lane = co_await whileAlive(FileLane::take(path));
         if (!task(taskID))
             co_return FileLane::Held();
+        if (path == messagesDatabasePath())
+            co_return lane;
     }
 }
 

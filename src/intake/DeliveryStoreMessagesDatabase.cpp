@@ -77,12 +77,13 @@ void DeliveryStore::refuseMessagesChoice(const QString &path, const QString &ref
     m_refusedMessagesChoice = RefusedMessagesChoice{.path = path, .refusal = refusal};
     publish();
     // Nothing else publishes when the read under way returns.
-    if (!FileLane::isFree(path))
-        own(publishOnceMessagesFileIsFree(path));
+    own(publishOnceMessagesFileIsFree(path));
 }
 
 QCoro::Task<> DeliveryStore::publishOnceMessagesFileIsFree(QString path)
 {
+    if (FileLane::isFree(path))
+        co_return;
     co_await whileAlive(FileLane::untilFree(path));
     publish();
 }
@@ -93,13 +94,12 @@ QCoro::Task<> DeliveryStore::chooseMessagesDatabase(QString path)
     const bool sameFile = chosen == messagesDatabasePath();
     const auto candidate = std::make_shared<SQLiteMessagesDataSource>(QUrl::fromLocalFile(chosen));
     const QString chosenFile = candidate->databasePath();
-    if (const std::optional<QString> refused = messagesChoiceRefusal(chosenFile)) {
+    if (const std::optional<QString> refused = messagesSwitchRefusal()) {
         refuseMessagesChoice(chosenFile, *refused);
         co_return;
     }
     if (m_messagesConnectionState.kind == ServiceConnectionState::Kind::checking)
         co_return;
-    // The dashboard's look may have taken the lane on its thread since.
     FileLane::Held lane = FileLane::tryTake(chosenFile);
     if (!lane) {
         refuseMessagesChoice(chosenFile, messagesReadRefusal(chosenFile).message());

@@ -204,8 +204,7 @@ QCoro::Task<bool> DeliveryStore::synchronizeMessages(DeliveryProcessingScope sco
         m_syncState = syncBefore;
         m_messagesConnectionState = connectionBefore;
         publish();
-        if (!FileLane::isFree(path))
-            own(publishOnceMessagesFileIsFree(path));
+        own(publishOnceMessagesFileIsFree(path));
         co_await whileAlive(appendAudit(makeAuditEvent(AuditEventKind::messagesSynchronized, AuditOutcome::stopped)));
         co_return false;
     }

@@ -471,8 +471,8 @@ private:
     std::optional<QString> messagesChoiceRefusal(const QString &path) const;
     // Shows `refusal` in the 12368 row for as long as messagesChoiceRefusal(path) still gives it.
     void refuseMessagesChoice(const QString &path, const QString &refusal);
-    // Publishes once no read of the Messages file at `path` is under way, so that what that read made the
-    // row or a detail say is read again.
+    // Publishes once the read of the Messages file at `path` under way now has returned, so that what that read
+    // made the row or a detail say is read again; nothing when none is under way.
     QCoro::Task<> publishOnceMessagesFileIsFree(QString path);
     // The task whose text must be read from the Messages file, or nothing once its text's state is published
     // without a read: the task is gone, it holds its text, or it never had a message row.

@@ -44,12 +44,11 @@ QLabel *messageBand(QWidget *window, const QString &message)
 // a mount that no longer answers: it opens in the home folder instead.
 void rememberHomeFolderOnce()
 {
-    static const bool remembered = [] {
+    [[maybe_unused]] static const bool remembered = [] {
         QSettings qtSettings(QSettings::UserScope, QStringLiteral("QtProject"));
         qtSettings.setValue(QStringLiteral("FileDialog/lastVisited"), QUrl::fromLocalFile(QDir::homePath()).toString());
         return true;
     }();
-    static_cast<void>(remembered);
 }
 
 // An empty folder of the program's own: reading it waits for no mount.
@@ -94,7 +93,6 @@ const char *const openingProperty = "choicePanelOpening";
 // A panel on its way from the press to the screen.
 struct PanelOpening {
     QPointer<QWidget> parent {};
-    QString start {};
     std::function<QFileDialog *(QWidget *)> make {};
     std::function<void(QFileDialog *, const QFileInfo &)> place {};
     QString message {};
@@ -132,7 +130,7 @@ void openChoicePanelAt(QWidget *parent, const QString &start, const std::functio
     if (!parent || parent->property(openingProperty).toBool())
         return;
     const auto opening = std::make_shared<PanelOpening>(
-        PanelOpening{.parent = parent, .start = start, .make = make, .place = place, .message = message});
+        PanelOpening{.parent = parent, .make = make, .place = place, .message = message});
     if (start.isEmpty()) {
         openPanel(*opening, nullptr);
         return;

@@ -158,8 +158,12 @@ TEST_P(StoppedFolderTest, ThePanelOpensAtHomeWithoutTheWindowWaitingAndAFolderEl
     asking.start();
     chooseFolderWithPanel(&parent, asked, [&](std::optional<QString> chosen) { answer = chosen; });
     EXPECT_LT(asking.elapsed(), 10000) << "the window's thread waited for the share";
+    // Pressed again while the first waits for the look at its start: still one panel.
+    if (!asked.startFolder.isEmpty())
+        chooseFolderWithPanel(&parent, asked, [](std::optional<QString>) {});
     QFileDialog *panel = shownPanel(parent);
     ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(parent.findChildren<QFileDialog *>().size(), 1);
     EXPECT_TRUE(showsFolder(*panel, QDir::homePath())) << panel->directory().path().toStdString();
     if (GetParam().answersAgain) {
         share.release();
