@@ -138,11 +138,14 @@ QCoro::Task<> DeliveryStore::chooseMessagesDatabase(QString path)
         failure = ServiceConnectionState::failed(localizedDescription(error));
     }
     lane.reset();
-    if (!failure && m_localDataGeneration != localDataGeneration)
+    const bool cleared = m_localDataGeneration != localDataGeneration;
+    if (!failure && cleared)
         failure = ServiceConnectionState::failed(
             QStringLiteral("读取所选数据库期间本地记录已清除，未更换 Messages 数据库；请重新选择。"));
     if (failure) {
-        m_messagesConnectionState = *failure;
+        // The clearing left the row unchecked: a choice or check since then has the row, not this one.
+        if (!cleared || m_messagesConnectionState.kind == ServiceConnectionState::Kind::notChecked)
+            m_messagesConnectionState = *failure;
         publish();
         co_return;
     }

@@ -189,7 +189,9 @@ QCoro::Task<bool> DeliveryStore::synchronizeMessages(DeliveryProcessingScope sco
             co_await whileAlive(persistTasks());
     } catch (const ReadStopped &) {
         abandoned = true;
-        m_abandonedMessagesRead = lane;
+        // Stopped while it waited for another read of the file: that read has not returned either, and the
+        // run ends as one whose own read the stop let go.
+        m_abandonedMessagesRead = lane ? std::weak_ptr<const FileLane::Pass>(lane) : FileLane::holder(path);
         // Held by the read alone from now on: gone once it has returned, even while this run ends.
         lane.reset();
     } catch (const MessagesDataSourceError &error) {

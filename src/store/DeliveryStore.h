@@ -579,7 +579,8 @@ private:
     // Stops the case-root indexing runs on their threads when the store goes: nobody waits for their index.
     std::stop_source m_indexingStop;
     std::optional<MessagesReadCursor> m_messagesCursor;
-    // The lane of the Messages file held by a read that a stop let go, alive until that read has returned.
+    // The lane of the Messages file held by a read that a stop let go, the stopped run's own or the one it waited
+    // for, alive until that read has returned.
     std::weak_ptr<const FileLane::Pass> m_abandonedMessagesRead;
     // A choice of the Messages file refused for a cause that passes: the file chosen and the sentence said.
     struct RefusedMessagesChoice {

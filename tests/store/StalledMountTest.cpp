@@ -495,22 +495,49 @@ TEST_F(StalledMountTest, StopPressedAgainAndAgainHoldsOneThreadAndLeavesTheWindo
     awaitTask(store->drained());
 }
 
-// After a run whose read a stop let go, with the mount still silent and nothing running, the 12368 row says the
-// file has not answered, not what the run before the silence found, through a further run and a choice of the
-// same file; once the file answers it says again what was checked, by itself.
-TEST_F(StalledMountTest, TheRowSaysTheFileHasNotAnsweredUntilTheReadAStopLetGoReturns)
+// Which read of the Messages file the mount holds when a run is stopped, and what the 12368 row says once that
+// read has returned.
+struct LetGoReadRow {
+    const char *name;
+    // Whether a detail's read of its text holds the file, the run waiting for it; else the run's own read.
+    bool heldByADetail;
+    QString afterwards;
+};
+
+const LetGoReadRow letGoReadRows[] = {
+    {"theRunsOwnRead", false, QStringLiteral("只读连接正常；未导入短信")},
+    {"aDetailsRead", true, QStringLiteral("已按短信行号只读加载当前事项完整正文")},
+};
+
+class LetGoReadTest : public StalledMountTest, public testing::WithParamInterface<LetGoReadRow> {};
+
+// After a run stopped while the mount holds a read of the file, with the mount still silent and nothing running,
+// the 12368 row says the file has not answered, not what was checked before the silence, through a further run
+// and a choice of the same file; once the file answers it says by itself what that read checked.
+TEST_P(LetGoReadTest, TheRowSaysTheFileHasNotAnsweredUntilTheReadReturns)
 {
     if (!hasShare())
         GTEST_SKIP() << "no test mount on this machine: "
                      << TestMount::unavailableReason(TestMount::Kind::stalling).toStdString();
-    auto store = makeStore();
-    awaitTask(store->prepareLocalServicesIfNeeded());
-    ASSERT_NO_FATAL_FAILURE(runNewMessages(*store));
-    const ServiceConnectionState checked = store->messagesConnectionState();
-    ASSERT_EQ(checked, ServiceConnectionState::available(QStringLiteral("只读同步连接正常"))) << checked.detail.toStdString();
+    const DeliveryTask opened = makeTask(10);
+    database->addMessage({.rowID = opened.messageID, .handleID = 1, .date = rowDate(10),
+                          .text = courtText(int(opened.messageID))});
+    auto store = makeStore({opened});
+    awaitTask(store->checkMessagesConnection());
+    ASSERT_EQ(store->messagesConnectionState(), ServiceConnectionState::available(QStringLiteral("只读连接正常；未导入短信")))
+        << store->messagesConnectionState().detail.toStdString();
 
     share->stall(stallLimit);
-    ASSERT_NO_FATAL_FAILURE(stopARunWhoseReadTheMountHolds(*store));
+    if (GetParam().heldByADetail) {
+        store->own(store->loadMessageBody(opened.id, false));
+        ASSERT_TRUE(waitUntil([] { return threadsWaitingIn(::getpid(), "request_wait_answer") > 0; }));
+        store->startProcessing(DeliveryProcessingScope::newMessages);
+        store->cancelProcessing();
+        ASSERT_TRUE(waitUntil([&] { return !store->hasProcessingTask(); }));
+        EXPECT_EQ(auditLogOf(folders).last().outcome, AuditOutcome::stopped);
+    } else {
+        ASSERT_NO_FATAL_FAILURE(stopARunWhoseReadTheMountHolds(*store));
+    }
     const ServiceConnectionState notAnswered = ServiceConnectionState::failed(notAnsweringText());
     EXPECT_EQ(store->messagesConnectionState(), notAnswered) << store->messagesConnectionState().detail.toStdString();
     ASSERT_NO_FATAL_FAILURE(runNewMessages(*store));
@@ -518,13 +545,17 @@ TEST_F(StalledMountTest, TheRowSaysTheFileHasNotAnsweredUntilTheReadAStopLetGoRe
     EXPECT_EQ(store->messagesConnectionState(), notAnswered) << store->messagesConnectionState().detail.toStdString();
     awaitTask(store->chooseMessagesDatabase(share->path() + QStringLiteral("/chat.db")));
     EXPECT_EQ(store->messagesConnectionState(), notAnswered) << store->messagesConnectionState().detail.toStdString();
-    EXPECT_LE(threadsWaitingIn(::getpid(), "request_wait_answer"), 1);
+    EXPECT_EQ(threadsWaitingIn(::getpid(), "request_wait_answer"), 1);
 
     share->release();
-    EXPECT_TRUE(waitUntil([&] { return store->messagesConnectionState() == checked; }))
+    const ServiceConnectionState afterwards = ServiceConnectionState::available(GetParam().afterwards);
+    EXPECT_TRUE(waitUntil([&] { return store->messagesConnectionState() == afterwards; }))
         << store->messagesConnectionState().detail.toStdString();
     awaitTask(store->drained());
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, LetGoReadTest, testing::ValuesIn(letGoReadRows),
+                         [](const testing::TestParamInfo<LetGoReadRow> &info) { return info.param.name; });
 
 // A detail opened while a read a stop let go has not returned says the file has not answered, takes no thread,
 // and loads its text by itself once the file answers.
@@ -556,15 +587,45 @@ TEST_F(StalledMountTest, ADetailWaitingForAReadAStopLetGoLoadsByItselfOnceTheFil
     awaitTask(store->drained());
 }
 
+// What follows a clearing of the local records while a switch reads the file it switches to, and what the
+// row then says.
+struct ClearedSwitchRow {
+    const char *name;
+    enum class Then { nothing, chooseAnotherFile, checkTheFileInUse } then;
+    QString row;
+    bool failed;
+    // Whether the file in use afterwards is the other local file; else the one in use before.
+    bool switchedToTheOther;
+    int importedByTheNextRun;
+};
+
+const ClearedSwitchRow clearedSwitchRows[] = {
+    {"nothingElse", ClearedSwitchRow::Then::nothing,
+     QStringLiteral("读取所选数据库期间本地记录已清除，未更换 Messages 数据库；请重新选择。"), true, false, 2},
+    {"anotherFileChosen", ClearedSwitchRow::Then::chooseAnotherFile, QStringLiteral("只读连接正常；未导入短信"),
+     false, true, 1},
+    {"theFileInUseChecked", ClearedSwitchRow::Then::checkTheFileInUse, QStringLiteral("只读连接正常；未导入短信"),
+     false, false, 2},
+};
+
+class ClearedSwitchTest : public StalledMountTest, public testing::WithParamInterface<ClearedSwitchRow> {};
+
 // Local records cleared while a switch reads the file it switches to: the switch, planned for the records that
-// went, writes nothing into the emptied data folder and says so, and the next run reads every message of the
-// file in use.
-TEST_F(StalledMountTest, ClearingWhileASwitchReadsItsNewFileEndsTheSwitchWithoutAWrite)
+// went, writes nothing into the emptied data folder and says so unless a later choice or check has the row by
+// the time its read returns; the next run reads every message of the file then in use.
+TEST_P(ClearedSwitchTest, TheDroppedSwitchWritesNothingAndLeavesALaterStateAlone)
 {
     if (!hasShare())
         GTEST_SKIP() << "no test mount on this machine: "
                      << TestMount::unavailableReason(TestMount::Kind::stalling).toStdString();
+    const ClearedSwitchRow &row = GetParam();
     const QString inUse = backing() + QStringLiteral("/chat.db");
+    const QString other = folders.root() + QStringLiteral("/chat-b.db");
+    {
+        MessagesDatabaseFixture otherDatabase(other);
+        otherDatabase.addHandle(1, QStringLiteral("+8612368"));
+        otherDatabase.addMessage({.rowID = 1, .handleID = 1, .date = rowDate(1), .text = courtText(200)});
+    }
     auto store = makeStore({}, inUse);
     awaitTask(store->prepareLocalServicesIfNeeded());
     ASSERT_NO_FATAL_FAILURE(runNewMessages(*store));
@@ -575,20 +636,34 @@ TEST_F(StalledMountTest, ClearingWhileASwitchReadsItsNewFileEndsTheSwitchWithout
     ASSERT_TRUE(waitUntil([&] { return threadsWaitingIn(::getpid(), "request_wait_answer") > 0; }));
     awaitTask(store->clearLocalRecords());
     EXPECT_TRUE(store->tasks().isEmpty()) << store->localDataMaintenanceMessage().value_or(QString()).toStdString();
+    switch (row.then) {
+    case ClearedSwitchRow::Then::nothing:
+        break;
+    case ClearedSwitchRow::Then::chooseAnotherFile:
+        awaitTask(store->chooseMessagesDatabase(other));
+        break;
+    case ClearedSwitchRow::Then::checkTheFileInUse:
+        awaitTask(store->checkMessagesConnection());
+        break;
+    }
     share->release();
+    ASSERT_TRUE(waitUntil([] { return threadsWaitingIn(::getpid(), "request_wait_answer") == 0; }));
     awaitTask(store->drained());
 
-    EXPECT_EQ(store->messagesConnectionState(),
-              ServiceConnectionState::failed(
-                  QStringLiteral("读取所选数据库期间本地记录已清除，未更换 Messages 数据库；请重新选择。")))
-        << store->messagesConnectionState().detail.toStdString();
-    EXPECT_EQ(store->messagesDatabasePath(), inUse);
-    EXPECT_FALSE(QFileInfo::exists(folders.cursorFile()));
+    const ServiceConnectionState expected =
+        row.failed ? ServiceConnectionState::failed(row.row) : ServiceConnectionState::available(row.row);
+    EXPECT_EQ(store->messagesConnectionState(), expected) << store->messagesConnectionState().detail.toStdString();
+    const QString expectedFile = row.switchedToTheOther ? other : inUse;
+    EXPECT_EQ(store->messagesDatabasePath(), expectedFile);
+    EXPECT_EQ(QFileInfo::exists(folders.cursorFile()), row.switchedToTheOther);
     ASSERT_NO_FATAL_FAILURE(runNewMessages(*store));
     ASSERT_TRUE(store->lastAutomationSummary());
-    EXPECT_EQ(store->lastAutomationSummary()->sync.importedCount, 2);
+    EXPECT_EQ(store->lastAutomationSummary()->sync.importedCount, row.importedByTheNextRun);
     awaitTask(store->drained());
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, ClearedSwitchTest, testing::ValuesIn(clearedSwitchRows),
+                         [](const testing::TestParamInfo<ClearedSwitchRow> &info) { return info.param.name; });
 
 // Details opened one after another while the mount that holds the Messages file does not answer: one reads,
 // waiting for the file, and the others wait for that read without a thread, as loading, so the threads stay

@@ -3,7 +3,7 @@
 #include "platform/core/EventLoopWaiters.h"
 
 #include <QCoreApplication>
-#include <QSet>
+#include <QHash>
 
 #include <mutex>
 
@@ -11,7 +11,7 @@ namespace {
 
 struct Lanes {
     std::mutex guard;
-    QSet<QString> taken;
+    QHash<QString, std::weak_ptr<const FileLane::Pass>> taken;
 };
 
 // Never freed, like the pool a pass may be let go on: a read still held by a mount at exit returns never.
@@ -45,13 +45,14 @@ FileLane::Pass::~Pass()
 
 FileLane::Held FileLane::tryTake(const QString &path)
 {
-    if (!path.isEmpty()) {
-        const std::lock_guard lock(lanes().guard);
-        if (lanes().taken.contains(path))
-            return nullptr;
-        lanes().taken.insert(path);
-    }
-    return Held(new Pass(path));
+    if (path.isEmpty())
+        return Held(new Pass(path));
+    const std::lock_guard lock(lanes().guard);
+    if (lanes().taken.contains(path))
+        return nullptr;
+    Held pass(new Pass(path));
+    lanes().taken.insert(path, pass);
+    return pass;
 }
 
 QCoro::Task<FileLane::Held> FileLane::take(QString path)
@@ -67,6 +68,12 @@ bool FileLane::isFree(const QString &path)
 {
     const std::lock_guard lock(lanes().guard);
     return !lanes().taken.contains(path);
+}
+
+std::weak_ptr<const FileLane::Pass> FileLane::holder(const QString &path)
+{
+    const std::lock_guard lock(lanes().guard);
+    return lanes().taken.value(path);
 }
 
 QCoro::Task<> FileLane::untilFree(QString path)

@@ -37,6 +37,8 @@ public:
     static QCoro::Task<Held> take(QString path);
     // Whether no read of the file is under way. Any thread.
     static bool isFree(const QString &path);
+    // The pass of the read of the file under way, if any, neither taken nor held. Any thread.
+    static std::weak_ptr<const Pass> holder(const QString &path);
     // Waits, holding no thread and taking nothing, until no read of the file is under way; another may have
     // started by the time the waiter looks. Main thread.
     static QCoro::Task<> untilFree(QString path);
