@@ -30,7 +30,8 @@ TEST(FileLaneTest, OneReadOfAFileAtATimeAndAWaiterTakesTheLaneOnceTheReadLetsItG
     EXPECT_FALSE(FileLane::tryTake(path)) << "the waiter holds the lane now";
 }
 
-// A wait for the free lane holds no thread and takes nothing: the lane is free for the next reader.
+// A wait for the free lane holds no thread and takes nothing: the lane is free for the next reader. Nor does
+// asking which read holds the lane hold it.
 TEST(FileLaneTest, AWaitForTheFreeLaneEndsOnceTheReadLetsItGoAndTakesNothing)
 {
     const QString path = QStringLiteral("/lane/free.db");
@@ -38,6 +39,9 @@ TEST(FileLaneTest, AWaitForTheFreeLaneEndsOnceTheReadLetsItGoAndTakesNothing)
     ASSERT_TRUE(reading);
     EXPECT_FALSE(FileLane::isFree(path));
     EXPECT_TRUE(FileLane::isFree(QStringLiteral("/lane/other.db")));
+    const std::weak_ptr<const FileLane::Pass> holder = FileLane::holder(path);
+    EXPECT_EQ(holder.lock(), reading);
+    EXPECT_TRUE(FileLane::holder(QStringLiteral("/lane/other.db")).expired());
 
     QCoro::Task<> waiting = FileLane::untilFree(path);
     QCoreApplication::processEvents();
@@ -45,6 +49,7 @@ TEST(FileLaneTest, AWaitForTheFreeLaneEndsOnceTheReadLetsItGoAndTakesNothing)
     awaitTask(runConcurrently([held = std::exchange(reading, nullptr)]() mutable { held.reset(); }));
     awaitTask(std::move(waiting));
     EXPECT_TRUE(FileLane::isFree(path));
+    EXPECT_TRUE(holder.expired());
     EXPECT_TRUE(FileLane::tryTake(path));
 }
 
