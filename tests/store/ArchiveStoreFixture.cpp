@@ -18,10 +18,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <utility>
 
 QCoro::Task<> InterruptibleTaskStore::save(QList<DeliveryTask> tasks)
 {
     ++saveCount;
+    if (const std::function<void()> starting = std::exchange(beforeNextSave, {}))
+        starting();
     if (answersLater)
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (failingSaves > 0) {

@@ -13,10 +13,12 @@
 #include <QMap>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
-// The real task file, except that a test can make the next saves fail, or make each save go on only on a
-// later turn of the event loop, so that its caller is surely still waiting for it once the call returns.
+// The real task file, except that a test can make the next saves fail, act as the next save starts, or make
+// each save go on only on a later turn of the event loop, so that its caller is surely still waiting for it once
+// the call returns.
 class InterruptibleTaskStore final : public DeliveryTaskPersisting
 {
 public:
@@ -28,6 +30,8 @@ public:
     int failingSaves = 0;
     int saveCount = 0;
     bool answersLater = false;
+    // Called once, as the next save starts.
+    std::function<void()> beforeNextSave {};
 
 private:
     JSONDeliveryTaskStore m_store;
