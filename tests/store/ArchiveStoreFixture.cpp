@@ -9,6 +9,7 @@
 #include "platform/files/FileSystemError.h"
 #include "platform/files/Sha256.h"
 
+#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,10 +17,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <utility>
 
 QCoro::Task<> InterruptibleTaskStore::save(QList<DeliveryTask> tasks)
 {
     ++saveCount;
+    if (const std::function<void()> starting = std::exchange(beforeNextSave, {}))
+        starting();
+    if (answersLater)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (failingSaves > 0) {
         --failingSaves;
         throw FileSystemError(QStringLiteral("renameat2"), EIO, m_store.fileURL());
@@ -83,6 +90,8 @@ std::unique_ptr<DeliveryStore> ArchiveStoreFixture::makeStore(QList<DeliveryTask
     services.archiveDirectoryAccess = std::make_shared<ArchiveDirectoryAccessService>(calls);
     if (messagesDataSource)
         services.messagesDataSource = messagesDataSource;
+    if (auditStore)
+        services.auditStore = auditStore;
     if (loadPersistedTasks && !tasks.isEmpty())
         awaitTask(taskStore->save(tasks));
     return std::make_unique<DeliveryStore>(std::move(tasks), AppSafetySettings{}, std::move(services),

@@ -7,14 +7,18 @@
 #include "archive/CaseDocumentArchiver.h"
 #include "model/DeliveryTaskPersisting.h"
 #include "model/JSONDeliveryTaskStore.h"
+#include "model/JSONLAuditStore.h"
 
 #include <QByteArray>
 #include <QMap>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
-// The real task file, except that a test can make the next saves fail.
+// The real task file, except that a test can make the next saves fail, act as the next save starts, or make
+// each save go on only on a later turn of the event loop, so that its caller is surely still waiting for it once
+// the call returns.
 class InterruptibleTaskStore final : public DeliveryTaskPersisting
 {
 public:
@@ -25,6 +29,9 @@ public:
 
     int failingSaves = 0;
     int saveCount = 0;
+    bool answersLater = false;
+    // Called once, as the next save starts.
+    std::function<void()> beforeNextSave {};
 
 private:
     JSONDeliveryTaskStore m_store;
@@ -64,6 +71,8 @@ public:
     CaseDocumentArchiver::PlanningCallback beforePlanning {};
     // The Messages database the stores made afterwards read, when set.
     std::shared_ptr<CourtMessageDataSource> messagesDataSource {};
+    // The audit log the stores made afterwards write, when set.
+    std::shared_ptr<JSONLAuditStore> auditStore {};
 };
 
 // Every entry of a folder (not below it): a regular file's digest, "link" or "folder".

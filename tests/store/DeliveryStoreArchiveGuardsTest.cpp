@@ -1,4 +1,5 @@
 #include "ArchiveStoreFixture.h"
+#include "HeldConcurrentPool.h"
 #include "common/AwaitTask.h"
 
 #include "platform/bookmark/Bookmark.h"
@@ -136,6 +137,8 @@ TEST(ArchiveCallTest, ASecondCallWhileRunningChangesNothingAndAnAutomaticCallRun
     fixture.authorizeCaseRoot(*store);
     DeliveryStoreTestAccess::setProcessing(*store, true);
 
+    // The first call waits for the concurrent pool until let go, so it surely still runs meanwhile.
+    HeldConcurrentPool pool;
     QCoro::Task<> running = store->archiveTask(downloaded.id, true);
     ASSERT_EQ(store->activeArchiveTaskID(), downloaded.id);
     ASSERT_EQ(store->archiveState(downloaded.id).kind, CaseArchiveState::Kind::working);
@@ -144,6 +147,7 @@ TEST(ArchiveCallTest, ASecondCallWhileRunningChangesNothingAndAnAutomaticCallRun
     // While one archive runs, nothing that rewrites tasks may start.
     EXPECT_FALSE(store->canManageLocalData());
 
+    pool.release();
     awaitTask(std::move(running));
     EXPECT_EQ(store->archiveState(downloaded.id).kind, CaseArchiveState::Kind::succeeded);
     EXPECT_TRUE(store->isTaskCompleted(downloaded.id));

@@ -71,19 +71,20 @@ protected:
                 .totalBytes = first.size() + second.size()};
     }
 
-    // Downloads the task's two documents with a stop that arrives after the last one was staged: nothing
-    // checks again before the archive. Whether the stop was requested.
+    // Downloads the task's two documents with a stop that arrives after the last one was staged, as the
+    // download is recorded: nothing checks again before the archive. Whether the stop was requested.
     bool downloadStoppedAfterTheLastDocument(DeliveryStore &store, const DeliveryTask &task)
     {
         downloader->result = twoDocuments(task);
         std::stop_source stop;
         downloader->beforeAnswer = [this, &stop] {
             downloader->beforeAnswer = {};
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [&stop] { stop.request_stop(); }, Qt::QueuedConnection);
+            taskStore->beforeNextSave = [&stop] { stop.request_stop(); };
         };
         awaitTask(store.download(task.id, stop.get_token()));
         // The stop goes with this call; no later download may reach it.
         downloader->beforeAnswer = {};
+        taskStore->beforeNextSave = {};
         return stop.stop_requested();
     }
 };

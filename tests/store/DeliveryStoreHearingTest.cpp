@@ -2,13 +2,20 @@
 #include "HearingStoreFixture.h"
 
 #include "common/TestSupport.h"
+#include "hearing/CourtSummonsRecognizing.h"
 #include "hearing/HearingCalendarServiceError.h"
+#include "hearing/HearingCalendarServicing.h"
 #include "model/HearingCalendarFormatting.h"
 
+#include <QCoroTimer>
 #include <QDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -306,25 +313,76 @@ TEST_F(HearingWorkflowTest, DocumentsWithoutASummonsKeepWhatEarlierRecognitionSt
     EXPECT_TRUE(auditLog().isEmpty());
 }
 
-// Removes the task from an in-memory store as soon as the event loop runs, that is while the
-// operation started next is suspended.
-void removeWhenSuspended(DeliveryStore &store, const QUuid &taskID)
+// Removes the task from an in-memory store, where the removal is committed at once.
+void removeTask(DeliveryStore &store, const QUuid &taskID)
 {
-    QTimer::singleShot(0, &store, [&store, taskID] {
-        QCoro::Task<std::optional<QString>> removal =
-            DeliveryStoreTestAccess::commitTasksAfterSave(store, [taskID](QList<DeliveryTask> &tasks) {
-                tasks.removeIf([&](const DeliveryTask &task) { return task.id == taskID; });
-            });
-        EXPECT_TRUE(removal.isReady());
-    });
+    QCoro::Task<std::optional<QString>> removal =
+        DeliveryStoreTestAccess::commitTasksAfterSave(store, [taskID](QList<DeliveryTask> &tasks) {
+            tasks.removeIf([&](const DeliveryTask &task) { return task.id == taskID; });
+        });
+    EXPECT_TRUE(removal.isReady());
 }
+
+// The live recognizer, asked only on a later turn of the event loop, after `meanwhile` has run once: the
+// store surely waits for the recognition then, however fast the reading is.
+class RecognizerAskedLater final : public CourtSummonsRecognizing
+{
+public:
+    RecognizerAskedLater(std::shared_ptr<CourtSummonsRecognizing> recognizer, std::function<void()> meanwhile)
+        : m_recognizer(std::move(recognizer)), m_meanwhile(std::move(meanwhile))
+    {
+    }
+
+    QCoro::Task<QList<CourtSummonsInformation>> recognize(QList<DeliveryDocument> documents,
+                                                          std::optional<QString> caseNumber,
+                                                          std::optional<QString> courtName) override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (const std::function<void()> meanwhile = std::exchange(m_meanwhile, {}))
+            meanwhile();
+        co_return co_await m_recognizer->recognize(std::move(documents), std::move(caseNumber), std::move(courtName));
+    }
+
+private:
+    std::shared_ptr<CourtSummonsRecognizing> m_recognizer;
+    std::function<void()> m_meanwhile;
+};
+
+// The live calendar service, asked only on a later turn of the event loop, after `meanwhile` has run once.
+class CalendarServiceAskedLater final : public HearingCalendarServicing
+{
+public:
+    CalendarServiceAskedLater(std::shared_ptr<HearingCalendarServicing> service, std::function<void()> meanwhile)
+        : m_service(std::move(service)), m_meanwhile(std::move(meanwhile))
+    {
+    }
+
+    QCoro::Task<HearingCalendarWriteResult> addHearingEvent(CourtSummonsInformation summons, QDateTime receivedAt,
+                                                            std::optional<QString> deliveryLink) override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (const std::function<void()> meanwhile = std::exchange(m_meanwhile, {}))
+            meanwhile();
+        co_return co_await m_service->addHearingEvent(std::move(summons), std::move(receivedAt),
+                                                      std::move(deliveryLink));
+    }
+
+private:
+    std::shared_ptr<HearingCalendarServicing> m_service;
+    std::function<void()> m_meanwhile;
+};
 
 TEST_F(HearingWorkflowTest, TaskRemovedDuringRecognitionIsNotRecreated)
 {
     const DeliveryTask task = downloadedTask(1, caseNumber, summonsLines(caseNumber));
     const DeliveryTask other = makeTask(2);
+    DeliveryStore *made = nullptr;
+    adjustServices = [&](DeliveryStoreServices &services) {
+        services.summonsRecognizer = std::make_shared<RecognizerAskedLater>(
+            services.summonsRecognizer, [&] { removeTask(*made, task.id); });
+    };
     const auto store = makeStore({task, other}, false);
-    removeWhenSuspended(*store, task.id);
+    made = store.get();
 
     EXPECT_TRUE(awaitTask(store->recognizeSummons(task.id)).isEmpty());
 
@@ -339,10 +397,15 @@ TEST_F(HearingWorkflowTest, TaskRemovedDuringTheCalendarWriteKeepsItsEventAndAud
     task.summons = QList<CourtSummonsInformation>{{.id = QUuid::createUuid(), .documentName = QStringLiteral("传票.pdf"),
                                                     .caseNumber = caseNumber, .startAt = marchFifth(9, 0)}};
     const DeliveryTask other = makeTask(2);
+    DeliveryStore *made = nullptr;
+    adjustServices = [&](DeliveryStoreServices &services) {
+        services.hearingCalendarService = std::make_shared<CalendarServiceAskedLater>(
+            services.hearingCalendarService, [&] { removeTask(*made, task.id); });
+    };
     const auto store = makeStore({task, other}, false);
+    made = store.get();
     awaitTask(store->requestCalendarAccess());
     ASSERT_TRUE(store->settings().calendarWriteEnabled);
-    removeWhenSuspended(*store, task.id);
 
     awaitTask(store->writeHearingCalendar(task.id));
 

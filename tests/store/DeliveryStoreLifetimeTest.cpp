@@ -1,17 +1,21 @@
 #include "DownloadStoreFixture.h"
+#include "HeldConcurrentPool.h"
 #include "ReviewActionSupport.h"
 #include "common/AwaitTask.h"
+#include "common/TestMount.h"
 #include "common/TestSupport.h"
 
 #include "platform/core/TaskScope.h"
 
 #include <QCoroFuture>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
-#include <string_view>
+#include <optional>
 
 namespace {
 
@@ -37,10 +41,15 @@ struct LifetimeTasks {
     DeliveryTask pendingReview {};
 };
 
+// What the operation waits for, held by the test until the store has gone; the task file's saves go on only
+// on a later turn of the event loop in every row.
+enum class HeldBy { taskFile, auditLog, downloader, concurrentPool };
+
 struct LifetimeRow {
     const char *name;
     // Starts the operation; an empty task when the store owns the work itself.
     std::function<QCoro::Task<>(DeliveryStore &, const LifetimeTasks &, std::shared_ptr<Ending>)> start;
+    HeldBy heldBy = HeldBy::taskFile;
     bool returnsTask = true;
 };
 
@@ -50,7 +59,8 @@ const LifetimeRow lifetimeRows[] = {
          return recordEnding(store.appendAudit(DeliveryStore::makeAuditEvent(AuditEventKind::messagesSynchronized,
                                                                              AuditOutcome::succeeded)),
                              std::move(ending));
-     }},
+     },
+     .heldBy = HeldBy::auditLog},
     {.name = "taskSave",
      .start = [](DeliveryStore &store, const LifetimeTasks &, std::shared_ptr<Ending> ending) {
          return recordEnding(store.persistTasks(), std::move(ending));
@@ -58,11 +68,13 @@ const LifetimeRow lifetimeRows[] = {
     {.name = "download",
      .start = [](DeliveryStore &store, const LifetimeTasks &tasks, std::shared_ptr<Ending> ending) {
          return recordEnding(store.download(tasks.ready.id), std::move(ending));
-     }},
+     },
+     .heldBy = HeldBy::downloader},
     {.name = "archive",
      .start = [](DeliveryStore &store, const LifetimeTasks &tasks, std::shared_ptr<Ending> ending) {
          return recordEnding(store.archiveTask(tasks.downloaded.id, false), std::move(ending));
-     }},
+     },
+     .heldBy = HeldBy::concurrentPool},
     {.name = "finalIgnore",
      .start = [](DeliveryStore &store, const LifetimeTasks &tasks, std::shared_ptr<Ending> ending) {
          return recordEnding(store.finalIgnore(tasks.pendingReview.id), std::move(ending));
@@ -86,6 +98,17 @@ class StoreDestroyedWhileWaitingTest : public DownloadStoreFixture, public testi
 TEST_P(StoreDestroyedWhileWaitingTest, TheOperationEndsThereWithoutTouchingTheStore)
 {
     const LifetimeRow &row = GetParam();
+    std::unique_ptr<TestMount> share;
+    if (row.heldBy == HeldBy::auditLog) {
+        if (const QString reason = TestMount::unavailableReason(TestMount::Kind::stalling); !reason.isEmpty())
+            GTEST_SKIP() << "no test mount on this machine: " << reason.toStdString();
+        const QString backing = folders.root() + QStringLiteral("/backing");
+        ASSERT_TRUE(QDir().mkpath(backing));
+        share = std::make_unique<TestMount>(TestMount::Kind::stalling, backing,
+                                            folders.root() + QStringLiteral("/Share"));
+        ASSERT_TRUE(share->isMounted()) << share->skipReason().toStdString();
+        auditStore = std::make_shared<JSONLAuditStore>(share->path() + QLatin1Char('/') + JSONLAuditStore::fileName());
+    }
     LifetimeTasks tasks{
         .ready = makeTask(1),
         .downloaded = downloadedTask(2, {QStringLiteral("判决书.pdf")}),
@@ -100,10 +123,16 @@ TEST_P(StoreDestroyedWhileWaitingTest, TheOperationEndsThereWithoutTouchingTheSt
     authorizeCaseRoot(*store);
     downloader->result = CourtDocumentDownloadResult{};
     downloader->gate = std::make_shared<TestGate>();
+    taskStore->answersLater = true;
+    std::optional<HeldConcurrentPool> pool;
+    if (row.heldBy == HeldBy::concurrentPool)
+        pool.emplace();
+    if (share)
+        share->stall(std::chrono::seconds(60));
 
     const auto ending = std::make_shared<Ending>(Ending::stillWaiting);
     QCoro::Task<> watching = row.start(*store, tasks, ending);
-    if (row.name == std::string_view("download")) {
+    if (row.heldBy == HeldBy::downloader) {
         // Waits until the download stands at the downloader's gate.
         awaitTask([](QFuture<void> reached) -> QCoro::Task<> { co_await reached; }(downloader->gate->reached()));
     }
@@ -113,6 +142,10 @@ TEST_P(StoreDestroyedWhileWaitingTest, TheOperationEndsThereWithoutTouchingTheSt
     ASSERT_FALSE(drained.isReady());
     store.reset();
     downloader->gate->open();
+    if (pool)
+        pool->release();
+    if (share)
+        share->release();
     awaitTask(std::move(drained));
 
     EXPECT_TRUE(watching.isReady());
@@ -129,7 +162,13 @@ TEST(StoreDrainedTest, EndsOnceTheLastOperationHasReturned)
 {
     StoreFolders folders;
     const DeliveryTask task = makeTask(1, DeliveryTaskStatus::pendingReview);
-    const auto store = folders.makeStore({task});
+    DeliveryStoreServices services = folders.services();
+    // The save goes on only on a later turn of the event loop: it has surely not returned when drained() is asked.
+    const auto taskStore = std::make_shared<InterruptibleTaskStore>(folders.taskFile());
+    taskStore->answersLater = true;
+    services.taskStore = taskStore;
+    const auto store =
+        std::make_unique<DeliveryStore>(QList<DeliveryTask>{task}, AppSafetySettings{}, std::move(services), true);
 
     awaitTask(store->drained());
     store->moveToManualReview(task.id, QStringLiteral("需要人工核对。"));

@@ -1,18 +1,15 @@
 #include "common/AwaitTask.h"
 #include "DownloadStoreFixture.h"
+#include "HeldConcurrentPool.h"
 #include "common/MessagesDatabaseFixture.h"
 
 #include "common/TestSupport.h"
 #include "model/CourtDownloadError.h"
-#include "platform/core/PoolWork.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
-
-#include <latch>
 
 namespace {
 
@@ -25,43 +22,6 @@ QString bodyFor(int second)
     return QStringLiteral("【北京市朝阳区人民法院】%1张三：请于2024年3月5日到本院第一法庭参加庭审。")
         .arg(*makeTask(second).caseNumber);
 }
-
-// Every thread of the program's concurrent pool held until released or the scope ends, so the reads started on it
-// wait: a test can then act while they are surely still under way.
-class HeldSharedPool
-{
-public:
-    HeldSharedPool()
-    {
-        for (int thread = 0; thread < m_threadCount; ++thread) {
-            PoolWork::concurrentPool()->start([this] {
-                m_release.wait();
-                m_finished.count_down();
-            });
-        }
-    }
-    // Waits for every holder to have let go: none may outlive the latches it waits on.
-    ~HeldSharedPool()
-    {
-        release();
-        m_finished.wait();
-    }
-    HeldSharedPool(const HeldSharedPool &) = delete;
-    HeldSharedPool &operator=(const HeldSharedPool &) = delete;
-
-    void release()
-    {
-        if (!m_released)
-            m_release.count_down();
-        m_released = true;
-    }
-
-private:
-    const int m_threadCount = PoolWork::concurrentPool()->maxThreadCount();
-    std::latch m_release {1};
-    std::latch m_finished {m_threadCount};
-    bool m_released = false;
-};
 
 class MessagePDFActionTest : public testing::Test, public DownloadStoreFixture
 {
@@ -180,7 +140,7 @@ TEST_F(MessagePDFActionTest, TaskFinallyIgnoredWhileItsBodyLoadsEndsTheActionSil
     database.addMessage({.rowID = task.messageID, .handleID = 1, .date = 700000000, .text = bodyFor(1)});
     const auto store = storeWithSettledFolder(task);
 
-    HeldSharedPool pool;
+    HeldConcurrentPool pool;
     QCoro::Task<> action = store->makeMessagePDFAndArchive(task.id);
     ASSERT_EQ(store->messageBodyState(task.id).kind, MessageBodyLoadState::Kind::loading);
     const QDateTime ignoredAt = QDateTime::currentDateTimeUtc();

@@ -1,4 +1,5 @@
 #include "common/AwaitTask.h"
+#include "common/HeldLocalStores.h"
 #include "common/MessagesDatabaseFixture.h"
 #include "StoreTestSupport.h"
 #include "common/TestSupport.h"
@@ -164,7 +165,15 @@ TEST(CommitPathTest, ChangesMadeDuringAnAwaitedSaveAreNotLost)
     StoreFolders folders;
     DeliveryTask task = makeTask(1, DeliveryTaskStatus::pendingReview);
     DeliveryTask other = makeTask(2);
-    const auto store = folders.makeStore({task, other});
+    DeliveryStoreServices services = folders.services();
+    // The first write waits until let go, however fast the disk is.
+    const auto held = std::make_shared<HeldLocalStores>(services.messagesCursorStore, services.taskStore,
+                                                        HeldLocalStores::Step::taskFileWrite);
+    services.messagesCursorStore = held;
+    services.taskStore = held;
+    const auto store = std::make_unique<DeliveryStore>(QList<DeliveryTask>{task, other}, AppSafetySettings{},
+                                                       std::move(services), true);
+    held->arm();
 
     std::optional<QString> saveError = QStringLiteral("not finished");
     auto first = [&]() -> QCoro::Task<> {
@@ -185,6 +194,8 @@ TEST(CommitPathTest, ChangesMadeDuringAnAwaitedSaveAreNotLost)
     QCoro::Task<bool> third = DeliveryStoreTestAccess::updateTask(*store, other.id, [](DeliveryTask &current) {
         current.auditNote = QStringLiteral("第三项操作");
     });
+    EXPECT_TRUE(held->isHolding());
+    held->release();
     QCoro::waitFor(running);
     EXPECT_TRUE(QCoro::waitFor(second));
     EXPECT_TRUE(QCoro::waitFor(third));

@@ -1,5 +1,6 @@
 #include "common/AwaitTask.h"
 #include "common/MessagesDatabaseFixture.h"
+#include "LaterMessagesSource.h"
 #include "StoreTestSupport.h"
 #include "common/TestSupport.h"
 
@@ -86,10 +87,15 @@ TEST_F(ProcessingRunTest, NewMessagesBecomeMatchedTasksTheCursorAdvancesAndASeco
         << store->caseDirectoryConnectionState().detail.toStdString();
     EXPECT_EQ(store->indexedCaseCount(), 1);
 
+    // Pressed again from the run's own download step, while the run is certainly under way: ignored.
+    bool pressedDuringTheRun = false;
+    onDownload = [&] {
+        pressedDuringTheRun = store->hasProcessingTask();
+        store->startProcessing(DeliveryProcessingScope::allDeliveries);
+    };
     store->startProcessing(DeliveryProcessingScope::newMessages);
-    EXPECT_TRUE(store->hasProcessingTask());
-    store->startProcessing(DeliveryProcessingScope::allDeliveries); // ignored while a run exists
     waitForRunToEnd(*store);
+    EXPECT_TRUE(pressedDuringTheRun);
 
     ASSERT_EQ(store->tasks().size(), 2) << store->syncState().detail.toStdString();
     const DeliveryTask &ignored = store->tasks().at(0);
@@ -165,7 +171,10 @@ TEST_F(ProcessingRunTest, ReviewChangeMadeWhileTheSyncReadsIsKept)
 {
     DeliveryTask earlier = makeTask(1, DeliveryTaskStatus::readyToDownload);
     earlier.messageID = 1;
-    auto store = folders.makeStore({earlier});
+    DeliveryStoreServices services = folders.services();
+    services.messagesDataSource = std::make_shared<LaterMessagesSource>(services.messagesDataSource);
+    auto store = std::make_unique<DeliveryStore>(QList<DeliveryTask>{earlier}, AppSafetySettings{}, std::move(services),
+                                                 true);
     QCoro::Task<> sync = store->synchronizeMessages(DeliveryProcessingScope::allDeliveries);
     ASSERT_FALSE(sync.isReady());
     store->moveToManualReview(earlier.id, QStringLiteral("需要人工核对"));

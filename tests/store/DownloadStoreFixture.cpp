@@ -64,6 +64,8 @@ std::unique_ptr<DeliveryStore> DownloadStoreFixture::makeDownloadStore(QList<Del
     services.caseDocumentArchiver = std::make_shared<CaseDocumentArchiver>(folders.stagingFolder());
     services.archiveSourceResolver = std::make_shared<ArchiveSourceResolver>(folders.stagingFolder());
     services.archiveDirectoryAccess = std::make_shared<ArchiveDirectoryAccessService>();
+    if (auditStore)
+        services.auditStore = auditStore;
     if (!tasks.isEmpty())
         awaitTask(taskStore->save(tasks));
     return std::make_unique<DeliveryStore>(std::move(tasks), AppSafetySettings{}, std::move(services), true);

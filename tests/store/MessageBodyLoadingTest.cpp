@@ -1,4 +1,5 @@
 #include "common/MessagesDatabaseFixture.h"
+#include "LaterMessagesSource.h"
 #include "ReviewActionSupport.h"
 
 #include "intake/CourtMessageDataSource.h"
@@ -7,10 +8,7 @@
 #include "model/ReviewTaskActionError.h"
 #include "platform/core/DateFormats.h"
 
-#include <QCoroTimer>
 #include <QDir>
-
-#include <chrono>
 
 namespace {
 
@@ -134,40 +132,6 @@ TEST_F(MessageBodyTest, DeletedRowIsNamedAndTheReloadIsTheRetry)
     awaitTask(store->loadMessageBody(task.id, false)); // unavailable is retried without forcing
     EXPECT_EQ(store->messageBodyState(task.id), loaded(QStringLiteral("【某某人民法院】补回")));
 }
-
-// The real database, answering its access check only on a later turn of the event loop, so a load is
-// still under way when the caller looks however fast the read is.
-class LaterMessagesSource final : public CourtMessageDataSource
-{
-public:
-    explicit LaterMessagesSource(std::shared_ptr<CourtMessageDataSource> source)
-        : m_source(std::move(source))
-    {
-    }
-
-    QCoro::Task<MessagesAccess> checkAccess() override
-    {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        co_return co_await m_source->checkAccess();
-    }
-    QCoro::Task<QList<RawMessageRecord>> fetchMessages(std::optional<int> limit,
-                                                       std::optional<MessagesReadCursor> after) override
-    {
-        return m_source->fetchMessages(limit, after);
-    }
-    QCoro::Task<> fetchMessagePages(std::optional<MessagesReadCursor> after,
-                                    std::function<bool(const MessagesPage &)> takePage) override
-    {
-        return m_source->fetchMessagePages(after, std::move(takePage));
-    }
-    QCoro::Task<QList<RawMessageRecord>> fetchMessages(QList<qint64> ids) override
-    {
-        return m_source->fetchMessages(std::move(ids));
-    }
-
-private:
-    std::shared_ptr<CourtMessageDataSource> m_source;
-};
 
 TEST_F(MessageBodyTest, SecondCallWhileLoadingDoesNothing)
 {

@@ -80,6 +80,17 @@ void keepTurning(int milliseconds)
     waitUntil([] { return false; }, milliseconds);
 }
 
+// Presses 仅处理新收; true when a run started, whether or not it is still under way once the press returns.
+bool startsARun(DeliveryStore &store)
+{
+    bool started = false;
+    const QMetaObject::Connection following = QObject::connect(
+        &store, &DeliveryStore::changed, [&] { started = started || store.hasProcessingTask(); });
+    store.startProcessing(DeliveryProcessingScope::newMessages);
+    QObject::disconnect(following);
+    return started;
+}
+
 // A run of new messages, from its start to its end.
 void runNewMessages(DeliveryStore &store)
 {
@@ -452,12 +463,15 @@ TEST_F(StalledMountTest, StopPressedAgainAndAgainHoldsOneThreadAndLeavesTheWindo
     const MainThreadPainting painting;
     for (int stop = 0; stop < stopCount; ++stop) {
         SCOPED_TRACE(stop);
-        store->startProcessing(DeliveryProcessingScope::newMessages);
-        ASSERT_TRUE(store->hasProcessingTask());
+        ASSERT_TRUE(startsARun(*store));
         if (stop == 0) {
+            // The mount holds this run's read: it is under way until stopped.
+            ASSERT_TRUE(store->hasProcessingTask());
             ASSERT_TRUE(waitUntil([&] { return threadsWaitingIn(::getpid(), heldByTheMount) > 0; }));
             EXPECT_EQ(store->syncState().kind, DeliverySyncState::Kind::syncing);
         }
+        // A later run finds that read still held and ends by itself, perhaps before the press has returned;
+        // one still under way is stopped.
         store->cancelProcessing();
         ASSERT_TRUE(waitUntil([&] { return !store->hasProcessingTask(); }));
         if (stop > 0) {

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 using Controls = ProcessingStatusContent::Controls;
@@ -153,15 +155,25 @@ TEST_F(DashboardViewTest, PastedMessageBecomesATaskAndTheViewMovesToTheSectionLi
     EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("resultColumn2"))->text(), QStringLiteral("（2024）京0105民初300号"));
     const qsizetype before = fixture.store().tasks().size();
 
+    // While the import runs nothing closes the sheet: tried as the store publishes during the import, however
+    // soon that ends.
+    bool triedClosing = false;
+    const auto tryClosing = [&] {
+        if (!sheet || std::exchange(triedClosing, true))
+            return;
+        EXPECT_TRUE(sheet->isImporting());
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        sheet->close();
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_FALSE(sheet->findChild<QAbstractButton *>(QStringLiteral("cancelImportButton"))->isEnabled());
+    };
+    const QMetaObject::Connection closing =
+        QObject::connect(&fixture.store(), &DeliveryStore::changed, sheet.data(), tryClosing);
     QTest::mouseClick(importButton, Qt::LeftButton);
-    // While the import runs nothing closes the sheet.
-    EXPECT_TRUE(sheet->isImporting());
-    QTest::keyClick(sheet, Qt::Key_Escape);
-    sheet->close();
-    EXPECT_TRUE(sheet->isVisible());
-    EXPECT_FALSE(sheet->findChild<QAbstractButton *>(QStringLiteral("cancelImportButton"))->isEnabled());
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sections.isEmpty(); }, 10000));
+    QObject::disconnect(closing);
+    EXPECT_TRUE(triedClosing);
     EXPECT_EQ(fixture.store().tasks().size(), before + 1);
     EXPECT_EQ(sections, QList<AppSection> {AppSection::review}); // a new task without a case folder waits for review
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 2000));

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 const QString caseNumber = QStringLiteral("（2024）京0105民初101号");
@@ -102,10 +104,18 @@ TEST_F(PartyMatchSheetTest, UnknownPartyKeepsTheTiedCandidatesWithTheHint)
     QPointer<PartyMatchSheet> sheet = openSheet();
     auto *field = sheet->findChild<QLineEdit *>(QStringLiteral("partyInput"));
     field->setText(QStringLiteral("赵六"));
+    // Return again while the store works on the first, however soon that ends: ignored while matching runs.
+    bool pressedAgain = false;
+    const QMetaObject::Connection pressing = QObject::connect(store.get(), &DeliveryStore::changed, sheet.data(), [&] {
+        if (std::exchange(pressedAgain, true))
+            return;
+        EXPECT_TRUE(sheet->isWorking());
+        QTest::keyClick(field, Qt::Key_Return);
+    });
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_TRUE(sheet->isWorking());
-    QTest::keyClick(field, Qt::Key_Return); // ignored while matching runs
     EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->isWorking(); }));
+    QObject::disconnect(pressing);
+    EXPECT_TRUE(pressedAgain);
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(sheet->message());
     EXPECT_EQ(sheet->message(), QStringLiteral("已找到候选目录；请核对后点击“选择并记住”。"));

@@ -103,9 +103,15 @@ TEST_F(ReviewQueueViewTest, RematchThatReadiesTheTaskWhileDownloadsAreRefusedSti
     DeliveryStoreTestAccess::setScanningArchivedSummons(*store, true);
     makeView();
     EXPECT_EQ(view->model().row(*view->model().indexOf(waiting.id)).primary.title, QStringLiteral("重新匹配"));
+    // Whether the row was working whenever the store published during the rematch, however soon that ended.
+    bool shownWorking = false;
+    const QMetaObject::Connection following = QObject::connect(store.get(), &DeliveryStore::changed, view.data(), [&] {
+        shownWorking = shownWorking || view->workingTaskID() == waiting.id;
+    });
     clickRow(waiting.id, ReviewQueueRowDelegate::Control::primary);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->workingTaskID().has_value(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownWorking && !view->workingTaskID(); }));
     awaitTask(store->drained());
+    QObject::disconnect(following);
     EXPECT_FALSE(view->workingTaskID());
     EXPECT_EQ(store->task(waiting.id)->status, DeliveryTaskStatus::readyToDownload);
     EXPECT_EQ(view->actionMessage(), QStringLiteral("已形成唯一匹配，正在进入安全下载。"));
@@ -228,9 +234,15 @@ TEST_F(ReviewQueueViewTest, CancelledRootPanelChangesNothingAndAChosenRootIsScan
 
     folders.addCaseFolder(caseNumber + QStringLiteral(" 张三"));
     panelAnswer = folders.caseRoot();
+    // Whether the view was reindexing whenever the store published during the scan, however soon that ended.
+    bool shownReindexing = false;
+    const QMetaObject::Connection following = QObject::connect(store.get(), &DeliveryStore::changed, view.data(), [&] {
+        shownReindexing = shownReindexing || view->isReindexing();
+    });
     QTest::mouseClick(button("chooseCaseRoot"), Qt::LeftButton);
-    EXPECT_TRUE(view->isReindexing());
     awaitTask(store->drained());
+    QObject::disconnect(following);
+    EXPECT_TRUE(shownReindexing);
     EXPECT_FALSE(view->isReindexing());
     ASSERT_TRUE(view->actionMessage());
     EXPECT_TRUE(view->actionMessage()->endsWith(QStringLiteral("；请继续处理列表中的异常事项。")));
