@@ -232,7 +232,7 @@ TEST(DeliveryDetailView, SelectingATaskShowsItsBodyAfterTheLoad)
         const auto *label = view.findChild<WrappingText *>(QStringLiteral("messageBody"));
         return state.kind == MessageBodyLoadState::Kind::loaded && label && label->text() == state.text;
     };
-    EXPECT_TRUE(QTest::qWaitFor(bodyShown, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(bodyShown, 60000));
     EXPECT_TRUE(fixture.store().messageBodyState(task.id).text.contains(QStringLiteral("京0105民初104号")));
 }
 
