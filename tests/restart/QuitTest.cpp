@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -529,18 +530,26 @@ TEST_F(StalledMountQuitTest, AQuitWhileARunFilesOnTheStoppedMountEndsWithinTheBo
     EXPECT_TRUE(program.hasSaid("quit")) << program.report();
 }
 
-// A chooser asked for in the settings while the file or folder it would start at lies on the stopped mount:
-// it opens elsewhere with the window answering, a file elsewhere is chosen in it, and a quit while it stands
-// open again ends within the bound.
+// A chooser asked for in the settings while the file or folder it would start at, or the places Qt's file
+// dialogs of all the user's programs remember (its sidebar, its recent folders, its last folder), lie on the
+// stopped mount: it opens elsewhere with the window answering, a file elsewhere is chosen in it, and a quit
+// while it stands open again ends within the bound. The remembered places stay remembered.
 struct StalledChooserRow {
     const char *name;
     // The launch's word for the chooser.
     const char *chooser;
+    // Whether the Messages file in use is on the mount; the case root always is.
+    bool startsOnTheMount = true;
+    // Whether Qt's dialog memory names the mount.
+    bool remembersTheMount = false;
 };
 
 const StalledChooserRow stalledChooserRows[] = {
     {.name = "messagesDatabase", .chooser = "messages"},
     {.name = "caseRoot", .chooser = "caseRoot"},
+    {.name = "messagesDatabaseRememberingTheMount", .chooser = "messages", .startsOnTheMount = false,
+     .remembersTheMount = true},
+    {.name = "caseRootRememberingTheMount", .chooser = "caseRoot", .remembersTheMount = true},
 };
 
 class StalledChooserQuitTest : public StalledMountQuitTest, public testing::WithParamInterface<StalledChooserRow> {};
@@ -550,15 +559,28 @@ TEST_P(StalledChooserQuitTest, OpensElsewhereTakesAChoiceElsewhereAndTheQuitEnds
     const bool choosesMessages = QByteArray(GetParam().chooser) == "messages";
     const QString seededDatabase = home.path() + QStringLiteral("/Library/Messages/chat.db");
     QString elsewhere = home.path() + QStringLiteral("/本地案件");
-    if (choosesMessages) {
+    if (choosesMessages && GetParam().startsOnTheMount) {
         // The Messages file in use is a copy on the mount; the seeded one stays in the home.
         const QString onTheMount = home.caseRoot() + QStringLiteral("/chat.db");
         ASSERT_TRUE(QFile::copy(seededDatabase, onTheMount));
         QSettings(home.settingsFile(), QSettings::IniFormat)
             .setValue(QStringLiteral("messagesDatabasePath"), onTheMount);
         elsewhere = seededDatabase;
+    } else if (choosesMessages) {
+        // The Messages file in use, in the home, is chosen again.
+        elsewhere = seededDatabase;
     } else {
         ASSERT_TRUE(QDir().mkpath(elsewhere));
+    }
+    const QString memoryFile = home.path() + QStringLiteral("/.config/QtProject.conf");
+    const QString remembered = QUrl::fromLocalFile(home.caseRoot()).toString();
+    if (GetParam().remembersTheMount) {
+        QSettings memory(memoryFile, QSettings::IniFormat);
+        memory.setValue(QStringLiteral("FileDialog/sidebarWidth"), 120);
+        memory.setValue(QStringLiteral("FileDialog/lastVisited"), remembered);
+        memory.setValue(QStringLiteral("FileDialog/shortcuts"),
+                        QStringList{QStringLiteral("file:"), QUrl::fromLocalFile(home.path()).toString(), remembered});
+        memory.setValue(QStringLiteral("FileDialog/history"), QStringList{remembered});
     }
     const QString goFile = home.path() + QStringLiteral("/go");
     LaunchedProgram program(home, {QStringLiteral("choose"), QStringLiteral("secret"),
@@ -581,6 +603,11 @@ TEST_P(StalledChooserQuitTest, OpensElsewhereTakesAChoiceElsewhereAndTheQuitEnds
     share->release();
     ASSERT_TRUE(program.waitForEnd(quitTimeout)) << program.report();
     expectCleanQuit(program);
+    if (GetParam().remembersTheMount) {
+        const QSettings memory(memoryFile, QSettings::IniFormat);
+        EXPECT_TRUE(memory.value(QStringLiteral("FileDialog/shortcuts")).toStringList().contains(remembered));
+        EXPECT_TRUE(memory.value(QStringLiteral("FileDialog/history")).toStringList().contains(remembered));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Choosers, StalledChooserQuitTest, testing::ValuesIn(stalledChooserRows),

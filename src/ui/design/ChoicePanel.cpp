@@ -2,6 +2,7 @@
 
 #include "platform/files/PathLook.h"
 #include "ui/design/AppPalette.h"
+#include "ui/design/SharedDialogMemory.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -10,12 +11,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -77,13 +80,18 @@ void letGo(QFileDialog *panel)
         panel->deleteLater();
         return;
     }
-    const QModelIndex empty = model->index(emptyFolder());
+    QModelIndex empty = model->index(emptyFolder());
+    // None when the way there passes a hidden folder the panel has listed: the model is rooted there instead,
+    // which also reads it. Qt's memory of the last folder stays at the one set above.
+    if (!empty.isValid())
+        empty = model->setRootPath(emptyFolder());
+    else
+        model->fetchMore(empty);
     const QString listed = model->filePath(empty);
     QObject::connect(model, &QFileSystemModel::directoryLoaded, panel, [panel, listed](const QString &path) {
         if (path == listed)
             panel->deleteLater();
     });
-    model->fetchMore(empty);
 }
 
 // Set on a parent while one of its panels waits for the look at where it begins: a second press meanwhile
@@ -93,9 +101,15 @@ const char *const openingProperty = "choicePanelOpening";
 // A panel on its way from the press to the screen.
 struct PanelOpening {
     QPointer<QWidget> parent {};
+    QString startPath {};
     std::function<QFileDialog *(QWidget *)> make {};
     std::function<void(QFileDialog *, const QFileInfo &)> place {};
     QString message {};
+    // Where it begins and the places Qt's dialog memory names: those whose look has not answered yet, and
+    // those whose look has. A place that has not answered when the panel opens stays out of its sight.
+    QSet<QString> unanswered {};
+    QSet<QString> answered {};
+    std::optional<QFileInfo> start {};
     QPointer<QFileDialog> panel {};
     bool isOpen = false;
     // What the panel showed as it opened without its start; the start is not forced on a panel the user used.
@@ -109,17 +123,40 @@ QString typedNameOf(const QFileDialog *panel)
     return name ? name->text() : QString();
 }
 
-void openPanel(PanelOpening &opening, const QFileInfo *start)
+void openPanel(PanelOpening &opening)
 {
     if (std::exchange(opening.isOpen, true) || !opening.parent)
         return;
     opening.parent->setProperty(openingProperty, false);
-    opening.panel = opening.make(opening.parent);
-    if (start)
-        opening.place(opening.panel, *start);
-    openChoicePanel(opening.panel, opening.message);
+    opening.panel = SharedDialogMemory::makeSeeing(opening.answered, [&opening] {
+        QFileDialog *panel = opening.make(opening.parent);
+        if (opening.start)
+            opening.place(panel, *opening.start);
+        openChoicePanel(panel, opening.message);
+        return panel;
+    });
     opening.openedIn = opening.panel->directory().absolutePath();
     opening.typedName = typedNameOf(opening.panel);
+}
+
+// A look of the opening has answered: the panel opens once all have, and moves to its start if that answered
+// only after the panel opened without it, while the panel still shows what it opened with.
+void lookAnswered(PanelOpening &opening, const QString &path, const QFileInfo &found)
+{
+    opening.unanswered.remove(path);
+    opening.answered.insert(path);
+    const bool isStart = path == opening.startPath;
+    if (isStart)
+        opening.start = found;
+    if (!opening.isOpen) {
+        if (opening.unanswered.isEmpty())
+            openPanel(opening);
+        return;
+    }
+    QFileDialog *panel = opening.panel;
+    if (isStart && panel && panel->isVisible() && panel->directory().absolutePath() == opening.openedIn
+        && typedNameOf(panel) == opening.typedName)
+        opening.place(panel, found);
 }
 
 } // namespace
@@ -130,23 +167,20 @@ void openChoicePanelAt(QWidget *parent, const QString &start, const std::functio
     if (!parent || parent->property(openingProperty).toBool())
         return;
     const auto opening = std::make_shared<PanelOpening>(
-        PanelOpening{.parent = parent, .make = make, .place = place, .message = message});
-    if (start.isEmpty()) {
-        openPanel(*opening, nullptr);
+        PanelOpening{.parent = parent, .startPath = start, .make = make, .place = place, .message = message});
+    const QStringList places = SharedDialogMemory::places();
+    opening->unanswered = QSet<QString>(places.cbegin(), places.cend());
+    if (!start.isEmpty())
+        opening->unanswered.insert(start);
+    if (opening->unanswered.isEmpty()) {
+        openPanel(*opening);
         return;
     }
     parent->setProperty(openingProperty, true);
-    PathLook::start(start, parent, [opening](const QFileInfo &found) {
-        if (!opening->isOpen) {
-            openPanel(*opening, &found);
-            return;
-        }
-        QFileDialog *panel = opening->panel;
-        if (panel && panel->isVisible() && panel->directory().absolutePath() == opening->openedIn
-            && typedNameOf(panel) == opening->typedName)
-            opening->place(panel, found);
-    });
-    QTimer::singleShot(choicePanelLookWait, parent, [opening] { openPanel(*opening, nullptr); });
+    // One look per path: the start may be one of the places.
+    for (const QString &path : QSet<QString>(opening->unanswered))
+        PathLook::start(path, parent, [opening, path](const QFileInfo &found) { lookAnswered(*opening, path, found); });
+    QTimer::singleShot(choicePanelLookWait, parent, [opening] { openPanel(*opening); });
 }
 
 bool isDesktopChoicePanel(const QFileDialog *panel)

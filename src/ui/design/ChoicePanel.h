@@ -31,15 +31,17 @@ void addChoicePanelMessage(QFileDialog *panel, const QString &message);
 bool isDesktopChoicePanel(const QFileDialog *panel);
 
 // Opens a chooser that should begin at `start` (a file or folder; empty: none) without the window's thread
-// waiting for it: `start` is looked at on a thread of its own first, since it may lie on a mount that stopped
-// answering. `make` builds the panel over `parent` with makeChoicePanel and connects its own handlers;
-// `place` moves it to `start` once the look has answered. When the look has not answered within
-// choicePanelLookWait, the panel opens in the home folder, and moves to `start` if the look answers while the
+// waiting for it: `start`, and every place Qt's shared dialog memory names (SharedDialogMemory), are looked at
+// on threads of their own first, since they may lie on a mount that stopped answering. `make` builds the panel
+// over `parent` with makeChoicePanel and connects its own handlers; `place` moves it to `start` once the look
+// has answered. What has not answered within choicePanelLookWait stays out: the panel opens without those
+// places, in the home folder when `start` is one of them, and moves to `start` if that look answers while the
 // panel still shows it untouched. Opened with openChoicePanel, with `message`. Nothing opens once `parent` is
 // gone, nor while a panel of `parent` is being opened.
 void openChoicePanelAt(QWidget *parent, const QString &start, const std::function<QFileDialog *(QWidget *parent)> &make,
                        const std::function<void(QFileDialog *panel, const QFileInfo &start)> &place,
                        const QString &message);
 
-// How long a chooser waits for the look at where it begins before it opens elsewhere.
+// How long a chooser waits for the looks at where it begins and at the places it remembers before it opens
+// without them.
 inline constexpr std::chrono::milliseconds choicePanelLookWait {300};

@@ -4,6 +4,9 @@
 #include "common/TestMount.h"
 #include "common/TestSupport.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,10 +14,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -192,5 +200,144 @@ TEST_P(StoppedFolderTest, ThePanelOpensAtHomeWithoutTheWindowWaitingAndAFolderEl
 
 INSTANTIATE_TEST_SUITE_P(Rows, StoppedFolderTest, testing::ValuesIn(stoppedFolderRows),
                          [](const testing::TestParamInfo<StoppedFolderRow> &info) { return info.param.name; });
+
+// Qt's file dialogs of all the user's programs share one memory file: its sidebar and its recent folders (the
+// 查找范围 list) name places on a share whose server stopped answering, beside places that answer.
+struct StoppedPlaceRow {
+    const char *name;
+    // Whether the memory names the share's mount point itself rather than a folder on the share.
+    bool namesTheShareItself = false;
+    // Whether the panel would start on the share too.
+    bool startsOnTheShare = false;
+};
+
+const StoppedPlaceRow stoppedPlaceRows[] = {
+    {.name = "aFolderOnTheShare"},
+    {.name = "theShareItself", .namesTheShareItself = true},
+    {.name = "aFolderOnTheShareWhereThePanelStarts", .startsOnTheShare = true},
+};
+
+class StoppedPlaceTest : public testing::TestWithParam<StoppedPlaceRow> {};
+
+QString urlOf(const QString &path)
+{
+    return QUrl::fromLocalFile(path).toString();
+}
+
+// The entries of `list` that `original` holds, in their order.
+QStringList onlyThoseOf(const QStringList &list, const QStringList &original)
+{
+    QStringList kept;
+    for (const QString &entry : list)
+        if (original.contains(entry))
+            kept.append(entry);
+    return kept;
+}
+
+TEST_P(StoppedPlaceTest, ThePanelOpensAndAnswersWithThePlacesThatAnswerAndTheMemoryKeepsThemAll)
+{
+    const QString reason = TestMount::unavailableReason(TestMount::Kind::stalling);
+    if (!reason.isEmpty())
+        GTEST_SKIP() << "no test mount on this machine: " << reason.toStdString();
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("backing/案件根目录"))));
+    const QString elsewhere = folder.filePath(QStringLiteral("本地案件"));
+    const QString recent = folder.filePath(QStringLiteral("近期"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QDir().mkpath(recent));
+    // Mounted a folder further down: typing the folder elsewhere lists its folder, which holds no mount point.
+    TestMount share(TestMount::Kind::stalling, folder.filePath(QStringLiteral("backing")),
+                    folder.filePath(QStringLiteral("mnt/share")));
+    ASSERT_TRUE(share.isMounted()) << share.skipReason().toStdString();
+    const QString onTheShare =
+        GetParam().namesTheShareItself ? share.path() : share.path() + QStringLiteral("/案件根目录");
+    const QStringList shortcuts{QStringLiteral("file:"), urlOf(QDir::homePath()), urlOf(onTheShare),
+                                urlOf(elsewhere)};
+    const QStringList history{urlOf(recent), urlOf(onTheShare)};
+    // Panels of earlier tests have gone: each writes the memory as it goes.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] {
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            return std::none_of(windows.cbegin(), windows.cend(),
+                                [](const QWidget *window) { return qobject_cast<const QFileDialog *>(window); });
+        },
+        happensMilliseconds));
+    {
+        QSettings memory(QSettings::UserScope, QStringLiteral("QtProject"));
+        memory.remove(QStringLiteral("FileDialog"));
+        // As Qt's dialog saves it: without the sidebar's width it restores neither list.
+        memory.setValue(QStringLiteral("FileDialog/sidebarWidth"), 120);
+        memory.setValue(QStringLiteral("FileDialog/lastVisited"), urlOf(onTheShare));
+        memory.setValue(QStringLiteral("FileDialog/shortcuts"), shortcuts);
+        memory.setValue(QStringLiteral("FileDialog/history"), history);
+    }
+    QWidget parent;
+    parent.resize(900, 700);
+    parent.show();
+    int ticks = 0;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] { ++ticks; });
+    ticking.start(10);
+
+    // Every verdict below falls well before the share's hold runs out: a window's thread that waited for the
+    // share gets there only once it has.
+    share.stall(std::chrono::seconds(2 * happensMilliseconds / 1000));
+    QElapsedTimer held;
+    held.start();
+    const auto stillHeld = [&] { return held.elapsed() < happensMilliseconds; };
+    FolderPanelRequest request{.title = QStringLiteral("选择案件根目录"), .prompt = QStringLiteral("选择并扫描")};
+    if (GetParam().startsOnTheShare)
+        request.startFolder = onTheShare;
+    std::optional<std::optional<QString>> answer;
+    chooseFolderWithPanel(&parent, request, [&](std::optional<QString> chosen) { answer = chosen; });
+    QFileDialog *panel = shownPanel(parent);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(stillHeld()) << "the window's thread waited for the share";
+    EXPECT_TRUE(showsFolder(*panel, QDir::homePath())) << panel->directory().path().toStdString();
+    const int ticksAtOpening = ticks;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > ticksAtOpening + 5; }, happensMilliseconds));
+    const QList<QUrl> sidebar = panel->sidebarUrls();
+    EXPECT_TRUE(sidebar.contains(QUrl::fromLocalFile(elsewhere))) << QUrl::toStringList(sidebar).join(u' ').toStdString();
+    EXPECT_TRUE(sidebar.contains(QUrl::fromLocalFile(QDir::homePath())));
+    EXPECT_FALSE(sidebar.contains(QUrl::fromLocalFile(onTheShare)));
+
+    // The 查找范围 list opens, with the recent folder that answers.
+    auto *lookIn = panel->findChild<QComboBox *>(QStringLiteral("lookInCombo"));
+    ASSERT_NE(lookIn, nullptr);
+    lookIn->showPopup();
+    EXPECT_TRUE(stillHeld()) << "the window's thread waited for the share";
+    EXPECT_TRUE(lookIn->view()->isVisible());
+    EXPECT_GE(lookIn->findText(QDir::toNativeSeparators(recent)), 0);
+    EXPECT_LT(lookIn->findText(QDir::toNativeSeparators(onTheShare)), 0);
+    lookIn->hidePopup();
+
+    // A folder elsewhere is typed, as a user may, and chosen.
+    auto *name = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(elsewhere);
+    static_cast<QDialog *>(panel)->accept(); // as the confirm button does
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_TRUE(answer->has_value());
+    EXPECT_EQ(QDir(**answer).canonicalPath(), QDir(elsewhere).canonicalPath());
+    const QPointer<QFileDialog> going(panel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return going.isNull(); }, happensMilliseconds));
+    EXPECT_TRUE(stillHeld()) << "the window's thread waited for the share";
+
+    // The memory file, as another program reads it, keeps every place it had, in its order.
+    QSettings(QSettings::UserScope, QStringLiteral("QtProject")).sync();
+    const QString copy = folder.filePath(QStringLiteral("QtProject.conf"));
+    ASSERT_TRUE(QFile::copy(QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName(), copy));
+    QSettings kept(copy, QSettings::IniFormat);
+    EXPECT_EQ(kept.value(QStringLiteral("FileDialog/shortcuts")).toStringList(), shortcuts);
+    const QStringList keptHistory = kept.value(QStringLiteral("FileDialog/history")).toStringList();
+    EXPECT_EQ(onlyThoseOf(keptHistory, history), history) << keptHistory.join(u' ').toStdString();
+    // What the panel saved of its own: where it was left, the home folder, as the last one and a recent one.
+    EXPECT_EQ(kept.value(QStringLiteral("FileDialog/lastVisited")).toString(), urlOf(QDir::homePath()));
+    EXPECT_EQ(keptHistory.size(), history.size() + 1) << keptHistory.join(u' ').toStdString();
+    share.release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StoppedPlaceTest, testing::ValuesIn(stoppedPlaceRows),
+                         [](const testing::TestParamInfo<StoppedPlaceRow> &info) { return info.param.name; });
 
 } // namespace
