@@ -1,6 +1,7 @@
 #include "ApplicationLook.h"
 
 #include "app/ApplicationIcon.h"
+#include "ui/design/AccessibleScrollArea.h"
 #include "ui/design/AppAppearance.h"
 #include "ui/design/AppFonts.h"
 #include "ui/design/AppStyle.h"
@@ -17,6 +18,7 @@ ApplicationLook::ApplicationLook()
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China));
     AppTranslations::installQtTranslations();
     AppStyle::install();
+    AccessibleScrollArea::install();
     QApplication::setFont(AppFonts::applicationFont());
 
     AppAppearance::shared().follow(&m_desktopAppearance);
