@@ -81,6 +81,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
     m_closeQuestion = new DestructiveAlert(warning->question, warning->message, warning->actionTitle, this);
     m_closeQuestion->setObjectName(QStringLiteral("closeQuestion"));
     m_closeQuestion->setAttribute(Qt::WA_DeleteOnClose);
+    // Closing the last window ends the launch: that is decided at the press.
+    connect(m_closeQuestion, &DestructiveAlert::confirmed, this, [this] {
+        if (m_app.closingEndsLaunch(this))
+            m_app.decideQuit();
+    });
     // Closed from the event loop, after the alert has finished with its own close.
     connect(m_closeQuestion, &DestructiveAlert::confirmed, this, [this] {
         m_closeConfirmed = true;

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/QuitWarning.h"
 #include "app/SettingsWindow.h"
+#include "platform/lifecycle/SingleInstance.h"
 #include "store/DeliveryStore.h"
 #include "ui/design/DestructiveAlert.h"
 #include "ui/services/AppVersionInfo.h"
@@ -11,10 +12,14 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <utility>
+
 TessaruneApp::TessaruneApp(DeliveryStore &store, SoftwareUpdateController &softwareUpdater, bool isRunningTests,
                            QObject *parent)
     : QObject(parent), m_store(store), m_softwareUpdater(softwareUpdater), m_isRunningTests(isRunningTests)
 {
+    // The application quits on its own once the last window has closed.
+    connect(qApp, &QGuiApplication::lastWindowClosed, this, &TessaruneApp::decideQuit);
 }
 
 TessaruneApp::~TessaruneApp()
@@ -98,6 +103,8 @@ void TessaruneApp::quit()
                                           QApplication::activeWindow());
     question->setObjectName(QStringLiteral("quitQuestion"));
     question->setAttribute(Qt::WA_DeleteOnClose);
+    // Decided at the press; the quit itself runs once the alert has finished with its own close.
+    connect(question, &DestructiveAlert::confirmed, this, &TessaruneApp::decideQuit);
     connect(question, &DestructiveAlert::confirmed, this, &TessaruneApp::quitWithoutQuestion, Qt::QueuedConnection);
     m_quitQuestion = question;
     question->open();
@@ -105,9 +112,23 @@ void TessaruneApp::quit()
 
 void TessaruneApp::quitWithoutQuestion()
 {
+    decideQuit();
     m_quitsWithoutQuestion = true;
     QApplication::closeAllWindows();
     QApplication::quit();
+}
+
+void TessaruneApp::serveLaunches(SingleInstance &instance)
+{
+    connect(&instance, &SingleInstance::activationRequested, this, &TessaruneApp::bringToFront);
+    connect(this, &TessaruneApp::quitDecided, &instance, &SingleInstance::stopAnswering);
+}
+
+void TessaruneApp::decideQuit()
+{
+    if (std::exchange(m_quitDecided, true))
+        return;
+    Q_EMIT quitDecided();
 }
 
 bool TessaruneApp::closingEndsLaunch(const QWidget *window) const

@@ -8,6 +8,7 @@
 
 
 class DeliveryStore;
+class SingleInstance;
 class SoftwareUpdateController;
 
 // The application of one launch: the windows over its one store and one update controller (both made by
@@ -47,6 +48,16 @@ public:
     // Whether closing `window` leaves no window of the launch open, so that the launch ends.
     bool closingEndsLaunch(const QWidget *window) const;
     bool quitsWithoutQuestion() const { return m_quitsWithoutQuestion; }
+    // Later launches on the same data ask through `instance`: while this launch goes on they bring it to
+    // the front; from the moment its end is decided they are answered as by a copy that is ending, so they
+    // wait for it to end and open their own window.
+    void serveLaunches(SingleInstance &instance);
+    // The launch ends: its quit was confirmed or asked for, or its last window closes. From here on the
+    // remaining turns of the event loop belong to the quit.
+    void decideQuit();
+
+Q_SIGNALS:
+    void quitDecided();
 
 private:
     DeliveryStore &m_store;
@@ -56,4 +67,5 @@ private:
     QPointer<SettingsWindow> m_settingsWindow;
     QPointer<QWidget> m_quitQuestion;
     bool m_quitsWithoutQuestion = false;
+    bool m_quitDecided = false;
 };

@@ -65,7 +65,7 @@ int launch(int argc, char **argv)
         const std::unique_ptr<DeliveryStore> store = DeliveryStore::live();
         const std::unique_ptr<SoftwareUpdateController> softwareUpdater = SoftwareUpdateController::live(!runningTests);
         TessaruneApp app(*store, *softwareUpdater, runningTests);
-        QObject::connect(&singleInstance, &SingleInstance::activationRequested, &app, &TessaruneApp::bringToFront);
+        app.serveLaunches(singleInstance);
         QObject::connect(store.get(), &DeliveryStore::changed, &singleInstance, &SingleInstance::keepHolding);
         TerminationSignals termination;
         QObject::connect(&termination, &TerminationSignals::terminationRequested, &app,

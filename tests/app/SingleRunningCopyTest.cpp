@@ -1,13 +1,23 @@
+#include "app/MainWindow.h"
+#include "app/TessaruneApp.h"
 #include "platform/lifecycle/ProcessEnd.h"
 #include "platform/lifecycle/SingleInstance.h"
+#include "ui/common/UiStoreFixture.h"
+#include "ui/design/DestructiveAlert.h"
+#include "ui/services/SoftwareUpdateController.h"
+
+#include "store/StoreTestSupport.h"
 
 #include "common/TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QLockFile>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -165,5 +175,85 @@ TEST_F(SingleRunningCopyTest, ACopyThatDoesNotAnswerIsReportedAsRunningAndItsDat
     EXPECT_TRUE(QString::fromUtf8(second->readAllStandardError()).contains(QStringLiteral("泰萨伦已在运行")));
     EXPECT_EQ(dataListing(), before);
 }
+
+// Where the user confirms "退出".
+enum class QuitQuestion { quitCommand, lastWindowClose };
+
+struct ConfirmedQuitRow {
+    const char *name;
+    QuitQuestion question;
+};
+
+const ConfirmedQuitRow confirmedQuitRows[] = {
+    {.name = "quitCommand", .question = QuitQuestion::quitCommand},
+    {.name = "lastWindowClose", .question = QuitQuestion::lastWindowClose},
+};
+
+class ConfirmedQuitTest : public SingleRunningCopyTest, public testing::WithParamInterface<ConfirmedQuitRow>
+{
+};
+
+// The user confirms "退出" in this test process, which holds the data folder as a running copy does, and
+// launches again at once: the launch's request comes before the quit has run, and is answered as by a copy
+// that is ending. The real launch then waits for this copy to go and opens its own window.
+TEST_P(ConfirmedQuitTest, ALaunchRightAfterTheQuitIsConfirmedWaitsAndOpensItsOwnWindow)
+{
+    UiStoreFixture fixture;
+    const std::unique_ptr<SoftwareUpdateController> updater = SoftwareUpdateController::live(false);
+    auto running = std::make_unique<SingleInstance>(dataFolder());
+    ASSERT_EQ(running->claim(0ms, 0ms), SingleInstance::Claim::primary);
+    auto app = std::make_unique<TessaruneApp>(fixture.store(), *updater, true);
+    app->serveLaunches(*running);
+    MainWindow *window = app->openMainWindow();
+    DeliveryStoreTestAccess::setProcessing(fixture.store(), true);
+    QPointer<DestructiveAlert> question;
+    if (GetParam().question == QuitQuestion::quitCommand) {
+        app->quit();
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QStringLiteral("quitQuestion"))
+                question = qobject_cast<DestructiveAlert *>(widget);
+        }
+    } else {
+        window->close();
+        question = window->closeQuestion();
+    }
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
+    QTest::mouseClick(question->actionButton(), Qt::LeftButton);
+
+    // A launch's request to come to the front, before the event loop has turned once more.
+    QLocalSocket request;
+    request.connectToServer(SingleInstance::serverNameFor(dataFolder()));
+    QByteArray answer;
+    if (request.waitForConnected(startTimeout)) {
+        request.write("raise\n");
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return request.canReadLine() || request.state() == QLocalSocket::UnconnectedState; }, startTimeout));
+        if (request.canReadLine())
+            answer = request.readLine();
+    }
+    EXPECT_EQ(answer, QByteArray()) << "a copy whose quit is decided came to the front";
+
+    // The real launch, and this copy's quit to its end.
+    const std::unique_ptr<QProcess> second = launch();
+    DeliveryStoreTestAccess::setProcessing(fixture.store(), false);
+    app.reset();
+    running.reset();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return lockHolder() == second->processId() || second->state() != QProcess::Running; }, handOverTimeout));
+    ASSERT_EQ(second->state(), QProcess::Running) << second->readAllStandardError().toStdString();
+    // Its window is the one a later launch brings forward.
+    const std::unique_ptr<QProcess> later = launch();
+    ASSERT_TRUE(later->waitForFinished(handOverTimeout));
+    EXPECT_EQ(later->exitCode(), 0);
+    EXPECT_EQ(second->state(), QProcess::Running);
+
+    second->terminate();
+    ASSERT_TRUE(second->waitForFinished(endTimeout));
+    EXPECT_EQ(second->exitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Questions, ConfirmedQuitTest, testing::ValuesIn(confirmedQuitRows),
+                         [](const testing::TestParamInfo<ConfirmedQuitRow> &info) { return info.param.name; });
 
 } // namespace

@@ -17,9 +17,9 @@ class QLocalSocket;
 // runs and listens on a local socket named after the folder; a later launch on the same folder finds the
 // lock held and asks, through that socket, the running copy to come to the front. A lock left by a copy
 // that was killed is recognised by its process (not alive, or another program) and removed. A copy that
-// holds the folder but does not answer, as a copy does once its event loop has ended with a quit, is
-// waited for: once it has ended, the launch takes the folder. Going, the copy stops answering first and
-// lets go of the folder last, so that nothing it does on its way out can touch the next copy's socket.
+// holds the folder but does not answer, as a copy does once its quit is decided, is waited for: once it
+// has ended, the launch takes the folder. Going, the copy stops answering first and lets go of the folder
+// last, so that nothing it does on its way out can touch the next copy's socket.
 class SingleInstance final : public QObject
 {
     Q_OBJECT
@@ -50,8 +50,9 @@ public:
     // this copy takes the lock again. Cheap when the lock is in place; called whenever the data changed.
     void keepHolding();
     // From now on a later launch waits for this copy to end instead of being answered. Removes the socket
-    // only while it is still the one this copy made. Called once the event loop has ended, while the
-    // application still stands; going, this copy does it too.
+    // only while it is still the one this copy made. Called the moment the launch's quit is decided, and
+    // again once the event loop has ended, while the application still stands; going, this copy does it
+    // too.
     void stopAnswering();
 
     static QString lockFileName() { return QStringLiteral(".instance.lock"); }
