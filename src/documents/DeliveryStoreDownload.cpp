@@ -213,6 +213,11 @@ QCoro::Task<> DeliveryStore::download(QUuid taskID, std::stop_token stopToken)
             downloaded.status = DeliveryTaskStatus::downloaded;
             archivesAutomatically =
                 canArchiveAutomatically(downloaded) && hasAuthorizedUniqueArchiveDirectory(downloaded);
+            // Filing waits because the index no longer confirms the folder the task was matched to (a second
+            // folder claims its case number, the folder went): its match says what the index says now.
+            const bool followsIndex =
+                !archivesAutomatically && canArchiveAutomatically(downloaded) && downloaded.matchedCasePath;
+            const QList<CaseCandidate> candidates = followsIndex ? m_caseCandidates : QList<CaseCandidate>();
             const QString note = noteFor(bodyOnly, archivesAutomatically, documents.size());
             const TaskListChange recording = [=](QList<DeliveryTask> &tasks) {
                 for (DeliveryTask &task : tasks) {
@@ -228,8 +233,12 @@ QCoro::Task<> DeliveryStore::download(QUuid taskID, std::stop_token stopToken)
                     task.status = DeliveryTaskStatus::downloaded;
                     task.downloadFailureDetail.reset();
                     task.downloadFailureRetryable.reset();
+                    if (followsIndex)
+                        rematchDownloadedTask(task, candidates);
                     if (archivesAutomatically)
                         task.reviewReason.reset();
+                    else if (followsIndex && !task.matchedCasePath)
+                        task.reviewReason = caseMatchReviewReason(task, candidates);
                     else if (!task.reviewReason)
                         task.reviewReason = defaultReviewReason;
                     task.auditNote = note;

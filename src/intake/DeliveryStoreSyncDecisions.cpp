@@ -35,6 +35,13 @@ void clearMatch(DeliveryTask &task)
     task.matchedPartyNames.reset();
 }
 
+QString ambiguityReason(const QStringList &partyNames, qsizetype candidateCount)
+{
+    const QString count = QString::number(candidateCount);
+    return partyNames.isEmpty() ? QStringLiteral("案件目录中存在 ") + count + QStringLiteral(" 个相同案号候选")
+                                : QStringLiteral("案号或当事人对应 ") + count + QStringLiteral(" 个案件候选");
+}
+
 bool decisionFieldsDiffer(const DeliveryTask &first, const DeliveryTask &second)
 {
     return first.status != second.status || first.matchedCasePath != second.matchedCasePath
@@ -107,10 +114,7 @@ void DeliveryStore::applyCaseMatchDecision(DeliveryTask &task, const QList<CaseC
         }
         case CaseMatchResult::Kind::ambiguous: {
             clearMatch(task);
-            const QString count = QString::number(evaluation.result.candidates.size());
-            const QString reason = partyNames.isEmpty()
-                                       ? QStringLiteral("案件目录中存在 ") + count + QStringLiteral(" 个相同案号候选")
-                                       : QStringLiteral("案号或当事人对应 ") + count + QStringLiteral(" 个案件候选");
+            const QString reason = ambiguityReason(partyNames, evaluation.result.candidates.size());
             decision = decide(
                 hasSource, hasTitle, autoIgnoreWithoutLink,
                 {DeliveryTaskStatus::readyToDownload, reason,
@@ -126,6 +130,22 @@ void DeliveryStore::applyCaseMatchDecision(DeliveryTask &task, const QList<CaseC
     task.status = decision.status;
     task.reviewReason = decision.reviewReason;
     task.auditNote = decision.auditNote;
+}
+
+std::optional<QString> DeliveryStore::caseMatchReviewReason(const DeliveryTask &task,
+                                                           const QList<CaseCandidate> &candidates)
+{
+    const QStringList partyNames = task.partyNames.value_or(QStringList());
+    const CaseMatchEvaluation evaluation = CaseMatchEvaluation::evaluate(task.caseNumber, partyNames, candidates);
+    switch (evaluation.result.kind) {
+    case CaseMatchResult::Kind::unique:
+        return std::nullopt;
+    case CaseMatchResult::Kind::none:
+        return evaluation.result.reason;
+    case CaseMatchResult::Kind::ambiguous:
+        return ambiguityReason(partyNames, evaluation.result.candidates.size());
+    }
+    Q_UNREACHABLE();
 }
 
 DeliverySyncBatch DeliveryStore::makeSyncBatch(const QList<RawMessageRecord> &records,

@@ -30,40 +30,13 @@ DownloadedRematch rematchDownloadedTasks(QList<DeliveryTask> tasks, const QList<
         if (task.status != DeliveryTaskStatus::downloaded || task.manualReviewLocked
             || task.matchBasis == CaseMatchBasis::manualArchiveDirectory)
             continue;
-        std::optional<CaseCandidate> candidate;
-        std::optional<CaseMatchBasis> basis;
-        QStringList names;
-        const auto chosen = std::find_if(candidates.cbegin(), candidates.cend(), [&](const CaseCandidate &entry) {
-            return task.matchedCasePath && entry.path == *task.matchedCasePath;
-        });
-        if (task.matchBasis == CaseMatchBasis::manualSelection && chosen != candidates.cend()) {
-            candidate = *chosen;
-            basis = CaseMatchBasis::manualSelection;
-            names = task.matchedPartyNames.value_or(QStringList());
-        } else {
-            const CaseMatchEvaluation evaluation =
-                CaseMatchEvaluation::evaluate(task.caseNumber, task.partyNames.value_or(QStringList()), candidates);
-            if (evaluation.result.kind == CaseMatchResult::Kind::unique) {
-                candidate = evaluation.result.candidate;
-                basis = evaluation.basis;
-                names = evaluation.matchedPartyNames;
-            }
-        }
-        const std::optional<QString> newPath = candidate ? std::optional(candidate->path) : std::nullopt;
-        const bool namesDiffer = names.isEmpty() ? task.matchedPartyNames.has_value()
-                                                 : task.matchedPartyNames != names;
-        const bool changed = newPath != task.matchedCasePath || basis != task.matchBasis || namesDiffer;
-        if (changed) {
-            task.matchedCasePath = newPath;
-            task.matchBasis = basis;
-            task.matchedPartyNames = names.isEmpty() ? std::nullopt : std::optional(names);
-            if (!task.archiveFailureCategory && task.archiveFailureRetryable != false)
-                task.archiveFailureRetryable.reset();
-            task.auditNote = newPath ? QStringLiteral("案件目录重新索引后更新为当前唯一匹配；暂存文书未移动。")
-                                     : QStringLiteral("案件目录重新索引后未形成唯一匹配；暂存文书未移动。");
-        }
+        const bool changed = DeliveryStore::rematchDownloadedTask(task, candidates);
+        if (changed)
+            task.auditNote = task.matchedCasePath
+                                 ? QStringLiteral("案件目录重新索引后更新为当前唯一匹配；暂存文书未移动。")
+                                 : QStringLiteral("案件目录重新索引后未形成唯一匹配；暂存文书未移动。");
         bool cleared = false;
-        if (newPath && task.archiveFailureCategory == CaseArchiveFailureCategory::targetSafety) {
+        if (task.matchedCasePath && task.archiveFailureCategory == CaseArchiveFailureCategory::targetSafety) {
             task.archiveFailureCategory.reset();
             task.archiveFailureRetryable.reset();
             task.auditNote =
@@ -79,6 +52,39 @@ DownloadedRematch rematchDownloadedTasks(QList<DeliveryTask> tasks, const QList<
 }
 
 } // namespace
+
+bool DeliveryStore::rematchDownloadedTask(DeliveryTask &task, const QList<CaseCandidate> &candidates)
+{
+    std::optional<CaseCandidate> candidate;
+    std::optional<CaseMatchBasis> basis;
+    QStringList names;
+    const auto chosen = std::find_if(candidates.cbegin(), candidates.cend(), [&](const CaseCandidate &entry) {
+        return task.matchedCasePath && entry.path == *task.matchedCasePath;
+    });
+    if (task.matchBasis == CaseMatchBasis::manualSelection && chosen != candidates.cend()) {
+        candidate = *chosen;
+        basis = CaseMatchBasis::manualSelection;
+        names = task.matchedPartyNames.value_or(QStringList());
+    } else {
+        const CaseMatchEvaluation evaluation =
+            CaseMatchEvaluation::evaluate(task.caseNumber, task.partyNames.value_or(QStringList()), candidates);
+        if (evaluation.result.kind == CaseMatchResult::Kind::unique) {
+            candidate = evaluation.result.candidate;
+            basis = evaluation.basis;
+            names = evaluation.matchedPartyNames;
+        }
+    }
+    const std::optional<QString> newPath = candidate ? std::optional(candidate->path) : std::nullopt;
+    const bool namesDiffer = names.isEmpty() ? task.matchedPartyNames.has_value() : task.matchedPartyNames != names;
+    if (newPath == task.matchedCasePath && basis == task.matchBasis && !namesDiffer)
+        return false;
+    task.matchedCasePath = newPath;
+    task.matchBasis = basis;
+    task.matchedPartyNames = names.isEmpty() ? std::nullopt : std::optional(names);
+    if (!task.archiveFailureCategory && task.archiveFailureRetryable != false)
+        task.archiveFailureRetryable.reset();
+    return true;
+}
 
 QString DeliveryStore::indexSummaryMessage(const CaseDirectoryIndex &index)
 {

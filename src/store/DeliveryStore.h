@@ -282,6 +282,13 @@ public:
     };
     static ReindexOutcome reevaluateAfterReindex(const QList<DeliveryTask> &tasks,
                                                  const QList<CaseCandidate> &candidates);
+    // Why the candidates give the task no folder, in the decision table's words; none when they give one.
+    static std::optional<QString> caseMatchReviewReason(const DeliveryTask &task,
+                                                        const QList<CaseCandidate> &candidates);
+    // A downloaded task's match as the candidates decide it now (matching/DeliveryStoreCaseRoot.cpp): the
+    // user's chosen folder while it is indexed, else a unique match, else none. Only the match and the
+    // archive-failure retry flag change; gives whether the match changed.
+    static bool rematchDownloadedTask(DeliveryTask &task, const QList<CaseCandidate> &candidates);
     static QString matchBasisLabel(std::optional<CaseMatchBasis> basis);
 
     // Re-reading known messages (intake/DeliveryStoreReconcile.cpp). Pure.
