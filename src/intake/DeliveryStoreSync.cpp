@@ -50,14 +50,6 @@ QCoro::Task<T> holdingLane(FileLane::Held lane, QCoro::Task<T> read)
     co_return co_await std::move(read);
 }
 
-AuditEvent syncTaskEvent(const DeliveryTask &task, AuditEventKind kind, AuditOutcome outcome)
-{
-    AuditEvent event = DeliveryStore::makeTaskAuditEvent(kind, outcome, task);
-    event.matchCount = task.matchedCasePath ? 1 : 0;
-    event.matchBasis = task.matchBasis;
-    return event;
-}
-
 } // namespace
 
 std::optional<MessagesReadCursor> DeliveryStore::fallbackMessagesCursor(const QList<DeliveryTask> &tasks)
@@ -230,37 +222,25 @@ QCoro::Task<bool> DeliveryStore::synchronizeMessages(DeliveryProcessingScope sco
         co_return true;
     }
 
+    // One append for the whole sync: a quit or a kill in it keeps every line or none, and none is what the
+    // next start writes back from the saved tasks.
+    QList<AuditEvent> events;
     for (const DeliveryTask &task : std::as_const(batch.importedTasks)) {
         const std::optional<DeliveryTask> current = this->task(task.id);
-        const DeliveryTask &recorded = current ? *current : task;
-        switch (recorded.status) {
-        case DeliveryTaskStatus::pendingReview:
-            co_await whileAlive(appendAudit(syncTaskEvent(recorded, AuditEventKind::manualReviewRequired, AuditOutcome::stopped)));
-            break;
-        case DeliveryTaskStatus::ignored:
-            co_await whileAlive(appendAudit(syncTaskEvent(recorded, AuditEventKind::deliveryIgnored, AuditOutcome::stopped)));
-            break;
-        case DeliveryTaskStatus::readyToDownload:
-            co_await whileAlive(appendAudit(syncTaskEvent(recorded, AuditEventKind::caseMatchEvaluated, AuditOutcome::succeeded)));
-            break;
-        case DeliveryTaskStatus::downloaded:
-        case DeliveryTaskStatus::completed:
-            co_await whileAlive(appendAudit(syncTaskEvent(recorded, AuditEventKind::caseMatchEvaluated, AuditOutcome::stopped)));
-            break;
-        }
+        events.append(importAuditEvent(current ? *current : task));
     }
     for (const QUuid &id : std::as_const(resolved)) {
         const std::optional<DeliveryTask> current = task(id);
         if (!current)
             continue;
         const bool ignored = current->status == DeliveryTaskStatus::ignored;
-        co_await whileAlive(appendAudit(syncTaskEvent(*current,
-                                           ignored ? AuditEventKind::deliveryIgnored : AuditEventKind::caseMatchEvaluated,
-                                           ignored ? AuditOutcome::stopped : AuditOutcome::succeeded)));
+        events.append(makeTaskMatchAuditEvent(ignored ? AuditEventKind::deliveryIgnored : AuditEventKind::caseMatchEvaluated,
+                                              ignored ? AuditOutcome::stopped : AuditOutcome::succeeded, *current));
     }
     AuditEvent finished = makeAuditEvent(AuditEventKind::messagesSynchronized, AuditOutcome::succeeded);
     finished.matchCount = summary.importedCount;
-    co_await whileAlive(appendAudit(finished));
+    events.append(finished);
+    co_await whileAlive(appendAuditEvents(std::move(events)));
 
     m_syncState = DeliverySyncState::succeeded(summary, QDateTime::currentDateTimeUtc());
     publish();

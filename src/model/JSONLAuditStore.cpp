@@ -41,8 +41,13 @@ QCoro::Task<> JSONLAuditStore::prepareStorage()
 
 QCoro::Task<> JSONLAuditStore::append(AuditEvent event)
 {
+    return append(QList<AuditEvent>{std::move(event)});
+}
+
+QCoro::Task<> JSONLAuditStore::append(QList<AuditEvent> events)
+{
     const QString path = m_fileURL;
-    return m_executor.run([path, event, known = m_known] { appendBlocking(path, event, *known); });
+    return m_executor.run([path, events = std::move(events), known = m_known] { appendBlocking(path, events, *known); });
 }
 
 QCoro::Task<bool> JSONLAuditStore::appendIfAbsent(AuditEvent event)
@@ -74,12 +79,14 @@ void JSONLAuditStore::prepareStorageBlocking(const QString &path)
     LocalStoreFiles::setPrivateFileMode(path);
 }
 
-void JSONLAuditStore::appendBlocking(const QString &path, const AuditEvent &event, KnownLog &known)
+void JSONLAuditStore::appendBlocking(const QString &path, const QList<AuditEvent> &events, KnownLog &known)
 {
     prepareStorageBlocking(path);
     const FileDescriptor file = AppendingFile::open(path);
     const FileStatus before = PosixFiles::status(file.get());
-    QByteArray bytes = event.encodeLine() + '\n';
+    QByteArray bytes;
+    for (const AuditEvent &event : events)
+        bytes += event.encodeLine() + '\n';
     // A last line cut off by a crash has no line feed; the new event starts on a line of its own
     // instead of being glued onto the broken one.
     const std::optional<char> last = AppendingFile::lastByte(file.get());
@@ -93,7 +100,8 @@ void JSONLAuditStore::appendBlocking(const QString &path, const AuditEvent &even
         return;
     known.isKnown = true;
     known.size = before.size + bytes.size();
-    known.ids.insert(event.id);
+    for (const AuditEvent &event : events)
+        known.ids.insert(event.id);
 }
 
 bool JSONLAuditStore::appendIfAbsentBlocking(const QString &path, const AuditEvent &event, KnownLog &known)
@@ -109,7 +117,7 @@ bool JSONLAuditStore::appendIfAbsentBlocking(const QString &path, const AuditEve
     }
     if (known.ids.contains(event.id))
         return false;
-    appendBlocking(path, event, known);
+    appendBlocking(path, {event}, known);
     return true;
 }
 

@@ -31,6 +31,9 @@ public:
     // The folder (0700 when created here) and the file (0600) exist afterwards.
     QCoro::Task<> prepareStorage();
     QCoro::Task<> append(AuditEvent event);
+    // The events in this order, written together and synchronised once: a process that ends meanwhile
+    // leaves all of them in the log or none, never the first few.
+    QCoro::Task<> append(QList<AuditEvent> events);
     // Appends unless a whole event with the same id is in the log; true when it appended. A damaged
     // line holds no whole event, so it does not stop the append.
     QCoro::Task<bool> appendIfAbsent(AuditEvent event);
@@ -55,7 +58,7 @@ private:
     struct Reading;
 
     static void prepareStorageBlocking(const QString &path);
-    static void appendBlocking(const QString &path, const AuditEvent &event, KnownLog &known);
+    static void appendBlocking(const QString &path, const QList<AuditEvent> &events, KnownLog &known);
     static bool appendIfAbsentBlocking(const QString &path, const AuditEvent &event, KnownLog &known);
     static QList<AuditEvent> loadEventsBlocking(const QString &path, KnownLog &known);
 

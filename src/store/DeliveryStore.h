@@ -174,9 +174,13 @@ public:
     // Persistence and audit (store/DeliveryStorePersistence.cpp). Neither throws; failures are published.
     QCoro::Task<> persistTasks();
     QCoro::Task<bool> appendAudit(AuditEvent event);
+    // The events of one step, appended together: a quit or a kill keeps all of them or none.
+    QCoro::Task<bool> appendAuditEvents(QList<AuditEvent> events);
     QCoro::Task<bool> appendAuditEventIfAbsent(AuditEvent event);
     static AuditEvent makeAuditEvent(AuditEventKind kind, AuditOutcome outcome);
     static AuditEvent makeTaskAuditEvent(AuditEventKind kind, AuditOutcome outcome, const DeliveryTask &task);
+    // The same with the task's match: one folder or none, and how it was found.
+    static AuditEvent makeTaskMatchAuditEvent(AuditEventKind kind, AuditOutcome outcome, const DeliveryTask &task);
 
     // Local-data actions (store/DeliveryStoreLocalData.cpp).
     QCoro::Task<> cleanUpArchivedStagingCopies();
@@ -200,6 +204,13 @@ public:
     // written them: a kill between the task's save and its audit appends loses them.
     static QList<AuditEvent> missingStagedDocumentEvents(const QList<DeliveryTask> &tasks,
                                                          const QList<AuditEvent> &auditEvents);
+    // The line a sync writes for a task it imported, as the task now stands.
+    static AuditEvent importAuditEvent(const DeliveryTask &task);
+    // The import lines of the tasks from the Messages database the log names nowhere, in the list's order,
+    // and the line of the sync that imported them: a quit or a kill between a sync's save of its tasks and
+    // its audit append loses them, and no later sync imports those tasks again. Nothing when none is missing.
+    static QList<AuditEvent> missingImportEvents(const QList<DeliveryTask> &tasks,
+                                                 const QList<AuditEvent> &auditEvents);
     // Whether the task file could not be read at start-up: nothing replaces it until it is set aside.
     bool isTaskFileProtected() const { return m_taskFileLoadFailure.has_value(); }
 

@@ -76,9 +76,14 @@ QCoro::Task<> DeliveryStore::writeTaskSaveRounds()
 
 QCoro::Task<bool> DeliveryStore::appendAudit(AuditEvent event)
 {
+    return appendAuditEvents({std::move(event)});
+}
+
+QCoro::Task<bool> DeliveryStore::appendAuditEvents(QList<AuditEvent> events)
+{
     std::optional<QString> failure;
     try {
-        co_await whileAlive(m_services.auditStore->append(event));
+        co_await whileAlive(m_services.auditStore->append(std::move(events)));
     } catch (const std::exception &error) {
         failure = localizedDescription(error);
     }
@@ -123,6 +128,14 @@ AuditEvent DeliveryStore::makeTaskAuditEvent(AuditEventKind kind, AuditOutcome o
     event.taskID = task.id;
     event.messageRowID = task.messageID;
     event.caseNumber = task.caseNumber;
+    return event;
+}
+
+AuditEvent DeliveryStore::makeTaskMatchAuditEvent(AuditEventKind kind, AuditOutcome outcome, const DeliveryTask &task)
+{
+    AuditEvent event = makeTaskAuditEvent(kind, outcome, task);
+    event.matchCount = task.matchedCasePath ? 1 : 0;
+    event.matchBasis = task.matchBasis;
     return event;
 }
 

@@ -136,6 +136,44 @@ QList<AuditEvent> DeliveryStore::missingStagedDocumentEvents(const QList<Deliver
     return missing;
 }
 
+AuditEvent DeliveryStore::importAuditEvent(const DeliveryTask &task)
+{
+    switch (task.status) {
+    case DeliveryTaskStatus::pendingReview:
+        return makeTaskMatchAuditEvent(AuditEventKind::manualReviewRequired, AuditOutcome::stopped, task);
+    case DeliveryTaskStatus::ignored:
+        return makeTaskMatchAuditEvent(AuditEventKind::deliveryIgnored, AuditOutcome::stopped, task);
+    case DeliveryTaskStatus::readyToDownload:
+        return makeTaskMatchAuditEvent(AuditEventKind::caseMatchEvaluated, AuditOutcome::succeeded, task);
+    case DeliveryTaskStatus::downloaded:
+    case DeliveryTaskStatus::completed:
+        return makeTaskMatchAuditEvent(AuditEventKind::caseMatchEvaluated, AuditOutcome::stopped, task);
+    }
+    Q_UNREACHABLE();
+}
+
+QList<AuditEvent> DeliveryStore::missingImportEvents(const QList<DeliveryTask> &tasks,
+                                                     const QList<AuditEvent> &auditEvents)
+{
+    QSet<QUuid> audited;
+    for (const AuditEvent &event : auditEvents) {
+        if (event.taskID)
+            audited.insert(*event.taskID);
+    }
+    // Every sync writes a line for each task it imports; a pasted task has the paste's line instead.
+    QList<AuditEvent> missing;
+    for (const DeliveryTask &task : tasks) {
+        if (task.source != DeliveryTaskSource::pastedText && !audited.contains(task.id))
+            missing.append(importAuditEvent(task));
+    }
+    if (missing.isEmpty())
+        return missing;
+    AuditEvent finished = makeAuditEvent(AuditEventKind::messagesSynchronized, AuditOutcome::succeeded);
+    finished.matchCount = int(missing.size());
+    missing.append(finished);
+    return missing;
+}
+
 bool DeliveryStore::restoreInterruptedWork(const QList<AuditEvent> &auditEvents)
 {
     const QHash<QUuid, AuditEventKind> lastDownload = lastKinds(auditEvents, isDownloadKind);

@@ -121,13 +121,9 @@ QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
                     for (const DeliveryTask &task : migration.repairedTasks)
                         events.append(
                             makeTaskAuditEvent(AuditEventKind::deliveryLinkRepaired, AuditOutcome::succeeded, task));
-                    for (const DeliveryTask &task : migration.ignoredTasks) {
-                        AuditEvent event =
-                            makeTaskAuditEvent(AuditEventKind::deliveryIgnored, AuditOutcome::stopped, task);
-                        event.matchCount = task.matchedCasePath ? 1 : 0;
-                        event.matchBasis = task.matchBasis;
-                        events.append(event);
-                    }
+                    for (const DeliveryTask &task : migration.ignoredTasks)
+                        events.append(
+                            makeTaskMatchAuditEvent(AuditEventKind::deliveryIgnored, AuditOutcome::stopped, task));
                     // One change for the whole migration, not one per line: every screen refreshes on each.
                     std::optional<QString> migrationAuditFailure;
                     for (const AuditEvent &event : std::as_const(events)) {
@@ -183,8 +179,9 @@ QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
             QList<AuditEvent> missingLines;
             if (events) {
                 notesRewritten = restoreInterruptedWork(*events);
-                // Only against a log read whole: a line after a damaged one is not missing.
-                missingLines = missingStagedDocumentEvents(m_tasks, *events);
+                // Only against a log read whole: a line after a damaged one is not missing. A task is
+                // imported before its documents are staged, and its lines come first.
+                missingLines = missingImportEvents(m_tasks, *events) + missingStagedDocumentEvents(m_tasks, *events);
             } else if (damage) {
                 notesRewritten = restoreInterruptedWork(damage->recoveredEvents());
                 m_auditFilePath = m_services.auditStore->fileURL();
@@ -202,15 +199,9 @@ QCoro::Task<> DeliveryStore::prepareLocalServicesIfNeeded()
             // The restore replaced notes that claimed work no longer running: the file says so too.
             if (notesRewritten)
                 co_await whileAlive(persistTasks());
-            std::optional<QString> backfillFailure;
-            try {
-                for (const AuditEvent &event : std::as_const(missingLines))
-                    co_await whileAlive(m_services.auditStore->append(event));
-            } catch (const std::exception &error) {
-                backfillFailure = localizedDescription(error);
-            }
+            // All together: a start cut short writes them all or leaves them all to the next.
             if (!missingLines.isEmpty())
-                publishAuditOutcome(backfillFailure, QStringLiteral("审计日志写入失败："));
+                co_await whileAlive(appendAuditEvents(std::move(missingLines)));
         }
     }
 

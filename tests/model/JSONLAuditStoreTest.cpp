@@ -185,6 +185,28 @@ TEST_F(AuditStoreTest, AppendAfterAWholeLineWithoutFeedKeepsBoth)
     EXPECT_EQ(awaitTask(store.loadEvents()), (QList<AuditEvent>{before, after}));
 }
 
+// Events appended together land as whole lines in their order, after a last line a crash cut off, and
+// count as written for a checked append.
+TEST_F(AuditStoreTest, EventsAppendedTogetherFollowACutOffLineInOrder)
+{
+    const QByteArray cutOff = event(0).encodeLine().left(20);
+    writeTestFile(path, cutOff);
+    JSONLAuditStore store(path);
+    const QList<AuditEvent> together{event(1), event(2, QUuid::createUuid()), event(3)};
+    awaitTask(store.append(together));
+
+    EXPECT_EQ(readTestFile(path), cutOff + '\n' + together[0].encodeLine() + '\n' + together[1].encodeLine() + '\n'
+                                      + together[2].encodeLine() + '\n');
+    try {
+        awaitTask(store.loadEvents());
+        ADD_FAILURE() << "the cut-off line was not reported";
+    } catch (const AuditStoreError &error) {
+        EXPECT_EQ(error.lineNumber(), 1);
+        EXPECT_EQ(error.recoveredEvents(), together);
+    }
+    EXPECT_FALSE(awaitTask(store.appendIfAbsent(together[1])));
+}
+
 TEST_F(AuditStoreTest, AppendIfAbsentWritesEachIdOnce)
 {
     JSONLAuditStore store(path);

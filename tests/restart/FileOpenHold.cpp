@@ -9,8 +9,8 @@
 #include <sys/fanotify.h>
 #include <unistd.h>
 
-FileOpenHold::FileOpenHold(const QString &folder, QString fileName)
-    : m_folder(QFileInfo(folder).canonicalFilePath()), m_fileName(std::move(fileName))
+FileOpenHold::FileOpenHold(const QString &folder, QString fileName, int opensLetThrough)
+    : m_folder(QFileInfo(folder).canonicalFilePath()), m_fileName(std::move(fileName)), m_opensLetThrough(opensLetThrough)
 {
     m_notifications = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_NONBLOCK, O_RDONLY | O_LARGEFILE);
     if (m_notifications < 0) {
@@ -69,10 +69,14 @@ void FileOpenHold::answerEvents()
                 continue;
             }
             const QFileInfo opened(QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(event->fd)));
-            if (m_held.isEmpty() && opened.path() == m_folder && opened.fileName() == m_fileName)
+            const bool named = m_held.isEmpty() && opened.path() == m_folder && opened.fileName() == m_fileName;
+            if (named && m_opensLetThrough == 0) {
                 m_held.append(event->fd);
-            else
+            } else {
+                if (named)
+                    --m_opensLetThrough;
                 allow(event->fd);
+            }
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "CalendarWriteHold.h"
 #include "CaseFolderCopyHold.h"
+#include "FileOpenHold.h"
 #include "LaunchedProgram.h"
 #include "SeededHome.h"
 
@@ -7,6 +8,7 @@
 #include "common/RadicaleServer.h"
 #include "common/TestSupport.h"
 #include "model/JSONLAuditStore.h"
+#include "model/JSONMessagesSyncCursorStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -200,6 +202,101 @@ INSTANTIATE_TEST_SUITE_P(
                     KillCase{"hearing_write_held_and_reaching_the_server", Cut::heldCalendarWriteReachesServer},
                     KillCase{"second_document_copy_held", Cut::secondDocumentCopy}),
     [](const testing::TestParamInfo<KillCase> &info) { return std::string(info.param.name); });
+
+// How the launch whose sync has saved its new tasks and cursor ends, and at which open of the audit log
+// after that save it is held then.
+enum class End { kill, quit };
+
+struct ImportAuditCase {
+    const char *name;
+    End end;
+    int auditOpensLetThrough;
+};
+
+void PrintTo(const ImportAuditCase &endCase, std::ostream *stream)
+{
+    *stream << endCase.name;
+}
+
+class InterruptedImportAuditTest : public SeededHomeTest, public testing::WithParamInterface<ImportAuditCase>
+{
+};
+
+// The launch's sync has saved both new tasks and its cursor, and is held at an open of the audit log while
+// it ends; the next launch imports nothing new. After it has run to its end, the log holds each task's
+// import line once, before the line of the sync that imported them, as a run never ended there writes them.
+TEST_P(InterruptedImportAuditTest, NextStartAndRunLeaveEveryImportLineOnce)
+{
+    const ImportAuditCase endCase = GetParam();
+    ASSERT_TRUE(QDir().mkpath(home.dataFolder()));
+    ASSERT_TRUE(QFile::setPermissions(home.dataFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    {
+        FileOpenHold cursorHold(home.dataFolder(), JSONMessagesSyncCursorStore::temporaryName());
+        if (!cursorHold.unavailableReason().isEmpty())
+            GTEST_SKIP() << cursorHold.unavailableReason().toStdString();
+        LaunchedProgram ended(home, runArguments());
+        const bool atCursor = QTest::qWaitFor([&] { return !ended.isRunning() || cursorHold.isHolding(); }, launchTimeout);
+        ASSERT_TRUE(atCursor && ended.isRunning()) << ended.report();
+        FileOpenHold auditHold(home.dataFolder(), JSONLAuditStore::fileName(), endCase.auditOpensLetThrough);
+        cursorHold.release();
+        const bool atAudit = QTest::qWaitFor([&] { return !ended.isRunning() || auditHold.isHolding(); }, launchTimeout);
+        ASSERT_TRUE(atAudit && ended.isRunning()) << ended.report();
+        if (endCase.end == End::kill) {
+            ended.killGroup();
+        } else {
+            // The quit's bound ends the copy while its audit append is still held.
+            ended.terminate();
+            ASSERT_TRUE(ended.waitForEnd(launchTimeout)) << ended.report();
+            ASSERT_TRUE(ended.exitedWithSuccess()) << ended.report();
+        }
+        auditHold.release();
+    }
+    const QJsonArray imported = storedTasks(home);
+    ASSERT_EQ(imported.size(), 2) << readTestFile(home.taskFile()).toStdString();
+
+    LaunchedProgram again(home, runArguments());
+    ASSERT_TRUE(again.waitForEnd(launchTimeout)) << again.report();
+    ASSERT_TRUE(again.endedCleanly()) << again.report();
+
+    // Where each import line and the import's sync line stand in the log.
+    const QList<AuditEvent> log = JSONLAuditStore::decodeLog(readTestFile(home.auditLog()));
+    const std::string shown = readTestFile(home.auditLog()).toStdString();
+    QList<qsizetype> importLines;
+    for (const QJsonValue &task : imported) {
+        const QUuid id(task.toObject().value(QStringLiteral("id")).toString());
+        QList<qsizetype> lines;
+        for (qsizetype index = 0; index < log.size(); ++index) {
+            if (log.at(index).taskID == id && log.at(index).kind == AuditEventKind::caseMatchEvaluated)
+                lines.append(index);
+        }
+        ASSERT_EQ(lines.size(), 1) << id.toString().toStdString() << '\n' << shown;
+        importLines.append(lines.first());
+    }
+    QList<qsizetype> syncLines;
+    for (qsizetype index = 0; index < log.size(); ++index) {
+        if (log.at(index).kind == AuditEventKind::messagesSynchronized && log.at(index).matchCount == 2)
+            syncLines.append(index);
+    }
+    ASSERT_EQ(syncLines.size(), 1) << shown;
+    EXPECT_LT(importLines.first(), importLines.last()) << shown;
+    EXPECT_LT(importLines.last(), syncLines.first()) << shown;
+    const AuditEvent &sync = log.at(syncLines.first());
+    EXPECT_EQ(sync.outcome, AuditOutcome::succeeded) << shown;
+    EXPECT_FALSE(sync.taskID.has_value()) << shown;
+
+    // The run went on from there: both tasks are filed.
+    for (const QJsonValue &task : storedTasks(home)) {
+        EXPECT_EQ(task.toObject().value(QStringLiteral("status")).toString(), QStringLiteral("completed"))
+            << QJsonDocument(task.toObject()).toJson().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, InterruptedImportAuditTest,
+    testing::Values(ImportAuditCase{"killed_at_the_first_audit_open", End::kill, 0},
+                    ImportAuditCase{"killed_at_the_second_audit_open", End::kill, 1},
+                    ImportAuditCase{"quit_at_the_first_audit_open", End::quit, 0}),
+    [](const testing::TestParamInfo<ImportAuditCase> &info) { return std::string(info.param.name); });
 
 // Where a launch stops in the reading of a summons to be killed there, and how the user goes on after
 // the restart: the task's documents are saved, its summons is not.

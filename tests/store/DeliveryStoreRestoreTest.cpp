@@ -222,3 +222,82 @@ TEST(MissingStagedDocumentLinesTest, StartUpWritesThemBackOnlyAfterReadingTheWho
 }
 
 } // namespace
+
+namespace {
+
+struct ImportLineRow {
+    DeliveryTaskStatus status;
+    AuditEventKind kind;
+    AuditOutcome outcome;
+};
+
+// The import lines a quit or a kill between a sync's save and its audit append leaves out: one for each
+// task from the Messages database that the log names nowhere, as the sync writes it for the task's status,
+// in the list's order, then the sync's own line counting them.
+TEST(MissingImportLinesTest, NameEachTaskTheLogNamesNowhereThenTheSync)
+{
+    const ImportLineRow rows[] = {
+        {DeliveryTaskStatus::readyToDownload, AuditEventKind::caseMatchEvaluated, AuditOutcome::succeeded},
+        {DeliveryTaskStatus::pendingReview, AuditEventKind::manualReviewRequired, AuditOutcome::stopped},
+        {DeliveryTaskStatus::ignored, AuditEventKind::deliveryIgnored, AuditOutcome::stopped},
+        {DeliveryTaskStatus::downloaded, AuditEventKind::caseMatchEvaluated, AuditOutcome::stopped},
+        {DeliveryTaskStatus::completed, AuditEventKind::caseMatchEvaluated, AuditOutcome::stopped},
+    };
+    QList<DeliveryTask> unaudited;
+    for (const ImportLineRow &row : rows)
+        unaudited.append(makeTask(int(unaudited.size()), row.status));
+    unaudited.first().matchedCasePath = QStringLiteral("/案件/甲");
+    unaudited.first().matchBasis = CaseMatchBasis::caseNumber;
+    DeliveryTask audited = makeTask(10);
+    DeliveryTask pasted = makeTask(11);
+    pasted.source = DeliveryTaskSource::pastedText;
+    const QList<AuditEvent> log{
+        DeliveryStore::makeTaskAuditEvent(AuditEventKind::downloadPlanned, AuditOutcome::succeeded, audited),
+        DeliveryStore::makeAuditEvent(AuditEventKind::messagesSynchronized, AuditOutcome::succeeded)};
+
+    const QList<AuditEvent> missing = DeliveryStore::missingImportEvents(
+        {unaudited[0], audited, unaudited[1], pasted, unaudited[2], unaudited[3], unaudited[4]}, log);
+
+    ASSERT_EQ(missing.size(), std::size(rows) + 1);
+    for (size_t index = 0; index < std::size(rows); ++index) {
+        const AuditEvent &line = missing.at(qsizetype(index));
+        const DeliveryTask &task = unaudited.at(qsizetype(index));
+        EXPECT_EQ(line.taskID, task.id) << index;
+        EXPECT_EQ(line.kind, rows[index].kind) << index;
+        EXPECT_EQ(line.outcome, rows[index].outcome) << index;
+        EXPECT_EQ(line.messageRowID, task.messageID) << index;
+        EXPECT_EQ(line.caseNumber, task.caseNumber) << index;
+        EXPECT_EQ(line.matchCount, index == 0 ? 1 : 0) << index;
+        EXPECT_EQ(line.matchBasis, task.matchBasis) << index;
+    }
+    const AuditEvent &sync = missing.last();
+    EXPECT_EQ(sync.kind, AuditEventKind::messagesSynchronized);
+    EXPECT_EQ(sync.outcome, AuditOutcome::succeeded);
+    EXPECT_EQ(sync.matchCount, int(std::size(rows)));
+    EXPECT_FALSE(sync.taskID.has_value());
+
+    EXPECT_TRUE(DeliveryStore::missingImportEvents({audited, pasted}, log).isEmpty());
+}
+
+// A start writes them back once, and only against a log read whole; the next start finds them there.
+TEST(MissingImportLinesTest, StartUpWritesThemBackOnceAfterReadingTheWholeLog)
+{
+    for (const bool damaged : {false, true}) {
+        StoreFolders folders;
+        const DeliveryTask task = makeTask(1);
+        writeTestFile(folders.taskFile(), DeliveryTask::encodeList({task}));
+        if (damaged)
+            writeTestFile(folders.auditFile(), QByteArrayLiteral("{\"kind\": \"caseMatch\n"));
+
+        for (int start = 0; start < 2; ++start) {
+            const auto store = folders.makeStore({}, true);
+            awaitTask(store->prepareLocalServicesIfNeeded());
+        }
+
+        const QByteArray log = readTestFile(folders.auditFile());
+        EXPECT_EQ(log.count("\"caseMatchEvaluated\""), damaged ? 0 : 1) << damaged << '\n' << log.toStdString();
+        EXPECT_EQ(log.count("\"messagesSynchronized\""), damaged ? 0 : 1) << damaged << '\n' << log.toStdString();
+    }
+}
+
+} // namespace
