@@ -17,8 +17,9 @@ namespace {
 using AccessCase = ArchiveDirectoryAccessError::Case;
 
 // The case root as its stored bookmark names it now. A stale bookmark is refreshed in place before
-// it is used; one that cannot be read or refreshed gives no root.
-std::optional<QString> caseRootFromBookmark(const CaseRootBookmarkStore &store)
+// it is used; one that cannot be read or refreshed gives no root. The refreshed bookmark is written
+// off the window's thread, by work `tasks` owns.
+std::optional<QString> caseRootFromBookmark(const CaseRootBookmarkStore &store, TaskScope &tasks)
 {
     if (!store.defaults)
         return std::nullopt;
@@ -28,7 +29,7 @@ std::optional<QString> caseRootFromBookmark(const CaseRootBookmarkStore &store)
     try {
         const ResolvedBookmark resolved = Bookmark::resolve(*data);
         if (resolved.isStale)
-            store.save(Bookmark::create(resolved.path));
+            tasks.start(store.save(Bookmark::create(resolved.path)));
         return resolved.path;
     } catch (const std::exception &) {
         return std::nullopt;
@@ -47,7 +48,7 @@ QString DeliveryStore::openArchiveDirectory(const QUuid &taskID)
     // A folder the user picked for this task alone is reached only through its own bookmark or path.
     const std::optional<QString> root = found->matchBasis == CaseMatchBasis::manualArchiveDirectory
                                             ? std::nullopt
-                                            : caseRootFromBookmark(m_services.bookmarkStore);
+                                            : caseRootFromBookmark(m_services.bookmarkStore, m_taskScope);
     return folderAccess(m_services.archiveDirectoryAccess)
         .openArchiveDirectory(*found->matchedCasePath, found->archiveDirectoryBookmarkData, root);
 }

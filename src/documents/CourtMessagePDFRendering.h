@@ -3,6 +3,7 @@
 #include "documents/CourtDocumentDownloadResult.h"
 #include "model/DeliveryTaskSource.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QString>
 #include <QUuid>
@@ -17,7 +18,7 @@ public:
     // One staged document; its name among the duplicates when the same file was staged before. A text the
     // user pasted is said to be one, never a message from the court's sender.
     // Throws CourtDownloadError, and the stager's file-system errors.
-    virtual CourtDocumentDownloadResult render(QUuid taskID, qint64 messageRowID, QDateTime receivedAt, QString sender,
+    virtual QCoro::Task<CourtDocumentDownloadResult> render(QUuid taskID, qint64 messageRowID, QDateTime receivedAt, QString sender,
                                                std::optional<QString> courtName, std::optional<QString> caseNumber,
                                                QString documentTitle, QString messageBody,
                                                DeliveryTaskSource source = DeliveryTaskSource::messages) = 0;

@@ -177,10 +177,10 @@ QCoro::Task<> DeliveryStore::download(QUuid taskID, std::stop_token stopToken)
                 m_services.documentDownloader->downloadDocuments(*start.originalURL, taskID, stopToken);
             result = co_await whileAlive(std::move(downloading));
         } else if (isPresent(start.messageBody) && isPresent(start.messageDocumentTitle)) {
-            result = m_services.messagePDFRenderer->render(taskID, start.messageID, start.receivedAt, start.sender,
-                                                          start.courtName, start.caseNumber,
-                                                          *start.messageDocumentTitle, *start.messageBody,
-                                                          start.source.value_or(DeliveryTaskSource::messages));
+            QCoro::Task<CourtDocumentDownloadResult> rendering = m_services.messagePDFRenderer->render(
+                taskID, start.messageID, start.receivedAt, start.sender, start.courtName, start.caseNumber,
+                *start.messageDocumentTitle, *start.messageBody, start.source.value_or(DeliveryTaskSource::messages));
+            result = co_await whileAlive(std::move(rendering));
         } else {
             throw CourtDownloadError(CourtDownloadError::Case::taskNotReady);
         }

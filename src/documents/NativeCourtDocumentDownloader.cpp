@@ -43,8 +43,12 @@ QCoro::Task<CourtDocumentDownloadResult> NativeCourtDocumentDownloader::download
         const QByteArray data = co_await m_tasks.bound(std::move(fetching));
         if (result.totalBytes + data.size() > m_maximumBatchByteCount)
             throw CourtDownloadError(CourtDownloadError::Case::batchTooLarge);
-        const StagedPDFOutcome outcome = m_stager.stage(data, remote.filename, taskID, QDateTime::currentDateTime(),
-                                                        QTimeZone::systemTimeZone());
+        QCoro::Task<StagedPDFOutcome> staging =
+            m_stagingLane.run([stager = m_stager, data, filename = remote.filename, taskID,
+                               receivedAt = QDateTime::currentDateTime(), zone = QTimeZone::systemTimeZone()] {
+                return stager.stage(data, filename, taskID, receivedAt, zone);
+            });
+        const StagedPDFOutcome outcome = co_await m_tasks.bound(std::move(staging));
         result.documents.append(outcome.document);
         result.totalBytes += outcome.byteCount;
         if (outcome.wasDuplicate)

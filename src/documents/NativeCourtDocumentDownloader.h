@@ -5,14 +5,16 @@
 #include "documents/CourtLinkPolicy.h"
 #include "documents/CourtPDFFetching.h"
 #include "documents/SecurePDFStager.h"
+#include "platform/core/SerialExecutor.h"
 #include "platform/core/TaskScope.h"
 
 #include <memory>
 #include <stop_token>
 
 // Checks the delivery link, lets the page session list the documents, then fetches and stages them
-// one at a time, stopping at the first failure. Files staged before a failure stay staged. Main thread.
-// A download whose downloader is gone ends at its next step with TaskScope::OwnerGone.
+// one at a time, stopping at the first failure. Files staged before a failure stay staged. Main thread; each
+// staging, with its flushes, on the downloader's own thread. A download whose downloader is gone ends at its
+// next step with TaskScope::OwnerGone.
 class NativeCourtDocumentDownloader final : public CourtDocumentDownloadServicing
 {
 public:
@@ -36,5 +38,7 @@ private:
     SecurePDFStager m_stager;
     CourtLinkPolicy m_policy;
     qint64 m_maximumBatchByteCount;
+    // Before the scope: a staging under way finishes before the rest goes.
+    SerialExecutor m_stagingLane;
     TaskScope m_tasks;
 };

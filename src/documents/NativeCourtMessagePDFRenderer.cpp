@@ -148,17 +148,21 @@ QString NativeCourtMessagePDFRenderer::creator()
     return QStringLiteral("泰萨伦");
 }
 
-CourtDocumentDownloadResult NativeCourtMessagePDFRenderer::render(QUuid taskID, qint64 messageRowID, QDateTime receivedAt,
-                                                                  QString sender, std::optional<QString> courtName,
-                                                                  std::optional<QString> caseNumber, QString documentTitle,
-                                                                  QString messageBody, DeliveryTaskSource source)
+QCoro::Task<CourtDocumentDownloadResult>
+NativeCourtMessagePDFRenderer::render(QUuid taskID, qint64 messageRowID, QDateTime receivedAt, QString sender,
+                                      std::optional<QString> courtName, std::optional<QString> caseNumber,
+                                      QString documentTitle, QString messageBody, DeliveryTaskSource source)
 {
     const QString body = TextRules::trimmed(messageBody);
     if (body.isEmpty())
         throw CourtDownloadError(CourtDownloadError::Case::taskNotReady);
     const QByteArray pdf = renderedPDF(receivedAt, messageRowID, sender, courtName, caseNumber, documentTitle, body, source);
-    const StagedPDFOutcome outcome = m_stager.stage(pdf, fileName(documentTitle), taskID, receivedAt, m_zone);
-    return CourtDocumentDownloadResult{
+    QCoro::Task<StagedPDFOutcome> staging =
+        m_stagingLane.run([stager = m_stager, pdf, filename = fileName(documentTitle), taskID, receivedAt, zone = m_zone] {
+            return stager.stage(pdf, filename, taskID, receivedAt, zone);
+        });
+    const StagedPDFOutcome outcome = co_await m_tasks.bound(std::move(staging));
+    co_return CourtDocumentDownloadResult{
         .documents = {outcome.document},
         .duplicateNames = outcome.wasDuplicate ? QStringList{outcome.document.name} : QStringList(),
         .totalBytes = outcome.byteCount,

@@ -2,13 +2,16 @@
 
 #include "documents/CourtMessagePDFRendering.h"
 #include "documents/SecurePDFStager.h"
+#include "platform/core/SerialExecutor.h"
+#include "platform/core/TaskScope.h"
 
 #include <QRectF>
 #include <QTimeZone>
 
 // Draws the message with QPdfWriter: a header on every page (heading, title and page number, sender,
 // reception time, row ID, court and case number), the body in a rounded panel broken at any character,
-// and a footer saying the body was not rewritten.
+// and a footer saying the body was not rewritten. Draws on the caller's thread and stages, with the
+// flushes, on the renderer's own.
 class NativeCourtMessagePDFRenderer final : public CourtMessagePDFRendering
 {
 public:
@@ -19,7 +22,7 @@ public:
                                            QTimeZone zone = QTimeZone::systemTimeZone(),
                                            int maximumPageCount = defaultMaximumPageCount);
 
-    CourtDocumentDownloadResult render(QUuid taskID, qint64 messageRowID, QDateTime receivedAt, QString sender,
+    QCoro::Task<CourtDocumentDownloadResult> render(QUuid taskID, qint64 messageRowID, QDateTime receivedAt, QString sender,
                                        std::optional<QString> courtName, std::optional<QString> caseNumber,
                                        QString documentTitle, QString messageBody,
                                        DeliveryTaskSource source = DeliveryTaskSource::messages) override;
@@ -52,4 +55,7 @@ private:
     SecurePDFStager m_stager;
     QTimeZone m_zone;
     int m_maximumPageCount;
+    // Before the scope: a staging under way finishes before the rest goes.
+    SerialExecutor m_stagingLane;
+    TaskScope m_tasks;
 };

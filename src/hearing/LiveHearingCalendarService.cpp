@@ -7,6 +7,7 @@
 #include "platform/calendar/CalDAVEventStore.h"
 #include "platform/calendar/CalendarAccountName.h"
 #include "platform/calendar/CalendarStoreError.h"
+#include "platform/core/SettingsWriter.h"
 
 #include <algorithm>
 
@@ -157,7 +158,7 @@ QCoro::Task<CalDAVCalendar> LiveHearingCalendarService::resolveTargetCalendar()
         if (color)
             colors.append(*color);
     }
-    const std::optional<QString> remembered = rememberedCalendarIdentifier(candidates);
+    const std::optional<QString> remembered = co_await m_tasks.bound(rememberedCalendarIdentifier(candidates));
     const HearingCalendarSelectionDecision decision = HearingCalendarSelectionDecision::make(descriptors, remembered, colors);
     if (decision.kind == HearingCalendarSelectionDecision::Kind::reuse) {
         const auto found = std::find_if(candidates.begin(), candidates.end(), [&](const CalDAVCalendar &calendar) {
@@ -187,12 +188,13 @@ QCoro::Task<CalDAVCalendar> LiveHearingCalendarService::createCalendar(QList<Cal
     }
     if (failure)
         throw *failure;
-    rememberManagedCalendar(CalDAVCalendar {.identifier = identifier,
-                                            .title = m_targetCalendarName,
-                                            .color = color.toColor(),
-                                            .allowsContentModifications = true,
-                                            .source = source},
-                            color);
+    QCoro::Task<> remembering = rememberManagedCalendar(CalDAVCalendar {.identifier = identifier,
+                                                                        .title = m_targetCalendarName,
+                                                                        .color = color.toColor(),
+                                                                        .allowsContentModifications = true,
+                                                                        .source = source},
+                                                        color);
+    co_await m_tasks.bound(std::move(remembering));
 
     std::optional<CalDAVCalendar> created;
     try {
@@ -209,7 +211,8 @@ QCoro::Task<CalDAVCalendar> LiveHearingCalendarService::createCalendar(QList<Cal
     const std::optional<HearingCalendarColor> createdColor = HearingCalendarColor::fromColor(created->color);
     if (!created->allowsContentModifications || (createdColor && !createdColor->matches(color)))
         throw HearingCalendarServiceError(Case::verificationFailed, QStringLiteral("新建日历的账户、写入权限或颜色不正确"));
-    rememberManagedCalendar(*created, createdColor);
+    QCoro::Task<> rememberingCreated = rememberManagedCalendar(*created, createdColor);
+    co_await m_tasks.bound(std::move(rememberingCreated));
     co_return *created;
 }
 
@@ -337,20 +340,20 @@ std::optional<HearingCalendarColor> LiveHearingCalendarService::rememberedCalend
     return HearingCalendarColor {.red = values[0], .green = values[1], .blue = values[2], .alpha = values[3]};
 }
 
-std::optional<QString> LiveHearingCalendarService::rememberedCalendarIdentifier(const QList<CalDAVCalendar> &candidates)
+QCoro::Task<std::optional<QString>> LiveHearingCalendarService::rememberedCalendarIdentifier(QList<CalDAVCalendar> candidates)
 {
     const QString identifier = m_userDefaults->value(identifierKey()).toString();
     if (!identifier.isEmpty()) {
         for (const CalDAVCalendar &candidate : candidates) {
             if (candidate.identifier == identifier && candidate.allowsContentModifications)
-                return identifier;
+                co_return identifier;
         }
     }
 
     // The remembered calendar is gone or read-only: recover it by its account and colour.
     const std::optional<HearingCalendarColor> color = rememberedCalendarColor();
     if (!color || !m_userDefaults->contains(sourceIdentifierKey()) || !m_userDefaults->contains(sourceTitleKey()))
-        return std::nullopt;
+        co_return std::nullopt;
     const QString sourceIdentifier = m_userDefaults->value(sourceIdentifierKey()).toString();
     const QString sourceTitle = m_userDefaults->value(sourceTitleKey()).toString();
     std::optional<CalDAVCalendar> match;
@@ -367,23 +370,32 @@ std::optional<QString> LiveHearingCalendarService::rememberedCalendarIdentifier(
         ++matches;
     }
     if (matches != 1)
-        return std::nullopt;
-    rememberManagedCalendar(*match, *HearingCalendarColor::fromColor(match->color));
-    return match->identifier;
+        co_return std::nullopt;
+    QCoro::Task<> remembering = rememberManagedCalendar(*match, *HearingCalendarColor::fromColor(match->color));
+    co_await m_tasks.bound(std::move(remembering));
+    co_return match->identifier;
 }
 
-void LiveHearingCalendarService::rememberManagedCalendar(const CalDAVCalendar &calendar,
-                                                         const std::optional<HearingCalendarColor> &color)
+QCoro::Task<> LiveHearingCalendarService::rememberManagedCalendar(CalDAVCalendar calendar,
+                                                                 std::optional<HearingCalendarColor> color)
 {
     if (!calendar.source)
-        return;
-    m_userDefaults->setValue(identifierKey(), calendar.identifier);
-    // Without a colour no other calendar can be taken for this one by its colour.
-    if (color)
-        m_userDefaults->setValue(colorKey(), QVariantList {color->red, color->green, color->blue, color->alpha});
-    else
-        m_userDefaults->remove(colorKey());
-    m_userDefaults->setValue(sourceIdentifierKey(), calendar.source->identifier);
-    m_userDefaults->setValue(sourceTitleKey(), calendar.source->title);
-    m_userDefaults->sync();
+        co_return;
+    const QString identifier = calendar.identifier;
+    const QString sourceIdentifier = calendar.source->identifier;
+    const QString sourceTitle = calendar.source->title;
+    const QVariant colorValue = color ? QVariant(QVariantList {color->red, color->green, color->blue, color->alpha}) : QVariant();
+    QCoro::Task<> writing = SettingsWriter::write(
+        *m_userDefaults, [keys = QStringList {identifierKey(), colorKey(), sourceIdentifierKey(), sourceTitleKey()},
+                          identifier, colorValue, sourceIdentifier, sourceTitle](QSettings &settings) {
+            settings.setValue(keys[0], identifier);
+            // Without a colour no other calendar can be taken for this one by its colour.
+            if (colorValue.isValid())
+                settings.setValue(keys[1], colorValue);
+            else
+                settings.remove(keys[1]);
+            settings.setValue(keys[2], sourceIdentifier);
+            settings.setValue(keys[3], sourceTitle);
+        });
+    co_await writing;
 }

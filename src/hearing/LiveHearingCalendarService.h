@@ -40,10 +40,11 @@ public:
     // Checks the event read back against what was written.
     HearingCalendarWriteResult verifySavedEvent(const CalDAVEvent &event, const HearingCalendarPayload &payload,
                                                 const CalDAVCalendar &target, bool existed) const;
-    std::optional<QString> rememberedCalendarIdentifier(const QList<CalDAVCalendar> &candidates);
+    QCoro::Task<std::optional<QString>> rememberedCalendarIdentifier(QList<CalDAVCalendar> candidates);
     std::optional<HearingCalendarColor> rememberedCalendarColor() const;
-    // A calendar whose server keeps no colour is remembered without one.
-    void rememberManagedCalendar(const CalDAVCalendar &calendar, const std::optional<HearingCalendarColor> &color);
+    // A calendar whose server keeps no colour is remembered without one. Written and flushed off the
+    // window's thread; the user defaults name it once the task has ended.
+    QCoro::Task<> rememberManagedCalendar(CalDAVCalendar calendar, std::optional<HearingCalendarColor> color);
 
     // The user-default keys, each a fixed prefix followed by the target calendar's name.
     QString identifierKey() const;

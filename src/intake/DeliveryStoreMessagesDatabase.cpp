@@ -204,8 +204,8 @@ QCoro::Task<> DeliveryStore::chooseMessagesDatabase(QString path)
         switchedCursor = cursor;
     }
 
-    QSettings settings;
-    MessagesDatabaseLocation::remember(settings, chosen);
+    QCoro::Task<> remembering = MessagesDatabaseLocation::remember(QSettings(), chosen);
+    co_await whileAlive(std::move(remembering));
     m_services.messagesDataSource = candidate;
     if (switchedCursor) {
         // The switch is made; saved alone, the cursor ends its record. Should this save fail, the next one
@@ -234,7 +234,7 @@ QCoro::Task<> DeliveryStore::finishMessagesDatabaseSwitch(MessagesDatabaseSwitch
         publish();
         co_return;
     }
-    QSettings settings;
-    MessagesDatabaseLocation::remember(settings, record.databasePath);
+    QCoro::Task<> remembering = MessagesDatabaseLocation::remember(QSettings(), record.databasePath);
+    co_await whileAlive(std::move(remembering));
     co_await whileAlive(saveMessagesCursor(cursor));
 }

@@ -1,5 +1,7 @@
 #include "MessagesDatabaseLocation.h"
 
+#include "platform/core/SettingsWriter.h"
+
 #include <QDir>
 
 namespace MessagesDatabaseLocation {
@@ -20,10 +22,9 @@ QString path(const QSettings &settings)
     return chosen.isEmpty() ? defaultPath() : chosen;
 }
 
-void remember(QSettings &settings, const QString &path)
+QCoro::Task<> remember(const QSettings &settings, const QString &path)
 {
-    settings.setValue(settingsKey(), path);
-    settings.sync();
+    return SettingsWriter::write(settings, [path](QSettings &file) { file.setValue(settingsKey(), path); });
 }
 
 } // namespace MessagesDatabaseLocation

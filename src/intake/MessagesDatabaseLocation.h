@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QSettings>
 #include <QString>
 
@@ -11,6 +12,7 @@ QString defaultPath();
 QString settingsKey();
 // The remembered choice, or the default.
 QString path(const QSettings &settings);
-void remember(QSettings &settings, const QString &path);
+// Written and flushed off the window's thread; path() reads the choice once the task has ended.
+QCoro::Task<> remember(const QSettings &settings, const QString &path);
 
 } // namespace MessagesDatabaseLocation

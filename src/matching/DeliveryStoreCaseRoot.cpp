@@ -206,7 +206,8 @@ QCoro::Task<> DeliveryStore::chooseCaseRoot(QString folderPath, bool savingBookm
             co_return;
         if (savingBookmark) {
             try {
-                m_services.bookmarkStore.save(bookmark);
+                QCoro::Task<> saving = m_services.bookmarkStore.save(bookmark);
+                co_await whileAlive(std::move(saving));
             } catch (const std::exception &error) {
                 failure = localizedDescription(error);
             }

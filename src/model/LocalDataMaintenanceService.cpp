@@ -286,7 +286,14 @@ void LocalDataMaintenanceService::setAllLocalDataAside() const
     // What an earlier clear could not remove is nobody's record any more.
     DirectoryTree::removeRecursively(setAsideFolderName(), parent->get());
     PosixFiles::rename(name, setAsideFolderName(), parent->get(), parent->get());
-    PosixFiles::synchronize(parent->get());
+}
+
+void LocalDataMaintenanceService::makeSetAsideDurable() const
+{
+    const QString root = standardized(m_applicationSupportRoot);
+    checkApplicationSupportRoot(root);
+    if (const std::optional<FileDescriptor> parent = openFolderHoldingRoot(root))
+        PosixFiles::synchronize(parent->get());
 }
 
 bool LocalDataMaintenanceService::hasSetAsideLocalData() const

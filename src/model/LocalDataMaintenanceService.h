@@ -44,8 +44,11 @@ public:
     void removeStoreTemporaries(const QStringList &prefixes, const QStringList &fixedNames) const;
     // Moves the data folder, with everything in it, aside in one rename (setAsideFolderName() beside it):
     // its records go as a whole, so a kill afterwards never leaves a data folder partly emptied. A folder
-    // an earlier clear left aside is removed first; a missing data folder is nothing to do.
+    // an earlier clear left aside is removed first; a missing data folder is nothing to do. The rename is
+    // not flushed here: makeSetAsideDurable() does that, on whichever thread may wait for the disk.
     void setAllLocalDataAside() const;
+    // Flushes the folder holding the data folder, so that the rename outlasts a power loss.
+    void makeSetAsideDurable() const;
     // Whether a clearing left the data folder set aside.
     bool hasSetAsideLocalData() const;
     // Removes the folder set aside with everything in it; nothing there is nothing to do.

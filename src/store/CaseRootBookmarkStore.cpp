@@ -1,5 +1,7 @@
 #include "CaseRootBookmarkStore.h"
 
+#include "platform/core/SettingsWriter.h"
+
 CaseRootBookmarkStore CaseRootBookmarkStore::standard()
 {
     return CaseRootBookmarkStore{.defaults = std::make_shared<QSettings>()};
@@ -13,13 +15,19 @@ std::optional<QByteArray> CaseRootBookmarkStore::load() const
     return value.toByteArray();
 }
 
-void CaseRootBookmarkStore::save(const QByteArray &bookmarkData) const
+QCoro::Task<> CaseRootBookmarkStore::save(const QByteArray &bookmarkData) const
 {
-    defaults->setValue(key, bookmarkData);
-    defaults->sync();
+    return SettingsWriter::write(*defaults, [key = key, bookmarkData](QSettings &settings) {
+        settings.setValue(key, bookmarkData);
+    });
 }
 
-void CaseRootBookmarkStore::remove() const
+QCoro::Task<> CaseRootBookmarkStore::remove() const
+{
+    return SettingsWriter::write(*defaults, [key = key](QSettings &settings) { settings.remove(key); });
+}
+
+void CaseRootBookmarkStore::removeNow() const
 {
     defaults->remove(key);
     defaults->sync();

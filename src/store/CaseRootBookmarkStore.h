@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QSettings>
 #include <QString>
 
@@ -18,6 +19,9 @@ struct CaseRootBookmarkStore {
     static CaseRootBookmarkStore standard();
 
     std::optional<QByteArray> load() const;
-    void save(const QByteArray &bookmarkData) const;
-    void remove() const;
+    // Written and flushed off the window's thread; load() sees the change once the task has ended.
+    QCoro::Task<> save(const QByteArray &bookmarkData) const;
+    QCoro::Task<> remove() const;
+    // On the caller's thread, for the start-up, whose next step reads the key.
+    void removeNow() const;
 };

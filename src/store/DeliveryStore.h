@@ -34,6 +34,7 @@
 #include "store/TaskSaveRound.h"
 #include "store/TaskReconciliation.h"
 #include "platform/core/FileLane.h"
+#include "platform/core/SerialExecutor.h"
 #include "platform/core/TaskScope.h"
 
 #include <QCoroTask>
@@ -619,6 +620,9 @@ private:
     // Called between the steps of clearing local records; a test stops the clearing there by throwing,
     // as a kill would. Unset in the application.
     std::function<void()> m_localDataClearCheckpoint;
+    // The flushes of clearing local records, off the window's thread. Before the scope: one under way
+    // finishes before the rest of the store goes.
+    SerialExecutor m_localDataLane;
 
     // The store's coroutines; last, so it ends before anything they could touch goes.
     TaskScope m_taskScope;

@@ -18,7 +18,7 @@ void DeliveryStore::removeLocalDataLeftoversOfKilledRuns()
         // A clearing killed after it set the data folder aside: the records went, and the case root's
         // authorisation goes with them.
         if (maintenance.hasSetAsideLocalData()) {
-            m_services.bookmarkStore.remove();
+            m_services.bookmarkStore.removeNow();
             maintenance.removeSetAsideLocalData();
         }
     } catch (const std::exception &) {
@@ -101,16 +101,15 @@ QCoro::Task<> DeliveryStore::clearLocalRecords()
 
     // The data folder goes aside in one rename before anything else changes: a kill before it leaves
     // every record with its staged files, a kill after it leaves none, and the next start removes what
-    // was set aside. The failure step below likewise leaves disk and memory on the same side.
+    // was set aside. The failure step below likewise leaves disk and memory on the same side. Memory
+    // follows the rename before anything waits, so no operation meanwhile sees records the disk no longer
+    // holds; the rename's flush and the bookmark's removal, in that order, then wait off the window's thread.
     std::optional<QString> failure;
     bool setAside = false;
     try {
         reachLocalDataClearCheckpoint();
         m_services.localDataMaintenance->setAllLocalDataAside();
         setAside = true;
-        reachLocalDataClearCheckpoint();
-        m_services.bookmarkStore.remove();
-        reachLocalDataClearCheckpoint();
     } catch (const std::exception &error) {
         failure = localizedDescription(error);
     }
@@ -138,6 +137,17 @@ QCoro::Task<> DeliveryStore::clearLocalRecords()
         // The unreadable task file went with the data folder; an empty list may be written again.
         m_taskFileLoadFailure.reset();
         publish();
+        try {
+            QCoro::Task<> flushing = m_localDataLane.run(
+                [maintenance = *m_services.localDataMaintenance] { maintenance.makeSetAsideDurable(); });
+            co_await whileAlive(std::move(flushing));
+            reachLocalDataClearCheckpoint();
+            QCoro::Task<> forgetting = m_services.bookmarkStore.remove();
+            co_await whileAlive(std::move(forgetting));
+            reachLocalDataClearCheckpoint();
+        } catch (const std::exception &error) {
+            failure = localizedDescription(error);
+        }
     }
     if (!failure) {
         try {

@@ -2,6 +2,9 @@
 // backing folder, and while its control file exists every call waits, as sshfs's do for a server gone
 // quiet. The control file lies outside the mount and holds how many seconds a held call may wait at most,
 // counted from the file's change time: a test whose own thread a held call blocks still ends, and fails.
+// Followed by "flushes", it holds only the flushes (fsync of a file or a folder), as a disk slow to flush
+// does. While calls are held, a file beside the control file, its name plus ".held", says so: made as a call
+// begins to wait, removed as the held calls go on.
 //
 // usage: tessarune_test_stalling_fs <backing folder> <mount point> <control file> [fuse options]
 
@@ -14,6 +17,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 
@@ -22,8 +26,9 @@ namespace {
 std::string controlFile;
 fuse_operations passed {};
 
-// Whether the control file holds calls now: it exists and its limit has not passed.
-bool isHolding()
+// Whether the control file holds calls of this kind now: it exists, its limit has not passed, and it holds
+// every call or only flushes and this is one.
+bool isHolding(bool isFlush)
 {
     struct stat status {};
     if (::stat(controlFile.c_str(), &status) != 0)
@@ -31,18 +36,40 @@ bool isHolding()
     const int descriptor = ::open(controlFile.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return false;
-    char text[32] = {};
+    char text[64] = {};
     const ssize_t count = ::read(descriptor, text, sizeof text - 1);
     ::close(descriptor);
-    const long limitSeconds = count > 0 ? std::strtol(text, nullptr, 10) : 0;
+    char *rest = text;
+    const long limitSeconds = count > 0 ? std::strtol(text, &rest, 10) : 0;
+    if (std::string_view(rest).find("flushes") != std::string_view::npos && !isFlush)
+        return false;
     return std::time(nullptr) < status.st_ctim.tv_sec + limitSeconds;
 }
 
-void waitWhileHeld()
+std::string heldMark()
 {
-    while (isHolding())
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return controlFile + ".held";
 }
+
+void waitWhileHeld(bool isFlush)
+{
+    if (!isHolding(isFlush))
+        return;
+    const int descriptor = ::open(heldMark().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (descriptor >= 0)
+        ::close(descriptor);
+    while (isHolding(isFlush))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Every held call goes on at once, when the control file goes or its limit passes.
+    ::unlink(heldMark().c_str());
+}
+
+template<auto Operation>
+constexpr bool isFlushOperation = false;
+template<>
+constexpr bool isFlushOperation<&fuse_operations::fsync> = true;
+template<>
+constexpr bool isFlushOperation<&fuse_operations::fsyncdir> = true;
 
 // Each operation waits first, then does what the passthrough does.
 template<auto Operation>
@@ -52,7 +79,7 @@ template<typename Result, typename... Arguments, Result (*fuse_operations::*Oper
 struct Held<Operation> {
     static Result call(Arguments... arguments)
     {
-        waitWhileHeld();
+        waitWhileHeld(isFlushOperation<Operation>);
         return (passed.*Operation)(arguments...);
     }
 };
@@ -106,6 +133,17 @@ int hardLink(const char *from, const char *to)
     return ::link(passthrough::real(from).c_str(), passthrough::real(to).c_str()) == 0 ? 0 : passthrough::failure();
 }
 
+int synchroniseFolder(const char *path, int, struct fuse_file_info *)
+{
+    const int descriptor = ::open(passthrough::real(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return passthrough::failure();
+    const int result = ::fsync(descriptor);
+    const int failure = result == 0 ? 0 : passthrough::failure();
+    ::close(descriptor);
+    return failure;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -127,6 +165,7 @@ int main(int argc, char *argv[])
     passed.readlink = readLink;
     passed.symlink = symbolicLink;
     passed.link = hardLink;
+    passed.fsyncdir = synchroniseFolder;
 
     struct fuse_operations operations = passed;
     operations.getattr = Held<&fuse_operations::getattr>::call;
@@ -148,6 +187,7 @@ int main(int argc, char *argv[])
     operations.read = Held<&fuse_operations::read>::call;
     operations.write = Held<&fuse_operations::write>::call;
     operations.fsync = Held<&fuse_operations::fsync>::call;
+    operations.fsyncdir = Held<&fuse_operations::fsyncdir>::call;
     operations.statfs = Held<&fuse_operations::statfs>::call;
 
     // The mount point becomes FUSE's first argument; the control file is not FUSE's.

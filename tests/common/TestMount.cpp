@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
@@ -203,14 +204,22 @@ bool TestMount::mountProgram(const QString &program)
                        + QStringList{QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("auto_unmount")});
 }
 
-void TestMount::stall(std::chrono::seconds limit)
+void TestMount::stall(std::chrono::seconds limit, Holding holding)
 {
+    QFile::remove(heldMarkPath());
     // Written whole under another name and renamed into place: the file system never reads half of it.
     QSaveFile control(stallControlPath());
     if (control.open(QIODevice::WriteOnly)) {
         control.write(QByteArray::number(qint64(limit.count())));
+        if (holding == Holding::flushes)
+            control.write(" flushes");
         control.commit();
     }
+}
+
+bool TestMount::isHoldingACall() const
+{
+    return QFileInfo::exists(heldMarkPath());
 }
 
 void TestMount::release()

@@ -20,6 +20,9 @@ class TestMount
 {
 public:
     enum class Kind { exfatImage, unstableIdentity, modeless, stalling };
+    // What a stalling file system holds: every call, as a server gone quiet, or only the flushes of files
+    // and folders, as a disk slow to flush.
+    enum class Holding { everyCall, flushes };
 
     // Makes a fresh exFAT image of `megabytes` at `imagePath`; false when mkfs.exfat is missing or fails.
     static bool makeExfatImage(const QString &imagePath, int megabytes = 16);
@@ -41,9 +44,11 @@ public:
     // The same file system again at the same mount point (a drive plugged in again).
     bool mount();
 
-    // A stalling file system holds every call from now on until release(), each one for `limit` at most:
-    // a test whose own thread a held call blocks still ends, and fails, instead of hanging.
-    void stall(std::chrono::seconds limit = std::chrono::seconds(120));
+    // A stalling file system holds every call (or only the flushes) from now on until release(), each one
+    // for `limit` at most: a test whose own thread a held call blocks still ends, and fails, instead of hanging.
+    void stall(std::chrono::seconds limit = std::chrono::seconds(120), Holding holding = Holding::everyCall);
+    // Whether a call waits on the stall now.
+    bool isHoldingACall() const;
     // The held calls go on, and new ones are answered again.
     void release();
 
@@ -57,6 +62,8 @@ private:
     bool isMountPointMounted() const;
     // Beside the mount point, outside the file system: while it exists, a stalling file system holds calls.
     QString stallControlPath() const { return m_mountPoint + QStringLiteral(".stall"); }
+    // Made by the file system when it first holds a call.
+    QString heldMarkPath() const { return stallControlPath() + QStringLiteral(".held"); }
 
     Kind m_kind;
     QString m_source;

@@ -1,10 +1,14 @@
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -78,4 +82,28 @@ bool processHasExited(qint64 processID)
             return line.mid(6).trimmed().startsWith('Z');
     }
     return true;
+}
+
+bool turnEventLoopUntil(const std::function<bool()> &done, std::chrono::milliseconds bound)
+{
+    if (done())
+        return true;
+    const QDeadlineTimer deadline(bound);
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(std::chrono::milliseconds(10));
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || deadline.hasExpired())
+            loop.quit();
+    });
+    poll.start();
+    loop.exec();
+    return done();
+}
+
+bool queuedCallRuns()
+{
+    bool ran = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&ran] { ran = true; }, Qt::QueuedConnection);
+    return turnEventLoopUntil([&ran] { return ran; });
 }

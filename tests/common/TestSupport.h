@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <functional>
 #include <ostream>
 
 // Lets GoogleTest print Qt strings (Chinese included) in failure messages.
@@ -27,3 +29,9 @@ int threadsWaitingIn(qint64 processID, const QByteArray &kernelFunction);
 // Whether the process has exited: gone, or its first thread a zombie, as when its other threads are still
 // held in the kernel by a call on a mount that does not answer (no signal ends such a call).
 bool processHasExited(qint64 processID);
+
+// Turns this thread's event loop until `done` holds or `bound` has passed, a bound only a fault reaches;
+// whether `done` held.
+bool turnEventLoopUntil(const std::function<bool()> &done, std::chrono::milliseconds bound = std::chrono::seconds(60));
+// Whether a call queued on this thread's event loop now runs, that is whether the loop still turns.
+bool queuedCallRuns();

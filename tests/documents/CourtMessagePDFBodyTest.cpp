@@ -2,6 +2,7 @@
 #include "documents/NativeCourtMessagePDFRenderer.h"
 #include "platform/pdf/PdfDocument.h"
 
+#include "common/AwaitTask.h"
 #include "common/SummonsPdfWriter.h"
 #include "common/TestSupport.h"
 
@@ -48,9 +49,9 @@ protected:
     std::unique_ptr<PdfDocument> rendered(const QString &body, DeliveryTaskSource source) const
     {
         NativeCourtMessagePDFRenderer renderer(SecurePDFStager(m_home.path() + QStringLiteral("/staging")));
-        const CourtDocumentDownloadResult result =
+        const CourtDocumentDownloadResult result = awaitTask(
             renderer.render(QUuid::createUuid(), 7001, receivedAt, QStringLiteral("12368"), QStringLiteral("北京市朝阳区人民法院"),
-                            QStringLiteral("（2025）京0105民初7001号"), QStringLiteral("传票"), body, source);
+                            QStringLiteral("（2025）京0105民初7001号"), QStringLiteral("传票"), body, source));
         return PdfDocument::open(*result.documents.at(0).localPath);
     }
 

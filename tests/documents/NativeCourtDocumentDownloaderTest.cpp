@@ -1,11 +1,14 @@
 #include "documents/CancellationError.h"
 #include "documents/NativeCourtDocumentDownloader.h"
+#include "documents/NativeCourtMessagePDFRenderer.h"
 #include "documents/NetworkCourtPDFFetcher.h"
 #include "documents/WebEngineCourtManifestDiscoverer.h"
 #include "model/CourtDownloadError.h"
 #include "platform/files/Sha256.h"
 
 #include "common/AwaitTask.h"
+#include "common/HeldFlushes.h"
+#include "common/TestMount.h"
 #include "common/TestSupport.h"
 #include "documents/FakeCourtSite.h"
 
@@ -303,4 +306,117 @@ TEST_F(CourtSiteDownloadTest, StagesTheServedPDFsAndFindsThemAgainAsDuplicates)
     EXPECT_EQ(second.result->duplicateNames, names({"2.pdf", "10.pdf"}));
     EXPECT_EQ(stagedNames(), names({"10.pdf", "2.pdf"}));
 }
+
+// What a staging gave, told apart from where its staging root was.
+struct StagedView {
+    QStringList names {};
+    QStringList digests {};
+    QStringList paths {}; // below the staging root
+    QStringList duplicateNames {};
+    qint64 totalBytes = 0;
+    QStringList folderFiles {}; // in the task's folder, hidden ones too
+
+    bool operator==(const StagedView &) const = default;
+};
+
+void PrintTo(const StagedView &view, std::ostream *stream)
+{
+    *stream << view.names.join(QLatin1Char(',')).toStdString() << " / " << view.paths.join(QLatin1Char(',')).toStdString()
+            << " / duplicates " << view.duplicateNames.join(QLatin1Char(',')).toStdString() << " / files "
+            << view.folderFiles.join(QLatin1Char(',')).toStdString();
+}
+
+StagedView viewOf(const CourtDocumentDownloadResult &result, const SecurePDFStager &stager, const QUuid &taskID)
+{
+    StagedView view{.duplicateNames = result.duplicateNames, .totalBytes = result.totalBytes};
+    const QDir root(stager.rootPath());
+    for (const DeliveryDocument &document : result.documents) {
+        view.names.append(document.name);
+        view.digests.append(document.sha256.value_or(QString()));
+        view.paths.append(root.relativeFilePath(document.localPath.value_or(QString())));
+        EXPECT_EQ(sha256Hex(readTestFile(document.localPath.value_or(QString()))), document.sha256);
+    }
+    view.folderFiles = QDir(stager.taskFolderPath(taskID)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    return view;
+}
+
+enum class StagingService { downloader, renderer };
+
+struct HeldStagingRow {
+    const char *name;
+    StagingService service;
+};
+
+const HeldStagingRow heldStagingRows[] = {
+    {"downloadedDocuments", StagingService::downloader},
+    {"renderedMessage", StagingService::renderer},
+};
+
+// One service staging into one root, kept until its work has ended.
+class StagingWork
+{
+public:
+    StagingWork(StagingService service, const SecurePDFStager &stager, const QUuid &taskID)
+        : m_service(service), m_taskID(taskID)
+    {
+        // The first name twice: the third document is staged as a duplicate of the first.
+        QList<CourtRemoteDocument> documents = storageDocuments(2);
+        documents.append(documents.first());
+        auto fetcher = std::make_shared<MemoryFetcher>();
+        fetcher->bytes = pdfOfSize(4096);
+        m_downloader = std::make_unique<NativeCourtDocumentDownloader>(
+            std::make_shared<ListedDocuments>(documents), fetcher, stager,
+            CourtLinkPolicy(FakeCourtSite::shared().hosts()));
+        m_renderer = std::make_unique<NativeCourtMessagePDFRenderer>(stager, QTimeZone::utc());
+    }
+
+    QCoro::Task<CourtDocumentDownloadResult> start()
+    {
+        if (m_service == StagingService::downloader)
+            return m_downloader->downloadDocuments(deliveryLink, m_taskID);
+        return m_renderer->render(m_taskID, 7001, QDateTime(QDate(2024, 3, 1), QTime(0, 30), QTimeZone::utc()),
+                                  QStringLiteral("12368"), QStringLiteral("北京市朝阳区人民法院"),
+                                  QStringLiteral("（2024）京0105民初7001号"), QStringLiteral("传票"),
+                                  QStringLiteral("本院定于2024年4月1日9时在第三法庭开庭。"));
+    }
+
+private:
+    StagingService m_service;
+    QUuid m_taskID;
+    std::unique_ptr<NativeCourtDocumentDownloader> m_downloader;
+    std::unique_ptr<NativeCourtMessagePDFRenderer> m_renderer;
+};
+
+class HeldStagingFlushTest : public testing::TestWithParam<HeldStagingRow> {};
+
+// Staging onto a disk whose flushes are held: the window's thread goes on turning its event loop while the
+// file's flush waits, and once the flushes go on the result and the staged files are those of a staging
+// nothing held.
+TEST_P(HeldStagingFlushTest, TheEventLoopTurnsWhileAFlushWaitsAndTheResultIsTheSame)
+{
+    const HeldStagingRow &row = GetParam();
+    if (const QString reason = TestMount::unavailableReason(TestMount::Kind::stalling); !reason.isEmpty())
+        GTEST_SKIP() << "no test mount on this machine: " << reason.toStdString();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString backing = folder.filePath(QStringLiteral("backing"));
+    ASSERT_TRUE(QDir().mkpath(backing));
+    TestMount disk(TestMount::Kind::stalling, backing, folder.filePath(QStringLiteral("Disk")));
+    ASSERT_TRUE(disk.isMounted()) << disk.skipReason().toStdString();
+    const QUuid taskID = QUuid::createUuid();
+
+    const SecurePDFStager unhindered(folder.filePath(QStringLiteral("unhindered")));
+    StagingWork reference(row.service, unhindered, taskID);
+    const StagedView expected = viewOf(awaitTask(reference.start()), unhindered, taskID);
+    ASSERT_FALSE(expected.names.isEmpty());
+
+    const SecurePDFStager held(disk.path() + QStringLiteral("/DownloadStaging"));
+    StagingWork work(row.service, held, taskID);
+    const CourtDocumentDownloadResult result =
+        awaitWithFlushesHeld<CourtDocumentDownloadResult>(disk, [&work] { return work.start(); });
+    EXPECT_EQ(viewOf(result, held, taskID), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HeldStagingFlushTest, testing::ValuesIn(heldStagingRows),
+                         [](const testing::TestParamInfo<HeldStagingRow> &info) { return info.param.name; });
 }

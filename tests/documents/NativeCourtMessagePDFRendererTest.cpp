@@ -2,6 +2,7 @@
 #include "model/CourtDownloadError.h"
 #include "platform/pdf/PdfDocument.h"
 
+#include "common/AwaitTask.h"
 #include "common/TestSupport.h"
 
 #include <QDir>
@@ -52,7 +53,8 @@ protected:
 
     CourtDocumentDownloadResult render(const QString &body, NativeCourtMessagePDFRenderer rendering) const
     {
-        return rendering.render(taskID, -42, receivedAt, QStringLiteral("12368"), std::nullopt, std::nullopt, title, body);
+        return awaitTask(
+            rendering.render(taskID, -42, receivedAt, QStringLiteral("12368"), std::nullopt, std::nullopt, title, body));
     }
 
     static std::unique_ptr<PdfDocument> openStaged(const CourtDocumentDownloadResult &result)

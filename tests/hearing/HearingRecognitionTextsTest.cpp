@@ -3,6 +3,7 @@
 #include "hearing/LiveCourtSummonsRecognizer.h"
 #include "platform/pdf/PdfDocument.h"
 
+#include "common/AwaitTask.h"
 #include "common/SummonsPdfWriter.h"
 #include "common/TestSupport.h"
 
@@ -120,10 +121,9 @@ protected:
         NativeCourtMessagePDFRenderer renderer(SecurePDFStager(m_folder.filePath(QStringLiteral("staging"))));
         const DeliveryTaskSource source =
             row.made == Made::pastedText ? DeliveryTaskSource::pastedText : DeliveryTaskSource::messages;
-        return renderer
-            .render(QUuid::createUuid(), 7001, receivedAt, QStringLiteral("12368"), QStringLiteral("北京市朝阳区人民法院"),
-                    QStringLiteral("（2025）京0105民初7001号"), QString::fromUtf8(row.documentTitle), row.text.join(QLatin1Char('\n')),
-                    source)
+        return awaitTask(renderer.render(QUuid::createUuid(), 7001, receivedAt, QStringLiteral("12368"),
+                                         QStringLiteral("北京市朝阳区人民法院"), QStringLiteral("（2025）京0105民初7001号"),
+                                         QString::fromUtf8(row.documentTitle), row.text.join(QLatin1Char('\n')), source))
             .documents.at(0);
     }
 
@@ -171,8 +171,9 @@ TEST(HearingRecognitionWrapTest, ARenderedDateBrokenAtAnyCharacterIsReadWhole)
         const QString body = QStringLiteral("（2025）京0105民初7009号张三：") + QString(padding, QChar(u'请'))
                              + QStringLiteral("本院定于2026年12月20日14时30分在第六法庭开庭。");
         const DeliveryDocument document =
-            renderer.render(QUuid::createUuid(), 1, receivedAt, QStringLiteral("12368"), std::nullopt, std::nullopt,
-                            QStringLiteral("传票%1").arg(padding), body, DeliveryTaskSource::pastedText)
+            awaitTask(renderer.render(QUuid::createUuid(), 1, receivedAt, QStringLiteral("12368"), std::nullopt,
+                                      std::nullopt, QStringLiteral("传票%1").arg(padding), body,
+                                      DeliveryTaskSource::pastedText))
                 .documents.at(0);
         const std::unique_ptr<PdfDocument> pdf = PdfDocument::open(*document.localPath);
         ASSERT_TRUE(pdf);

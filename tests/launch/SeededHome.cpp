@@ -1,5 +1,6 @@
 #include "SeededHome.h"
 
+#include "common/AwaitTask.h"
 #include "common/CourtDeliverySite.h"
 #include "common/CourtDocumentTexts.h"
 #include "common/MessagesDatabaseFixture.h"
@@ -84,7 +85,7 @@ QString SeededHome::seed(const CalDAVAccount &calendarAccount) const
     writeMessages(MessagesDatabaseLocation::defaultPath(), 0);
 
     // What a user who chose the case root and connected the calendar leaves in the settings.
-    CaseRootBookmarkStore::standard().save(Bookmark::create(caseRoot()));
+    awaitTask(CaseRootBookmarkStore::standard().save(Bookmark::create(caseRoot())));
     QSettings settings;
     CalendarAccountSettings(settings).rememberAccount(calendarAccount, CalendarAuthorizationStatus::fullAccess);
     settings.sync();

@@ -1,4 +1,6 @@
 #include "common/AwaitTask.h"
+#include "common/HeldFlushes.h"
+#include "common/TestMount.h"
 #include "common/TestSupport.h"
 #include "ArchiveStoreFixture.h"
 #include "StoreTestSupport.h"
@@ -128,6 +130,54 @@ TEST(InterruptedLocalDataTest, ClearingStoppedAtAnyStepRestartsWithEveryRecordOr
     }
     EXPECT_EQ(restartsWithRecords, 1); // stopped before its first step
     EXPECT_GT(restartsWithout, 3);
+}
+
+// Clearing on a disk whose flushes are held: the window's thread goes on turning its event loop while the
+// set-aside's flush waits, and once the flushes go on every record is gone, as after an unhindered clearing.
+TEST(HeldLocalDataFlushTest, TheEventLoopTurnsWhileTheClearingsFlushWaitsAndEveryRecordGoes)
+{
+    if (const QString reason = TestMount::unavailableReason(TestMount::Kind::stalling); !reason.isEmpty())
+        GTEST_SKIP() << "no test mount on this machine: " << reason.toStdString();
+    StoreFolders folders;
+    const QString backing = folders.root() + QStringLiteral("/backing");
+    ASSERT_TRUE(QDir().mkpath(backing));
+    TestMount disk(TestMount::Kind::stalling, backing, folders.root() + QStringLiteral("/Disk"));
+    ASSERT_TRUE(disk.isMounted()) << disk.skipReason().toStdString();
+    const QString dataFolder = disk.path() + QStringLiteral("/泰萨伦");
+    const QString stagingFolder = dataFolder + QStringLiteral("/DownloadStaging");
+    const QString taskFile = dataFolder + QLatin1Char('/') + JSONDeliveryTaskStore::fileName();
+    const QString auditFile = dataFolder + QLatin1Char('/') + JSONLAuditStore::fileName();
+    DeliveryStoreServices services = folders.services();
+    services.auditStore = std::make_shared<JSONLAuditStore>(auditFile);
+    services.taskStore = std::make_shared<JSONDeliveryTaskStore>(taskFile);
+    services.messagesCursorStore = std::make_shared<JSONMessagesSyncCursorStore>(
+        dataFolder + QStringLiteral("/messages-sync-cursor-v1.json"));
+    services.localDataMaintenance = LocalDataMaintenanceService(dataFolder, stagingFolder);
+
+    DeliveryTask task = makeTask(1, DeliveryTaskStatus::downloaded);
+    const QByteArray bytes = "%PDF-1.7\n判决书";
+    const QString staged = stagingFolder + QLatin1Char('/') + taskFolderName(task.id) + QStringLiteral("/判决书.pdf");
+    writeTestFile(staged, bytes);
+    task.documents.append(DeliveryDocument{
+        .id = QUuid::createUuid(), .name = QStringLiteral("判决书.pdf"), .sha256 = sha256Hex(bytes), .localPath = staged});
+    writeTestFile(taskFile, DeliveryTask::encodeList({task}));
+    folders.defaults()->setValue(bookmarkKey, QByteArray("bookmark"));
+    const auto store = std::make_unique<DeliveryStore>(QList<DeliveryTask>{}, AppSafetySettings{}, services, true);
+    awaitTask(store->prepareLocalServicesIfNeeded());
+    ASSERT_EQ(store->tasks().size(), 1);
+
+    awaitWithFlushesHeld<void>(disk, [&store] { return store->clearLocalRecords(); });
+
+    EXPECT_EQ(store->localDataMaintenanceMessage(),
+              QStringLiteral("本机任务、暂存副本、审计记录、短信游标和案件目录授权已清除；案件目录中的归档文书及系统日历未改动。"));
+    EXPECT_FALSE(store->isManagingLocalData());
+    EXPECT_TRUE(store->tasks().isEmpty());
+    EXPECT_FALSE(folders.defaults()->contains(bookmarkKey));
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("泰萨伦")});
+    EXPECT_TRUE(DeliveryTask::decodeList(readTestFile(taskFile)).isEmpty());
+    EXPECT_TRUE(JSONLAuditStore::decodeLog(readTestFile(auditFile)).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(staged));
 }
 
 struct TemporaryRow {

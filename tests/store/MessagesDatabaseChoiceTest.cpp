@@ -369,7 +369,7 @@ protected:
     void leaveHalfSwitch(const HalfSwitchRow &row)
     {
         QSettings settings;
-        MessagesDatabaseLocation::remember(settings, folders.messagesDatabase());
+        awaitTask(MessagesDatabaseLocation::remember(settings, folders.messagesDatabase()));
         awaitTask(store->synchronizeMessages(DeliveryProcessingScope::newMessages));
         EXPECT_EQ(rowIDsOf(store->tasks()), macRowIDs);
         const QList<DeliveryTask> tasks = store->tasks();
@@ -391,7 +391,7 @@ protected:
             awaitTask(JSONDeliveryTaskStore(folders.taskFile()).save(moved));
         }
         if (row.setting)
-            MessagesDatabaseLocation::remember(settings, backup);
+            awaitTask(MessagesDatabaseLocation::remember(settings, backup));
         backupCursor = plan.cursor;
     }
 
@@ -628,7 +628,7 @@ TEST_P(ClearDuringASwitchTest, IsRefusedAndTheNextRunFindsEveryDelivery)
     store.reset();
     // The next launch takes the file the settings name.
     QSettings settings;
-    MessagesDatabaseLocation::remember(settings, folders.messagesDatabase());
+    awaitTask(MessagesDatabaseLocation::remember(settings, folders.messagesDatabase()));
     writeDatabase(backup, MessagesDatabaseFixture::Journal::rollback, newerBackupMessages);
     {
         DeliveryStoreServices services = folders.services();
