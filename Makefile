@@ -43,8 +43,9 @@ screenshots: build
 # one test leaves behind meets the next; suites run side by side, the longest first. Line tables are all the
 # reports need, and the files are compiled a few per translation unit, as above. Text recognition runs
 # uninstrumented inside Tesseract and takes minutes there, so those few tests are left to the ordinary run.
-# Qt WebEngine's own code allocates and frees with mismatched sizes, which is not ours to act on. Of the
-# restart suite only the quit tests run here: the kill-and-restart runs are left to the ordinary run.
+# Every delete's size is checked but those of Qt WebEngine's own code, which frees with mismatched sizes
+# when a page goes away (src/platform/sanitizer/). Of the restart suite only the quit tests run here: the
+# kill-and-restart runs are left to the ordinary run.
 SANITIZE_SUITES = archive documents store hearing matching e2e ui_inbox model app restart platform \
 	ui_calendar ui_settings ui_dashboard ui_review intake ui_design ui_services
 SANITIZE_SKIP = *InterruptedRunTest.*:*InterruptedRecognitionTest.*:*InterruptedSwitchTest.*:TextRecognizerTest.*:CaseDirectoryIndexerTest.IndexesARealCaseRoot:CaseDirectoryIndexerTest.SpendsTheRecognitionBudgetOnFoldersInPathOrder:DocumentEvidenceReaderTest.RecognisesAScanOnlyWhenAllowed:DocumentEvidenceReaderTest.TreatsAShortTextLayerAsAScan:DocumentEvidenceReaderTest.CountsRecognitionThatFindsNoNumber:DocumentEvidenceReaderTest.ABlankScanProducesNoText
