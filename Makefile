@@ -50,9 +50,9 @@ screenshots: build
 SANITIZE_SUITES = archive documents store hearing matching e2e ui_inbox model app restart platform \
 	ui_calendar ui_settings ui_dashboard ui_review intake ui_design ui_services
 SANITIZE_SKIP = *InterruptedRunTest.*:*InterruptedRecognitionTest.*:*InterruptedSwitchTest.*:TextRecognizerTest.*:CaseDirectoryIndexerTest.IndexesARealCaseRoot:CaseDirectoryIndexerTest.SpendsTheRecognitionBudgetOnFoldersInPathOrder:DocumentEvidenceReaderTest.RecognisesAScanOnlyWhenAllowed:DocumentEvidenceReaderTest.TreatsAShortTextLayerAsAScan:DocumentEvidenceReaderTest.CountsRecognitionThatFindsNoNumber:DocumentEvidenceReaderTest.ABlankScanProducesNoText
-# The inbox suite runs without the leak check: a pool thread of its that recognised text ends, and its
-# Tesseract engine with it, after Tesseract's own teardown at exit and crashes there, and the leak check at
-# exit then waits on that crash for good.
+# The inbox suite runs without the leak check: while the check runs at exit, after Tesseract's own
+# teardown, a pool thread that recognised text ends and its Tesseract engine with it, which crashes there,
+# and the check then waits on that crash for good.
 SANITIZE_LEAKS_UNCHECKED = ui_inbox
 
 build-sanitize: deps
