@@ -43,11 +43,17 @@ screenshots: build
 # one test leaves behind meets the next; suites run side by side, the longest first. Line tables are all the
 # reports need, and the files are compiled a few per translation unit, as above. Text recognition runs
 # uninstrumented inside Tesseract and takes minutes there, so those few tests are left to the ordinary run.
-# Qt WebEngine's own code allocates and frees with mismatched sizes, which is not ours to act on. Of the
-# restart suite only the quit tests run here: the kill-and-restart runs are left to the ordinary run.
+# Every delete's size is checked but those of Qt WebEngine's own code, which frees with mismatched sizes
+# when a page goes away (src/platform/sanitizer/); leaks are looked for at exit but the libraries' own that
+# scripts/leak-suppressions names. Of the restart suite only the quit tests run here: the kill-and-restart
+# runs are left to the ordinary run.
 SANITIZE_SUITES = archive documents store hearing matching e2e ui_inbox model app restart platform \
 	ui_calendar ui_settings ui_dashboard ui_review intake ui_design ui_services
 SANITIZE_SKIP = *InterruptedRunTest.*:*InterruptedRecognitionTest.*:*InterruptedSwitchTest.*:TextRecognizerTest.*:CaseDirectoryIndexerTest.IndexesARealCaseRoot:CaseDirectoryIndexerTest.SpendsTheRecognitionBudgetOnFoldersInPathOrder:DocumentEvidenceReaderTest.RecognisesAScanOnlyWhenAllowed:DocumentEvidenceReaderTest.TreatsAShortTextLayerAsAScan:DocumentEvidenceReaderTest.CountsRecognitionThatFindsNoNumber:DocumentEvidenceReaderTest.ABlankScanProducesNoText
+# The inbox suite runs without the leak check: while the check runs at exit, after Tesseract's own
+# teardown, a pool thread that recognised text ends and its Tesseract engine with it, which crashes there,
+# and the check then waits on that crash for good.
+SANITIZE_LEAKS_UNCHECKED = ui_inbox
 
 build-sanitize: deps
 	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_UNITY_BUILD=ON \
@@ -56,7 +62,8 @@ build-sanitize: deps
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS) --target tessarune $(addprefix tests_,$(SANITIZE_SUITES))
 
 test-sanitize: build-sanitize
-	@bash scripts/run-sanitized-suites $(SANITIZE_DIR) $(JOBS) '-$(SANITIZE_SKIP)' $(SANITIZE_SUITES)
+	@bash scripts/run-sanitized-suites $(SANITIZE_DIR) $(JOBS) '-$(SANITIZE_SKIP)' '$(SANITIZE_LEAKS_UNCHECKED)' \
+		$(SANITIZE_SUITES)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

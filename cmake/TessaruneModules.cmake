@@ -75,6 +75,17 @@ function(_tessarune_targets_below folder result)
     set(${result} ${targets} PARENT_SCOPE)
 endfunction()
 
+# Links `library` into every program of the build.
+function(tessarune_link_into_programs library)
+    _tessarune_targets_below(${PROJECT_SOURCE_DIR} targets)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "EXECUTABLE")
+            target_link_libraries(${target} PRIVATE ${library})
+        endif()
+    endforeach()
+endfunction()
+
 # The modules loaded on first use are built into the build folder, beside the program. Every other folder
 # of the build that holds a program (tests, benchmarks, tools) gets links to them, so those programs find
 # the modules beside themselves, as the program does.

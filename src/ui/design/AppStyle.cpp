@@ -11,8 +11,6 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
-#include <memory>
-
 namespace {
 
 constexpr int scrollBarExtent = 10;
@@ -191,19 +189,18 @@ void AppStyle::drawControl(ControlElement element, const QStyleOption *option, Q
     // buttons read as text.
     if (element == CE_ComboBoxLabel || element == CE_PushButtonLabel) {
         const bool destructive = widget && widget->property("destructive").toBool();
-        std::unique_ptr<QStyleOption> copy;
+        const QColor text = AppPalette::color(destructive ? AppPalette::negative : AppPalette::textPrimary);
+        // Takes the option by value, as its own type, so the copy's text and icon go with it.
+        const auto drawInText = [&](auto copy) {
+            copy.palette.setColor(QPalette::Active, QPalette::ButtonText, text);
+            copy.palette.setColor(QPalette::Inactive, QPalette::ButtonText, text);
+            QProxyStyle::drawControl(element, &copy, painter, widget);
+        };
         if (element == CE_ComboBoxLabel) {
             if (const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option))
-                copy = std::make_unique<QStyleOptionComboBox>(*combo);
+                return drawInText(*combo);
         } else if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option)) {
-            copy = std::make_unique<QStyleOptionButton>(*button);
-        }
-        if (copy) {
-            const QColor text = AppPalette::color(destructive ? AppPalette::negative : AppPalette::textPrimary);
-            copy->palette.setColor(QPalette::Active, QPalette::ButtonText, text);
-            copy->palette.setColor(QPalette::Inactive, QPalette::ButtonText, text);
-            QProxyStyle::drawControl(element, copy.get(), painter, widget);
-            return;
+            return drawInText(*button);
         }
     }
     QProxyStyle::drawControl(element, option, painter, widget);

@@ -35,7 +35,7 @@ protected:
     }
 
     QScrollArea area;
-    QWidget *content = new QWidget;
+    QWidget *content = new QWidget(&area);
 };
 
 TEST_F(AccessibleScrollAreaTest, AChildNumberCountedBeforeTheScrollBarHidAnswersNoChild)
