@@ -49,7 +49,7 @@ screenshots: build
 # runs are left to the ordinary run.
 SANITIZE_SUITES = archive documents store hearing matching e2e ui_inbox model app restart platform \
 	ui_calendar ui_settings ui_dashboard ui_review intake ui_design ui_services
-SANITIZE_SKIP = *InterruptedRunTest.*:*InterruptedRecognitionTest.*:*InterruptedSwitchTest.*:TextRecognizerTest.*:CaseDirectoryIndexerTest.IndexesARealCaseRoot:CaseDirectoryIndexerTest.SpendsTheRecognitionBudgetOnFoldersInPathOrder:DocumentEvidenceReaderTest.RecognisesAScanOnlyWhenAllowed:DocumentEvidenceReaderTest.TreatsAShortTextLayerAsAScan:DocumentEvidenceReaderTest.CountsRecognitionThatFindsNoNumber:DocumentEvidenceReaderTest.ABlankScanProducesNoText
+SANITIZE_SKIP = *InterruptedRunTest.*:*InterruptedImportAuditTest.*:*InterruptedRecognitionTest.*:*InterruptedSwitchTest.*:TextRecognizerTest.*:CaseDirectoryIndexerTest.IndexesARealCaseRoot:CaseDirectoryIndexerTest.SpendsTheRecognitionBudgetOnFoldersInPathOrder:DocumentEvidenceReaderTest.RecognisesAScanOnlyWhenAllowed:DocumentEvidenceReaderTest.TreatsAShortTextLayerAsAScan:DocumentEvidenceReaderTest.CountsRecognitionThatFindsNoNumber:DocumentEvidenceReaderTest.ABlankScanProducesNoText
 # The inbox suite runs without the leak check: while the check runs at exit, after Tesseract's own
 # teardown, a pool thread that recognised text ends and its Tesseract engine with it, which crashes there,
 # and the check then waits on that crash for good.
