@@ -12,8 +12,6 @@
 #include "model/JSONLAuditStore.h"
 #include "platform/core/DateFormats.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkProxyFactory>
@@ -30,15 +28,6 @@ QByteArray textLayerPDF(const QString &folder, const QString &name, const QStrin
     const QString path = folder + QLatin1Char('/') + name;
     SummonsPdfWriter::writeTextLayer(path, lines);
     return readTestFile(path);
-}
-
-// A run's flushes and a calendar request's full wait fit many times over, on a slow disk too.
-void waitForRunToEnd(const DeliveryStore &store)
-{
-    QDeadlineTimer deadline(180000);
-    while (store.hasProcessingTask() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_FALSE(store.hasProcessingTask());
 }
 
 class DeliveryEndToEndTest : public HearingStoreFixture
