@@ -1,5 +1,6 @@
 #include "StoreTestSupport.h"
 
+#include "common/TestSupport.h"
 #include "intake/SQLiteMessagesDataSource.h"
 #include "model/JSONDeliveryTaskStore.h"
 #include "model/JSONLAuditStore.h"
@@ -50,7 +51,7 @@ std::unique_ptr<DeliveryStore> StoreFolders::makeStore(QList<DeliveryTask> initi
 
 void waitForRunToEnd(const DeliveryStore &store)
 {
-    QDeadlineTimer deadline(180000);
+    QDeadlineTimer deadline(fileWorkMilliseconds);
     while (store.hasProcessingTask() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_FALSE(store.hasProcessingTask());

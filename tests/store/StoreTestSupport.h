@@ -107,8 +107,8 @@ private:
     QTemporaryDir m_folder;
 };
 
-// Turns the event loop until the store's run has ended; fails the current test when it has not within a
-// bound that a run's flushes on a slow disk, and a calendar request's whole wait, fit many times over.
+// Turns the event loop until the store's run has ended; fails the current test when it has not within the
+// bound for real file work, which a calendar request's whole wait fits too.
 void waitForRunToEnd(const DeliveryStore &store);
 
 // A task received at the given second of 2024-05-06 (UTC), with sensible defaults.
