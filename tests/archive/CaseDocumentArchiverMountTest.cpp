@@ -1,4 +1,5 @@
 #include "ArchiveFixture.h"
+#include "KillSchedule.h"
 #include "common/TestMount.h"
 #include "common/TestSupport.h"
 
@@ -15,7 +16,6 @@
 
 #include <csignal>
 #include <memory>
-#include <random>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -204,12 +204,11 @@ TEST_P(CaseDocumentArchiverKillOnMountTest, KilledRunsLeaveNothingTheNextRunDoes
     QElapsedTimer elapsed;
     elapsed.start();
     archiver.rollbackCreatedFilesBlocking(archive(archiver, documents).createdFiles);
-    const int cycleMicroseconds = int(elapsed.nsecsElapsed() / 1000);
-    std::mt19937 random(20240305);
-    std::uniform_int_distribution<int> delayMicroseconds(1000, cycleMicroseconds + 1000);
+    // A round waits half a cycle on average for its kill, then the next run takes a whole one.
+    KillSchedule kills(std::chrono::microseconds(elapsed.nsecsElapsed() / 1000), 1.5, 2, 8);
 
     int leftovers = 0;
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; const std::optional<std::chrono::microseconds> moment = kills.next(); ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -221,7 +220,7 @@ TEST_P(CaseDocumentArchiverKillOnMountTest, KilledRunsLeaveNothingTheNextRunDoes
                 }
             }
         }
-        usleep(useconds_t(delayMicroseconds(random)));
+        usleep(useconds_t(moment->count()));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);

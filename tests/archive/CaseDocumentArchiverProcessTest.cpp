@@ -1,4 +1,5 @@
 #include "ArchiveFixture.h"
+#include "KillSchedule.h"
 #include "common/TestSupport.h"
 
 #include "archive/CaseDocumentArchiver.h"
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <random>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,20 +105,17 @@ TEST(CaseDocumentArchiverProcess, KilledAtRandomMomentsLeavesOnlyWholeFiles)
     }
     const CaseDocumentArchiver archiver(fixture.stagingRoot());
     // One archive and rollback here sets the range of kill moments, so they fall across a whole run on
-    // any machine: validation, copies, moves and removals alike.
+    // any machine: validation, copies, moves and removals alike. A round waits half a cycle on average.
     writeUserFiles(fixture);
     QElapsedTimer elapsed;
     elapsed.start();
     archiver.rollbackCreatedFilesBlocking(archiver.archiveBlocking(fixture.taskID(), documents, fixture.caseRoot(),
                                                                    fixture.caseFolder(), stamp, DateFormats::shanghai())
                                               .createdFiles);
-    const int cycleMicroseconds = int(elapsed.nsecsElapsed() / 1000);
-    std::mt19937 random(20240305);
-    // Over three cycles, so most kills land after the child's first validation, in any phase of a run.
-    std::uniform_int_distribution<int> delayMicroseconds(1000, 3 * cycleMicroseconds + 1000);
+    KillSchedule kills(std::chrono::microseconds(elapsed.nsecsElapsed() / 1000), 0.5, 4, 24);
 
     int leftoverFiles = 0;
-    for (int round = 0; round < 24; ++round) {
+    for (int round = 0; const std::optional<std::chrono::microseconds> moment = kills.next(); ++round) {
         writeUserFiles(fixture);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -134,7 +131,7 @@ TEST(CaseDocumentArchiverProcess, KilledAtRandomMomentsLeavesOnlyWholeFiles)
                 }
             }
         }
-        usleep(useconds_t(delayMicroseconds(random)));
+        usleep(useconds_t(moment->count()));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -11,6 +11,9 @@ MessagesDatabaseFixture::MessagesDatabaseFixture(const QString &path, Journal jo
     EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &m_connection,
                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
               SQLITE_OK);
+    // The test's own rows need no flush to the disk: the reader sees every committed row without one, and
+    // a flush per row would make the fixture outlast the test on a slow disk.
+    execute("PRAGMA synchronous = OFF;");
     if (journal == Journal::writeAhead)
         execute("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;");
     execute("CREATE TABLE message (ROWID INTEGER PRIMARY KEY, text TEXT, attributedBody BLOB, "

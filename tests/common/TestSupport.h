@@ -12,6 +12,10 @@
 void PrintTo(const QString &value, std::ostream *stream);
 void PrintTo(const QByteArray &value, std::ostream *stream);
 
+// How long a test waits for work on real files or a real server to end: their flushes on a slow or busy
+// disk fit many times over, so a wait that runs out means the work never ended, not that the disk was slow.
+constexpr int fileWorkMilliseconds = 120000;
+
 // Writes bytes to a file, creating parent folders; fails the current test when it cannot.
 void writeTestFile(const QString &path, const QByteArray &bytes);
 QByteArray readTestFile(const QString &path);

@@ -163,13 +163,16 @@ TEST_F(QuitTest, QuitDuringTheStartUpRecheckLeavesNoWorkerBehind)
                                                                          QStringLiteral("原告张三与被告李四")));
     SummonsPdfWriter::writeImageOnly(scanPdf, CourtDocumentTexts::notice(SeededHome::firstCaseNumber, QStringLiteral("应诉通知书"),
                                                                          QStringLiteral("原告张三与被告李四")));
+    // Written as plain files: a copy through QFile flushes each one, which on a slow disk takes minutes
+    // for these hundreds.
+    const QByteArray text = readTestFile(textPdf);
+    const QByteArray scan = readTestFile(scanPdf);
     QStringList caseFolders;
     for (int number = 30010; number < 30050; ++number) {
         const QString caseFolder = home.caseRoot() + QStringLiteral("/（2024）京0105民初%1号甲诉乙").arg(number);
-        ASSERT_TRUE(QDir().mkpath(caseFolder));
         for (int copy = 1; copy <= 7; ++copy)
-            ASSERT_TRUE(QFile::copy(textPdf, caseFolder + QStringLiteral("/通知%1.pdf").arg(copy)));
-        ASSERT_TRUE(QFile::copy(scanPdf, caseFolder + QStringLiteral("/扫描件.pdf")));
+            ASSERT_NO_FATAL_FAILURE(writeTestFile(caseFolder + QStringLiteral("/通知%1.pdf").arg(copy), text));
+        ASSERT_NO_FATAL_FAILURE(writeTestFile(caseFolder + QStringLiteral("/扫描件.pdf"), scan));
         caseFolders.append(caseFolder);
     }
 

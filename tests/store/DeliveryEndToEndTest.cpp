@@ -12,8 +12,6 @@
 #include "model/JSONLAuditStore.h"
 #include "platform/core/DateFormats.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkProxyFactory>
@@ -30,14 +28,6 @@ QByteArray textLayerPDF(const QString &folder, const QString &name, const QStrin
     const QString path = folder + QLatin1Char('/') + name;
     SummonsPdfWriter::writeTextLayer(path, lines);
     return readTestFile(path);
-}
-
-void waitForRunToEnd(const DeliveryStore &store)
-{
-    QDeadlineTimer deadline(60000);
-    while (store.hasProcessingTask() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_FALSE(store.hasProcessingTask());
 }
 
 class DeliveryEndToEndTest : public HearingStoreFixture
@@ -195,7 +185,11 @@ const WithheldAnswerRow withheldAnswerRows[] = {
     {.name = "discovery", .method = "PROPFIND", .rewritten = HearingCalendarWriteStatus::created},
 };
 
-const QString silenceSentence = QStringLiteral("无法连接日历服务器：服务器未在 2 秒内响应");
+// What a hearing record or the connection says when the server's answer did not come within the wait.
+QString silenceSentence(int waitMilliseconds)
+{
+    return QStringLiteral("无法连接日历服务器：服务器未在 %1 秒内响应").arg((waitMilliseconds + 999) / 1000);
+}
 
 // The calendar account's server behind a front that can stop answering one kind of request.
 class StalledCalendarTest : public DeliveryEndToEndTest
@@ -212,8 +206,10 @@ protected:
         prompt->setAnswer(frontAccount);
     }
 
-    // A store whose calendar waits two seconds for an answer.
-    std::unique_ptr<DeliveryStore> impatientStore() { return liveStore(2000); }
+    // A store whose calendar waits two seconds for an answer: only for a test whose first calendar request
+    // is withheld, so no answer of the server, however slowly it writes, races that wait.
+    static constexpr int impatientWait = 2000;
+    std::unique_ptr<DeliveryStore> impatientStore() { return liveStore(impatientWait); }
 
     std::unique_ptr<CalDAVFront> front;
 };
@@ -224,15 +220,19 @@ TEST_F(StalledCalendarTest, ConnectingToAServerThatStopsAnsweringSaysSo)
     front->withholdAnswersTo("PROPFIND");
     awaitTask(store->reconnectCalendarAccount());
     EXPECT_EQ(store->calendarConnectionState(),
-              ServiceConnectionState::failed(QStringLiteral("日历授权请求失败：") + silenceSentence));
+              ServiceConnectionState::failed(QStringLiteral("日历授权请求失败：") + silenceSentence(impatientWait)));
 }
 
-// The account is connected, then its server stops answering one kind of request.
+// The account is connected, then its server stops answering one kind of request. The answered requests
+// come before and between the withheld ones, and the server flushes its storage for them: the store
+// waits as long as the program does, so only a withheld answer ever reaches the end of the wait.
 class StalledCalendarRunTest : public StalledCalendarTest, public testing::WithParamInterface<WithheldAnswerRow> {};
 
 TEST_P(StalledCalendarRunTest, TheHearingRecordSaysTheServerDidNotAnswerAndTheRunGoesOn)
 {
-    const auto store = impatientStore();
+    const int wait = CalDAVStoreOptions {}.timeoutMilliseconds;
+    const QString failed = QStringLiteral("开庭日程保存失败：") + silenceSentence(wait);
+    const auto store = liveStore(wait);
     awaitTask(store->chooseCaseRoot(caseRoot, true));
     awaitTask(store->requestCalendarAccess());
     ASSERT_EQ(store->calendarConnectionState().kind, ServiceConnectionState::Kind::available);
@@ -247,7 +247,7 @@ TEST_P(StalledCalendarRunTest, TheHearingRecordSaysTheServerDidNotAnswerAndTheRu
     ASSERT_TRUE(task.hearingCalendarRecords.has_value());
     ASSERT_EQ(task.hearingCalendarRecords->size(), 1);
     EXPECT_EQ(task.hearingCalendarRecords->first().status, HearingCalendarWriteStatus::failed);
-    EXPECT_EQ(task.hearingCalendarRecords->first().detail, QStringLiteral("开庭日程保存失败：") + silenceSentence);
+    EXPECT_EQ(task.hearingCalendarRecords->first().detail, failed);
     // The run went on and filed the documents.
     EXPECT_EQ(task.status, DeliveryTaskStatus::completed) << task.auditNote.toStdString();
 
@@ -256,7 +256,7 @@ TEST_P(StalledCalendarRunTest, TheHearingRecordSaysTheServerDidNotAnswerAndTheRu
     EXPECT_FALSE(store->isScanningArchivedSummons());
     task = store->tasks().first();
     ASSERT_EQ(task.hearingCalendarRecords->size(), 1);
-    EXPECT_EQ(task.hearingCalendarRecords->first().detail, QStringLiteral("开庭日程保存失败：") + silenceSentence);
+    EXPECT_EQ(task.hearingCalendarRecords->first().detail, failed);
 
     // Once the server answers again, writing the hearing again leaves one event.
     front->withholdAnswersTo({});

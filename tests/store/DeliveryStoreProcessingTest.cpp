@@ -8,8 +8,6 @@
 #include "model/JSONMessagesSyncCursorStore.h"
 #include "platform/core/DateFormats.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 
@@ -31,14 +29,6 @@ qint64 rowDate(int offset)
     return qint64(DateFormats::secondsSinceReferenceDate(
                QDateTime(QDate(2024, 5, 6), QTime(9, 0), QTimeZone::utc())))
            + offset;
-}
-
-void waitForRunToEnd(const DeliveryStore &store)
-{
-    QDeadlineTimer deadline(20000);
-    while (store.hasProcessingTask() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_FALSE(store.hasProcessingTask());
 }
 
 class ProcessingRunTest : public testing::Test

@@ -527,10 +527,7 @@ TEST_F(MessagesDatabaseChoiceTest, NoRunReadsWhileASwitchWritesItsFiles)
     EXPECT_TRUE(chooser.isSwitchingMessagesDatabase());
     for (const DeliveryProcessingScope scope : {DeliveryProcessingScope::newMessages, DeliveryProcessingScope::allDeliveries}) {
         chooser.startProcessing(scope);
-        QDeadlineTimer runDeadline(60000);
-        while (chooser.hasProcessingTask() && !runDeadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_FALSE(chooser.hasProcessingTask());
+        ASSERT_NO_FATAL_FAILURE(waitForRunToEnd(chooser));
         EXPECT_EQ(chooser.tasks().size(), 2) << "a run read the old file during the switch";
     }
     held->release();

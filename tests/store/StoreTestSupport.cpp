@@ -1,10 +1,13 @@
 #include "StoreTestSupport.h"
 
+#include "common/TestSupport.h"
 #include "intake/SQLiteMessagesDataSource.h"
 #include "model/JSONDeliveryTaskStore.h"
 #include "model/JSONLAuditStore.h"
 #include "model/JSONMessagesSyncCursorStore.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -44,6 +47,14 @@ std::unique_ptr<DeliveryStore> StoreFolders::makeStore(QList<DeliveryTask> initi
 {
     return std::make_unique<DeliveryStore>(std::move(initialTasks), AppSafetySettings{}, services(),
                                            loadPersistedTasks);
+}
+
+void waitForRunToEnd(const DeliveryStore &store)
+{
+    QDeadlineTimer deadline(fileWorkMilliseconds);
+    while (store.hasProcessingTask() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(store.hasProcessingTask());
 }
 
 DeliveryTask makeTask(int second, DeliveryTaskStatus status)

@@ -107,6 +107,10 @@ private:
     QTemporaryDir m_folder;
 };
 
+// Turns the event loop until the store's run has ended; fails the current test when it has not within the
+// bound for real file work, which a calendar request's whole wait fits too.
+void waitForRunToEnd(const DeliveryStore &store);
+
 // A task received at the given second of 2024-05-06 (UTC), with sensible defaults.
 DeliveryTask makeTask(int second, DeliveryTaskStatus status = DeliveryTaskStatus::readyToDownload);
 QString deliveryLink();

@@ -3,6 +3,7 @@
 #include "PendingAccountPrompt.h"
 
 #include "common/RadicaleServer.h"
+#include "common/TestSupport.h"
 #include "platform/calendar/InMemoryCredentialStore.h"
 #include "store/DeliveryStore.h"
 #include "ui/design/LayoutMetricsSource.h"
@@ -34,7 +35,7 @@ protected:
     // Every event resource and calendar the server holds.
     QList<QByteArray> calendarEvents() const;
     // Runs the event loop until `done` holds or the time is up; whether it held.
-    static bool waitUntil(const std::function<bool()> &done, int milliseconds = 20000);
+    static bool waitUntil(const std::function<bool()> &done, int milliseconds = fileWorkMilliseconds);
 
     QTemporaryDir folder;
     RadicaleServer server;

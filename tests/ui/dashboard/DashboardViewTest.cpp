@@ -88,7 +88,7 @@ TEST_F(DashboardViewTest, RunStartedFromTheButtonShowsProgressAndStops)
     });
 
     QTest::mouseClick(child("processNewMessagesButton"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !stepped.isEmpty(); }, 10000)) << fixture.store().syncState().detail.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stepped.isEmpty(); }, fileWorkMilliseconds)) << fixture.store().syncState().detail.toStdString();
     settle();
     ProcessingStatusCard *card = dashboard->statusCard();
     EXPECT_TRUE(card->isVisible());
@@ -171,7 +171,7 @@ TEST_F(DashboardViewTest, PastedMessageBecomesATaskAndTheViewMovesToTheSectionLi
         QObject::connect(&fixture.store(), &DeliveryStore::changed, sheet.data(), tryClosing);
     QTest::mouseClick(importButton, Qt::LeftButton);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sections.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sections.isEmpty(); }, fileWorkMilliseconds));
     QObject::disconnect(closing);
     EXPECT_TRUE(triedClosing);
     EXPECT_EQ(fixture.store().tasks().size(), before + 1);
@@ -192,7 +192,7 @@ TEST_F(DashboardViewTest, DuplicateOfAFinallyIgnoredTaskOpensTheFinallyIgnoredSe
     sheet->findChild<QPlainTextEdit *>(QStringLiteral("messageEditor"))
         ->setPlainText(QStringLiteral("【北京市朝阳区人民法院】请查收 ") + *finallyIgnored.originalURL);
     QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("importMessageButton")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sections.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sections.isEmpty(); }, fileWorkMilliseconds));
     EXPECT_EQ(sections, QList<AppSection> {AppSection::finallyIgnored});
 }
 
@@ -207,10 +207,10 @@ TEST_F(DashboardViewTest, ImportedTaskThatCanBeDownloadedOpensTheInboxAndStartsI
     sheet->findChild<QPlainTextEdit *>(QStringLiteral("messageEditor"))
         ->setPlainText(QStringLiteral("【北京市朝阳区人民法院】请查收 ") + link);
     QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("importMessageButton")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sections.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sections.isEmpty(); }, fileWorkMilliseconds));
     EXPECT_EQ(sections, QList<AppSection> {AppSection::inbox});
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return fixture.store().downloadState(ready).kind == CourtDownloadState::Kind::failed; }, 10000));
+        [&] { return fixture.store().downloadState(ready).kind == CourtDownloadState::Kind::failed; }, fileWorkMilliseconds));
 }
 
 TEST_F(DashboardViewTest, ImportSurvivesTheDashboardBeingReplacedByTheNavigation)
@@ -220,7 +220,7 @@ TEST_F(DashboardViewTest, ImportSurvivesTheDashboardBeingReplacedByTheNavigation
     sheet->findChild<QPlainTextEdit *>(QStringLiteral("messageEditor"))
         ->setPlainText(QStringLiteral("【北京市朝阳区人民法院】（2024）京0105民初301号案件已受理。"));
     QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("importMessageButton")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sections.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sections.isEmpty(); }, fileWorkMilliseconds));
     EXPECT_TRUE(dashboard.isNull());
     EXPECT_TRUE(sheet.isNull());
     settle();

@@ -68,7 +68,7 @@ TEST_F(DetailActionsTest, FolderChosenInThePanelIsArchivedInto)
     EXPECT_EQ(panelRequests.first().title, QStringLiteral("为本案选择案件目录"));
     EXPECT_EQ(panelRequests.first().prompt, QStringLiteral("选择并归档"));
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return task().status == DeliveryTaskStatus::completed; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return task().status == DeliveryTaskStatus::completed; }, fileWorkMilliseconds));
     EXPECT_EQ(task().matchBasis, CaseMatchBasis::manualArchiveDirectory);
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/起诉状副本.pdf")));
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/应诉通知书.pdf")));
@@ -95,7 +95,7 @@ TEST_F(DetailActionsTest, SymlinkedFolderIsRefusedWithTheStoresSentence)
     panelAnswer = link;
     const DeliveryTask before = task();
     press(Action::choosePerCaseDirectory);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->archiveActionMessage().has_value(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->archiveActionMessage().has_value(); }, fileWorkMilliseconds));
     EXPECT_EQ(view->archiveActionMessage(), QStringLiteral("所选文件夹不存在、不是目录或无法访问；请重新选择本案目录。"));
     EXPECT_EQ(shownMessage(), *view->archiveActionMessage());
     EXPECT_EQ(task().status, DeliveryTaskStatus::downloaded);
@@ -106,7 +106,7 @@ TEST_F(DetailActionsTest, SymlinkedFolderIsRefusedWithTheStoresSentence)
 TEST_F(DetailActionsTest, IgnoringADownloadedTaskSaysWhatIsKept)
 {
     press(Action::finalIgnore);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->archiveActionMessage().has_value(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->archiveActionMessage().has_value(); }, fileWorkMilliseconds));
     EXPECT_EQ(view->archiveActionMessage(), QStringLiteral("已移入“最终忽略”；暂存文书和本地记录仍保留。"));
     EXPECT_TRUE(task().isFinallyIgnored());
     EXPECT_EQ(bar->content().group, DetailActionBarRules::Group::finallyIgnored);
@@ -116,7 +116,7 @@ TEST_F(DetailActionsTest, AnOutcomeArrivingAfterAnotherTaskIsShownIsDropped)
 {
     press(Action::finalIgnore);
     view->showTask(*fixture.store().task(fixture.tasks().readyToDownload));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return task().isFinallyIgnored(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return task().isFinallyIgnored(); }, fileWorkMilliseconds));
     QCoreApplication::processEvents();
     EXPECT_FALSE(view->archiveActionMessage());
     EXPECT_EQ(bar->content().group, DetailActionBarRules::Group::notDownloaded);

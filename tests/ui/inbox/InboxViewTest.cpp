@@ -100,7 +100,7 @@ TEST(InboxView, ArchivingTheMatchedTasksShowsTheBatchSummary)
             settle();
             return summary->isVisible();
         },
-        10000));
+        fileWorkMilliseconds));
     EXPECT_TRUE(summary->text().startsWith(QStringLiteral("已归档 ")));
     EXPECT_TRUE(summary->text().contains(QStringLiteral("项待归档。")));
 }

@@ -71,7 +71,7 @@ TEST_F(PartyMatchSheetTest, ChoosingACandidateBindsItAndTheNextLaunchRemembersIt
     const QList<CaseCandidate> candidates = store->caseCandidates(*store->task(task.id));
     const int wang = candidates[0].path == wangPath ? 0 : 1;
     QTest::mouseClick(choices[wang], Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet; }, fileWorkMilliseconds));
 
     ASSERT_EQ(resolvedTasks.size(), 1);
     EXPECT_EQ(resolvedTasks.first().matchedCasePath, wangPath);
@@ -94,7 +94,7 @@ TEST_F(PartyMatchSheetTest, TypedPartiesSettleTheMatchAndCloseTheSheet)
     field->setText(QStringLiteral("张三"));
     ASSERT_TRUE(button(sheet, "startMatching")->isEnabled());
     QTest::mouseClick(button(sheet, "startMatching"), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet; }, fileWorkMilliseconds));
     ASSERT_EQ(resolvedTasks.size(), 1);
     EXPECT_EQ(resolvedTasks.first().matchedCasePath, zhangPath);
 }
@@ -113,7 +113,7 @@ TEST_F(PartyMatchSheetTest, UnknownPartyKeepsTheTiedCandidatesWithTheHint)
         QTest::keyClick(field, Qt::Key_Return);
     });
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->isWorking(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->isWorking(); }, fileWorkMilliseconds));
     QObject::disconnect(pressing);
     EXPECT_TRUE(pressedAgain);
     ASSERT_TRUE(sheet);
@@ -133,7 +133,7 @@ TEST_F(PartyMatchSheetTest, BlankInputDisablesTheButtonButReturnAsksTheStore)
     QTest::keyClicks(field, QStringLiteral("   "));
     EXPECT_FALSE(button(sheet, "startMatching")->isEnabled());
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->isWorking(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->isWorking(); }, fileWorkMilliseconds));
     EXPECT_EQ(sheet->message(), QStringLiteral("请输入完整的当事人姓名或单位名称，多个名称可用顿号分隔。"));
     delete sheet;
 }
@@ -164,7 +164,7 @@ TEST_F(PartyMatchSheetTest, ATaskThatLeftTheStoreLeavesTheSheetUsable)
     EXPECT_FALSE(sheet->findChild<QWidget *>(QStringLiteral("candidateSection"))->isVisibleTo(sheet));
     sheet->findChild<QLineEdit *>(QStringLiteral("partyInput"))->setText(QStringLiteral("张三"));
     sheet->startMatching();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->isWorking(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->isWorking(); }, fileWorkMilliseconds));
     EXPECT_EQ(sheet->message(), QStringLiteral("该事项已变化或不支持此操作，请刷新后重试。"));
     delete sheet;
 }

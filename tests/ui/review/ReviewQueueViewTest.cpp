@@ -93,7 +93,7 @@ TEST_F(ReviewQueueViewTest, DownloadFromTheRowOpensTheInboxWithoutAWorkingRow)
     EXPECT_EQ(store->selectedTaskID(), waiting.id);
     EXPECT_FALSE(view->workingTaskID());
     EXPECT_EQ(view->actionMessage(), QStringLiteral("法院下载链接已就绪，正在安全暂存文书；归档前仍需核对案件目录。"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !downloader->requestedTaskIDs.isEmpty(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !downloader->requestedTaskIDs.isEmpty(); }, fileWorkMilliseconds));
     EXPECT_EQ(downloader->requestedTaskIDs, QList<QUuid> {waiting.id});
 }
 
@@ -109,7 +109,7 @@ TEST_F(ReviewQueueViewTest, RematchThatReadiesTheTaskWhileDownloadsAreRefusedSti
         shownWorking = shownWorking || view->workingTaskID() == waiting.id;
     });
     clickRow(waiting.id, ReviewQueueRowDelegate::Control::primary);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownWorking && !view->workingTaskID(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownWorking && !view->workingTaskID(); }, fileWorkMilliseconds));
     awaitTask(store->drained());
     QObject::disconnect(following);
     EXPECT_FALSE(view->workingTaskID());
@@ -145,7 +145,7 @@ TEST_F(ReviewQueueViewTest, TaskWithoutDocumentSourceOpensTheSupplementSheet)
 TEST_F(ReviewQueueViewTest, FinalIgnoreMovesTheTaskToTheFinallyIgnored)
 {
     clickRow(other.id, ReviewQueueRowDelegate::Control::ignore);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->workingTaskID() && view->actionMessage(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->workingTaskID() && view->actionMessage(); }, fileWorkMilliseconds));
     QCoreApplication::processEvents();
     EXPECT_EQ(view->actionMessage(), QStringLiteral("已移入“最终忽略”目录；短信和本地任务记录仍保留。"));
     EXPECT_TRUE(store->task(other.id)->isFinallyIgnored());
@@ -185,8 +185,8 @@ TEST_F(ReviewQueueViewTest, ARowsActionsRunFromTheKeyboard)
     EXPECT_EQ(view->rowDelegate().focusedControl(), ReviewQueueRowDelegate::Control::ignore);
     EXPECT_TRUE(list->hasFocus());
     QTest::keyClick(list, Qt::Key_Space);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return store->task(other.id)->isFinallyIgnored(); }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->workingTaskID(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return store->task(other.id)->isFinallyIgnored(); }, fileWorkMilliseconds));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->workingTaskID(); }, fileWorkMilliseconds));
 }
 
 TEST_F(ReviewQueueViewTest, ARowOffersItsTextsToCopy)
