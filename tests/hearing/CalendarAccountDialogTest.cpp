@@ -121,10 +121,9 @@ TEST_P(CalendarAccountPrefillTest, ReconnectingOpensTheDialogOnTheConnectedAccou
     QTemporaryDir folder;
     auto settings = std::make_shared<QSettings>(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
     if (row.server)
-        CalendarAccountSettings(*settings).rememberAccount(CalDAVAccount {.serverURL = QString::fromUtf8(row.server),
-                                                                          .userName = QString::fromUtf8(row.userName),
-                                                                          .password = {}},
-                                                           CalendarAuthorizationStatus::fullAccess);
+        awaitTask(CalendarAccountSettings(*settings).rememberAccount(
+            CalDAVAccount {.serverURL = QString::fromUtf8(row.server), .userName = QString::fromUtf8(row.userName), .password = {}},
+            CalendarAuthorizationStatus::fullAccess));
     CalDAVEventStore store(std::make_shared<InMemoryCredentialStore>(), std::make_shared<DialogCalendarAccountPrompt>(),
                            CalDAVStoreOptions {.settings = settings});
 
