@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+
 namespace {
 
 CalendarAccountDialog *openDialog()
@@ -36,12 +39,22 @@ QPushButton *button(QDialog *dialog, const QString &text)
     return nullptr;
 }
 
+// Calls `answer` with the account dialog once it is on screen, however many turns of the event loop the
+// steps before it take.
+void whenDialogOpens(std::function<void(CalendarAccountDialog *)> answer)
+{
+    QTimer::singleShot(std::chrono::milliseconds(10), [answer = std::move(answer)] {
+        if (CalendarAccountDialog *dialog = openDialog())
+            answer(dialog);
+        else
+            whenDialogOpens(answer);
+    });
+}
+
 // Answers the dialog once it is on screen: fills in the password when given, then presses the button.
 void answerDialog(std::optional<QString> password)
 {
-    QTimer::singleShot(0, [password] {
-        CalendarAccountDialog *dialog = openDialog();
-        ASSERT_NE(dialog, nullptr);
+    whenDialogOpens([password](CalendarAccountDialog *dialog) {
         QList<QLineEdit *> fields = dialog->findChildren<QLineEdit *>();
         ASSERT_EQ(fields.size(), 3);
         QPushButton *allow = button(dialog, QStringLiteral("允许"));
@@ -128,9 +141,7 @@ TEST_P(CalendarAccountPrefillTest, ReconnectingOpensTheDialogOnTheConnectedAccou
                            CalDAVStoreOptions {.settings = settings});
 
     QStringList shown;
-    QTimer::singleShot(0, [&shown] {
-        CalendarAccountDialog *dialog = openDialog();
-        ASSERT_NE(dialog, nullptr);
+    whenDialogOpens([&shown](CalendarAccountDialog *dialog) {
         for (const char *name : {"calendarServerField", "calendarUserField"})
             shown.append(dialog->findChild<QLineEdit *>(QString::fromLatin1(name))->text());
         shown.append(dialog->findChild<QLineEdit *>(QStringLiteral("calendarUserField"))->placeholderText());
