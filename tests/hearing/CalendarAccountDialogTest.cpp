@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+
 namespace {
 
 CalendarAccountDialog *openDialog()
@@ -36,12 +39,22 @@ QPushButton *button(QDialog *dialog, const QString &text)
     return nullptr;
 }
 
+// Calls `answer` with the account dialog once it is on screen, however many turns of the event loop the
+// steps before it take.
+void whenDialogOpens(std::function<void(CalendarAccountDialog *)> answer)
+{
+    QTimer::singleShot(std::chrono::milliseconds(10), [answer = std::move(answer)] {
+        if (CalendarAccountDialog *dialog = openDialog())
+            answer(dialog);
+        else
+            whenDialogOpens(answer);
+    });
+}
+
 // Answers the dialog once it is on screen: fills in the password when given, then presses the button.
 void answerDialog(std::optional<QString> password)
 {
-    QTimer::singleShot(0, [password] {
-        CalendarAccountDialog *dialog = openDialog();
-        ASSERT_NE(dialog, nullptr);
+    whenDialogOpens([password](CalendarAccountDialog *dialog) {
         QList<QLineEdit *> fields = dialog->findChildren<QLineEdit *>();
         ASSERT_EQ(fields.size(), 3);
         QPushButton *allow = button(dialog, QStringLiteral("允许"));
@@ -121,17 +134,14 @@ TEST_P(CalendarAccountPrefillTest, ReconnectingOpensTheDialogOnTheConnectedAccou
     QTemporaryDir folder;
     auto settings = std::make_shared<QSettings>(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
     if (row.server)
-        CalendarAccountSettings(*settings).rememberAccount(CalDAVAccount {.serverURL = QString::fromUtf8(row.server),
-                                                                          .userName = QString::fromUtf8(row.userName),
-                                                                          .password = {}},
-                                                           CalendarAuthorizationStatus::fullAccess);
+        awaitTask(CalendarAccountSettings(*settings).rememberAccount(
+            CalDAVAccount {.serverURL = QString::fromUtf8(row.server), .userName = QString::fromUtf8(row.userName), .password = {}},
+            CalendarAuthorizationStatus::fullAccess));
     CalDAVEventStore store(std::make_shared<InMemoryCredentialStore>(), std::make_shared<DialogCalendarAccountPrompt>(),
                            CalDAVStoreOptions {.settings = settings});
 
     QStringList shown;
-    QTimer::singleShot(0, [&shown] {
-        CalendarAccountDialog *dialog = openDialog();
-        ASSERT_NE(dialog, nullptr);
+    whenDialogOpens([&shown](CalendarAccountDialog *dialog) {
         for (const char *name : {"calendarServerField", "calendarUserField"})
             shown.append(dialog->findChild<QLineEdit *>(QString::fromLatin1(name))->text());
         shown.append(dialog->findChild<QLineEdit *>(QStringLiteral("calendarUserField"))->placeholderText());

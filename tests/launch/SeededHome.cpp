@@ -87,7 +87,7 @@ QString SeededHome::seed(const CalDAVAccount &calendarAccount) const
     // What a user who chose the case root and connected the calendar leaves in the settings.
     awaitTask(CaseRootBookmarkStore::standard().save(Bookmark::create(caseRoot())));
     QSettings settings;
-    CalendarAccountSettings(settings).rememberAccount(calendarAccount, CalendarAuthorizationStatus::fullAccess);
+    awaitTask(CalendarAccountSettings(settings).rememberAccount(calendarAccount, CalendarAuthorizationStatus::fullAccess));
     settings.sync();
     return settings.status() == QSettings::NoError ? QString() : QStringLiteral("cannot write the settings");
 }

@@ -343,6 +343,8 @@ TEST_F(RearchiveTest, OpeningUsesTheRecordedFolderAndRefusesATaskNotArchived)
     ASSERT_TRUE(QDir().rename(root, root + QStringLiteral("-旧")));
     ASSERT_TRUE(QDir().mkpath(oldFolder));
     EXPECT_EQ(store->openArchiveDirectory(taskID), oldFolder);
+    // The refreshed bookmark is written off the window's thread.
+    awaitTask(store->drained());
     const std::optional<QByteArray> after = CaseRootBookmarkStore{.defaults = fixture.folders.defaults()}.load();
     ASSERT_TRUE(after.has_value());
     EXPECT_NE(after, before);

@@ -123,8 +123,10 @@ QCoro::Task<CalDAVReply> CalDAVConnection::send(QByteArray method, QUrl url, QBy
         if (statusCode == 0)
             throw CalendarStoreError(CalendarStoreError::Case::unreachable, unreachableReason(*reply));
         if (statusCode == 401) {
-            if (m_onRejected)
-                m_onRejected();
+            if (m_onRejected) {
+                QCoro::Task<> handling = m_onRejected();
+                co_await handling;
+            }
             throw CalendarStoreError(CalendarStoreError::Case::credentialsRejected);
         }
         const QByteArray location = reply->rawHeader("Location");

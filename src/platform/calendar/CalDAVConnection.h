@@ -24,8 +24,8 @@ public:
     CalDAVConnection(const CalDAVConnection &) = delete;
     CalDAVConnection &operator=(const CalDAVConnection &) = delete;
 
-    // Called when the server rejects the credentials, before the error is thrown.
-    void setRejectionHandler(std::function<void()> handler) { m_onRejected = std::move(handler); }
+    // Called when the server rejects the credentials; the error is thrown once its task has ended.
+    void setRejectionHandler(std::function<QCoro::Task<>()> handler) { m_onRejected = std::move(handler); }
 
     // Throws CalendarStoreError: untrustedLocation, unreachable (no HTTP answer), timedOut (no whole answer
     // within the time-out) or credentialsRejected (401); any other status is the caller's to judge.
@@ -44,5 +44,5 @@ private:
     QUrl m_serverURL;
     QByteArray m_authorization;
     int m_timeoutMilliseconds;
-    std::function<void()> m_onRejected;
+    std::function<QCoro::Task<>()> m_onRejected;
 };

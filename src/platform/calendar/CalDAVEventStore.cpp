@@ -181,9 +181,10 @@ std::shared_ptr<CalDAVEventStore::Session> CalDAVEventStore::newSession(const Ca
     session->account = CalDAVAccount {.serverURL = account.serverURL, .userName = account.userName, .password = {}};
     session->connection = std::make_unique<CalDAVConnection>(QUrl(account.serverURL), account.userName,
                                                              account.password, m_options.timeoutMilliseconds);
-    // Credentials that stopped working mean access must be asked for again.
+    // Credentials that stopped working mean access must be asked for again; the refusal reaches the
+    // caller once that is written.
     session->connection->setRejectionHandler([settings = m_settings] {
-        CalendarAccountSettings(*settings).forgetAuthorization();
+        return CalendarAccountSettings(*settings).forgetAuthorization();
     });
     return session;
 }
@@ -230,6 +231,11 @@ QCoro::Task<std::shared_ptr<CalDAVEventStore::Session>> CalDAVEventStore::signIn
 
 QCoro::Task<bool> CalDAVEventStore::requestFullAccessToEvents()
 {
+    co_return co_await m_tasks.bound(requestAccess(false));
+}
+
+QCoro::Task<bool> CalDAVEventStore::requestAccess(bool afresh)
+{
     if (m_pendingAccess && !m_pendingAccess->isFinished()) {
         // One dialog at a time: this request gets the answer of the one already asking.
         QFuture<bool> pending = *m_pendingAccess;
@@ -241,6 +247,12 @@ QCoro::Task<bool> CalDAVEventStore::requestFullAccessToEvents()
     std::optional<bool> granted;
     std::exception_ptr failure;
     try {
+        if (afresh) {
+            // Asked for again: a refusal and the authorisation reached go first.
+            m_session.reset();
+            co_await m_tasks.bound(CalendarAccountSettings(*m_settings).forgetDeclined());
+            co_await m_tasks.bound(CalendarAccountSettings(*m_settings).forgetAuthorization());
+        }
         granted = co_await m_tasks.bound(askForAccess());
     } catch (...) {
         failure = std::current_exception();
@@ -257,13 +269,7 @@ QCoro::Task<bool> CalDAVEventStore::requestFullAccessToEvents()
 
 QCoro::Task<bool> CalDAVEventStore::reconnect()
 {
-    if (!m_pendingAccess || m_pendingAccess->isFinished()) {
-        CalendarAccountSettings accountSettings(*m_settings);
-        accountSettings.forgetDeclined();
-        accountSettings.forgetAuthorization();
-        m_session.reset();
-    }
-    co_return co_await m_tasks.bound(requestFullAccessToEvents());
+    co_return co_await m_tasks.bound(requestAccess(true));
 }
 
 QCoro::Task<CalendarAuthorizationStatus> CalDAVEventStore::recheck()
@@ -276,14 +282,14 @@ QCoro::Task<CalendarAuthorizationStatus> CalDAVEventStore::recheck()
         co_return status;
     std::optional<QString> password = co_await m_tasks.bound(m_credentials->readPassword(credentialKey(*remembered)));
     if (!password) {
-        CalendarAccountSettings(*m_settings).forgetAuthorization();
+        co_await m_tasks.bound(CalendarAccountSettings(*m_settings).forgetAuthorization());
         co_return authorizationStatus();
     }
     CalDAVAccount account = *remembered;
     account.password = *password;
     // A refused password forgets the authorisation through the connection's handler, then throws.
     const std::shared_ptr<Session> session = co_await m_tasks.bound(signIn(account));
-    CalendarAccountSettings(*m_settings).rememberAccount(account, session->status);
+    co_await m_tasks.bound(CalendarAccountSettings(*m_settings).rememberAccount(account, session->status));
     m_session = session;
     co_await m_tasks.bound(propfindCalendars(session, session->home, "1"));
     co_return session->status;
@@ -295,7 +301,7 @@ QCoro::Task<> CalDAVEventStore::signOut()
     // The password goes first: an account forgotten while its password stayed could not be cleaned up.
     if (remembered)
         co_await m_tasks.bound(m_credentials->removePassword(credentialKey(*remembered)));
-    CalendarAccountSettings(*m_settings).forgetAccount();
+    co_await m_tasks.bound(CalendarAccountSettings(*m_settings).forgetAccount());
     m_session.reset();
 }
 
@@ -340,7 +346,7 @@ QCoro::Task<bool> CalDAVEventStore::askForAccess()
             CalDAVAccount {.serverURL = m_options.defaultServerURL, .userName = {}, .password = {}});
         account = co_await m_tasks.bound(m_prompt->promptForAccount(suggested));
         if (!account) {
-            CalendarAccountSettings(*m_settings).rememberDeclined();
+            co_await m_tasks.bound(CalendarAccountSettings(*m_settings).rememberDeclined());
             co_return false;
         }
         account->serverURL = account->serverURL.trimmed();
@@ -353,7 +359,7 @@ QCoro::Task<bool> CalDAVEventStore::askForAccess()
     const std::shared_ptr<Session> session = co_await m_tasks.bound(signIn(*account));
     // Nothing is remembered unless the keyring took the password.
     co_await m_tasks.bound(m_credentials->storePassword(credentialKey(*account), account->password));
-    CalendarAccountSettings(*m_settings).rememberAccount(*account, session->status);
+    co_await m_tasks.bound(CalendarAccountSettings(*m_settings).rememberAccount(*account, session->status));
     m_session = session;
     co_return session->status == CalendarAuthorizationStatus::fullAccess;
 }
@@ -383,7 +389,7 @@ QCoro::Task<std::shared_ptr<CalDAVEventStore::Session>> CalDAVEventStore::sessio
         throw CalendarStoreError(CalendarStoreError::Case::notSignedIn);
     account->password = *password;
     std::shared_ptr<Session> session = co_await m_tasks.bound(signIn(*account));
-    CalendarAccountSettings(*m_settings).rememberAccount(*account, session->status);
+    co_await m_tasks.bound(CalendarAccountSettings(*m_settings).rememberAccount(*account, session->status));
     m_session = session;
     co_return session;
 }

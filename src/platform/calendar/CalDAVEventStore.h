@@ -80,6 +80,9 @@ private:
     // stays alive until the calls using it are done.
     QCoro::Task<std::shared_ptr<Session>> session();
     QCoro::Task<std::shared_ptr<Session>> signIn(CalDAVAccount account);
+    // The access request, shared by every caller while it asks; `afresh` first forgets a refusal and the
+    // authorisation reached, as reconnect() does when no request is under way.
+    QCoro::Task<bool> requestAccess(bool afresh);
     QCoro::Task<bool> askForAccess();
     std::shared_ptr<Session> newSession(const CalDAVAccount &account) const;
     QCoro::Task<QList<CalDAVCalendar>> propfindCalendars(std::shared_ptr<Session> session, QUrl url, QByteArray depth);

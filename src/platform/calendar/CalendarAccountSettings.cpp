@@ -1,5 +1,7 @@
 #include "CalendarAccountSettings.h"
 
+#include "platform/core/SettingsWriter.h"
+
 namespace {
 
 const QString serverKey = QStringLiteral("CalendarAccount/serverURL");
@@ -9,7 +11,7 @@ const QString declinedKey = QStringLiteral("CalendarAccount/declined");
 
 } // namespace
 
-CalendarAccountSettings::CalendarAccountSettings(QSettings &settings)
+CalendarAccountSettings::CalendarAccountSettings(const QSettings &settings)
     : m_settings(settings)
 {
 }
@@ -36,36 +38,37 @@ std::optional<CalDAVAccount> CalendarAccountSettings::account() const
     return CalDAVAccount {.serverURL = server, .userName = user, .password = {}};
 }
 
-void CalendarAccountSettings::rememberAccount(const CalDAVAccount &account, CalendarAuthorizationStatus status)
+QCoro::Task<> CalendarAccountSettings::rememberAccount(const CalDAVAccount &account,
+                                                       CalendarAuthorizationStatus status) const
 {
-    m_settings.setValue(serverKey, account.serverURL);
-    m_settings.setValue(userKey, account.userName);
-    m_settings.setValue(authorizationKey, int(status));
-    m_settings.remove(declinedKey);
-    m_settings.sync();
+    return SettingsWriter::write(m_settings, [server = account.serverURL, user = account.userName,
+                                              status](QSettings &settings) {
+        settings.setValue(serverKey, server);
+        settings.setValue(userKey, user);
+        settings.setValue(authorizationKey, int(status));
+        settings.remove(declinedKey);
+    });
 }
 
-void CalendarAccountSettings::rememberDeclined()
+QCoro::Task<> CalendarAccountSettings::rememberDeclined() const
 {
-    m_settings.setValue(declinedKey, true);
-    m_settings.sync();
+    return SettingsWriter::write(m_settings, [](QSettings &settings) { settings.setValue(declinedKey, true); });
 }
 
-void CalendarAccountSettings::forgetAuthorization()
+QCoro::Task<> CalendarAccountSettings::forgetAuthorization() const
 {
-    m_settings.remove(authorizationKey);
-    m_settings.sync();
+    return SettingsWriter::write(m_settings, [](QSettings &settings) { settings.remove(authorizationKey); });
 }
 
-void CalendarAccountSettings::forgetDeclined()
+QCoro::Task<> CalendarAccountSettings::forgetDeclined() const
 {
-    m_settings.remove(declinedKey);
-    m_settings.sync();
+    return SettingsWriter::write(m_settings, [](QSettings &settings) { settings.remove(declinedKey); });
 }
 
-void CalendarAccountSettings::forgetAccount()
+QCoro::Task<> CalendarAccountSettings::forgetAccount() const
 {
-    for (const QString &key : {serverKey, userKey, authorizationKey, declinedKey})
-        m_settings.remove(key);
-    m_settings.sync();
+    return SettingsWriter::write(m_settings, [](QSettings &settings) {
+        for (const QString &key : {serverKey, userKey, authorizationKey, declinedKey})
+            settings.remove(key);
+    });
 }
