@@ -386,16 +386,17 @@ QCoro::Task<> LiveHearingCalendarService::rememberManagedCalendar(CalDAVCalendar
     const QString sourceTitle = calendar.source->title;
     const QVariant colorValue = color ? QVariant(QVariantList {color->red, color->green, color->blue, color->alpha}) : QVariant();
     QCoro::Task<> writing = SettingsWriter::write(
-        *m_userDefaults, [keys = QStringList {identifierKey(), colorKey(), sourceIdentifierKey(), sourceTitleKey()},
-                          identifier, colorValue, sourceIdentifier, sourceTitle](QSettings &settings) {
-            settings.setValue(keys[0], identifier);
+        *m_userDefaults, [identifierKey = identifierKey(), colorKey = colorKey(),
+                          sourceIdentifierKey = sourceIdentifierKey(), sourceTitleKey = sourceTitleKey(), identifier,
+                          colorValue, sourceIdentifier, sourceTitle](QSettings &settings) {
+            settings.setValue(identifierKey, identifier);
             // Without a colour no other calendar can be taken for this one by its colour.
             if (colorValue.isValid())
-                settings.setValue(keys[1], colorValue);
+                settings.setValue(colorKey, colorValue);
             else
-                settings.remove(keys[1]);
-            settings.setValue(keys[2], sourceIdentifier);
-            settings.setValue(keys[3], sourceTitle);
+                settings.remove(colorKey);
+            settings.setValue(sourceIdentifierKey, sourceIdentifier);
+            settings.setValue(sourceTitleKey, sourceTitle);
         });
     co_await writing;
 }
