@@ -1,6 +1,7 @@
 #include "ApplicationLook.h"
 
 #include "app/ApplicationIcon.h"
+#include "ui/design/AccessibleItemCells.h"
 #include "ui/design/AccessibleScrollArea.h"
 #include "ui/design/AppAppearance.h"
 #include "ui/design/AppFonts.h"
@@ -19,6 +20,7 @@ ApplicationLook::ApplicationLook()
     AppTranslations::installQtTranslations();
     AppStyle::install();
     AccessibleScrollArea::install();
+    AccessibleItemCells::install();
     QApplication::setFont(AppFonts::applicationFont());
 
     AppAppearance::shared().follow(&m_desktopAppearance);

@@ -5,6 +5,7 @@
 #include "app/SettingsWindow.h"
 #include "platform/lifecycle/SingleInstance.h"
 #include "store/DeliveryStore.h"
+#include "ui/design/AccessibleItemCells.h"
 #include "ui/design/DestructiveAlert.h"
 #include "ui/services/AppVersionInfo.h"
 #include "ui/services/SoftwareUpdateController.h"
@@ -24,7 +25,8 @@ TessaruneApp::TessaruneApp(DeliveryStore &store, SoftwareUpdateController &softw
 
 TessaruneApp::~TessaruneApp()
 {
-    // Windows hold references to the store: they go first.
+    // Windows hold references to the store: they go first, their item views' cells before them.
+    AccessibleItemCells::release();
     for (const QPointer<MainWindow> &window : std::as_const(m_mainWindows))
         delete window.data();
     delete m_settingsWindow.data();

@@ -248,9 +248,14 @@ DeliveryStore::ReindexOutcome DeliveryStore::reevaluateAfterReindex(const QList<
     ReindexOutcome outcome;
     outcome.tasks.reserve(tasks.size());
     for (const DeliveryTask &task : tasks) {
+        // A folder the matching found follows the new index before the download, as one still missing
+        // does; a folder the user chose stays.
+        const bool foundFolder = task.matchBasis && *task.matchBasis != CaseMatchBasis::manualSelection
+                                 && *task.matchBasis != CaseMatchBasis::manualArchiveDirectory;
         const bool eligible = !task.manualReviewLocked
                               && (task.status == DeliveryTaskStatus::pendingReview
-                                  || (task.status == DeliveryTaskStatus::readyToDownload && !task.matchedCasePath));
+                                  || (task.status == DeliveryTaskStatus::readyToDownload
+                                      && (!task.matchedCasePath || foundFolder)));
         if (!eligible) {
             outcome.tasks.append(task);
             continue;

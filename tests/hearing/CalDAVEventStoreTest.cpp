@@ -10,6 +10,7 @@
 #include "platform/calendar/InMemoryCredentialStore.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -170,6 +171,88 @@ TEST_F(CalDAVEventStoreTest, RevokedPasswordAsksForAccessAgain)
     EXPECT_EQ(errorCaseOf([&] { awaitTask(later->calendars()); }), CalendarStoreError::Case::credentialsRejected);
     EXPECT_EQ(later->authorizationStatus(), CalendarAuthorizationStatus::notDetermined);
     EXPECT_EQ(errorCaseOf([&] { awaitTask(store->calendars()); }), CalendarStoreError::Case::notSignedIn);
+}
+
+// The keyring's half of a sign-out, with what a kill would leave just before and just after its removal:
+// the settings file as written so far and the passwords then.
+class CutCredentialStore final : public CalendarCredentialStoring
+{
+public:
+    struct Leftover {
+        QByteArray settingsFile;
+        QHash<QString, QString> passwords;
+    };
+
+    explicit CutCredentialStore(QString settingsFile)
+        : m_settingsFile(std::move(settingsFile))
+    {
+    }
+
+    QCoro::Task<> storePassword(QString account, QString password) override
+    {
+        return m_inner.storePassword(std::move(account), std::move(password));
+    }
+    QCoro::Task<std::optional<QString>> readPassword(QString account) override
+    {
+        return m_inner.readPassword(std::move(account));
+    }
+    QCoro::Task<> removePassword(QString account) override
+    {
+        cut();
+        co_await m_inner.removePassword(std::move(account));
+        cut();
+    }
+
+    void cut() { leftovers.append({readTestFile(m_settingsFile), m_inner.passwords()}); }
+
+    QList<Leftover> leftovers;
+
+private:
+    QString m_settingsFile;
+    InMemoryCredentialStore m_inner;
+};
+
+// A sign-out ended at any step: the next start reads the account as connected only while its password is
+// in the keyring; once it is not, the remembered server may stay as the next sign-in's suggestion.
+TEST_F(CalDAVEventStoreTest, SignOutEndedAtAnyStepNeverLeavesAnAuthorizedAccountWithoutItsPassword)
+{
+    const auto cutting = std::make_shared<CutCredentialStore>(settings->fileName());
+    auto store = std::make_unique<CalDAVEventStore>(cutting, prompt, CalDAVStoreOptions {.settings = settings});
+    ASSERT_TRUE(awaitTask(store->requestFullAccessToEvents()));
+    cutting->cut();
+    awaitTask(store->signOut());
+    cutting->cut();
+
+    struct Expected {
+        CalendarAuthorizationStatus status;
+        bool password;
+        bool account;
+    };
+    const QList<Expected> expected {
+        {CalendarAuthorizationStatus::fullAccess, true, true},
+        {CalendarAuthorizationStatus::notDetermined, true, true},
+        {CalendarAuthorizationStatus::notDetermined, false, true},
+        {CalendarAuthorizationStatus::notDetermined, false, false},
+    };
+    ASSERT_EQ(cutting->leftovers.size(), expected.size());
+    const QString key = QStringLiteral("alice@127.0.0.1");
+    for (qsizetype step = 0; step < expected.size(); ++step) {
+        SCOPED_TRACE(step);
+        const CutCredentialStore::Leftover &left = cutting->leftovers.at(step);
+        QTemporaryDir restarted;
+        const QString file = restarted.filePath(QStringLiteral("settings.ini"));
+        writeTestFile(file, left.settingsFile);
+        auto keyring = std::make_shared<InMemoryCredentialStore>();
+        for (auto entry = left.passwords.cbegin(); entry != left.passwords.cend(); ++entry)
+            awaitTask(keyring->storePassword(entry.key(), entry.value()));
+        const CalDAVEventStore next(
+            keyring, nullptr,
+            CalDAVStoreOptions {.settings = std::make_shared<QSettings>(file, QSettings::IniFormat)});
+
+        EXPECT_EQ(next.authorizationStatus(), expected.at(step).status);
+        EXPECT_EQ(left.passwords.contains(key), expected.at(step).password);
+        EXPECT_EQ(next.accountServerURL().has_value(), expected.at(step).account);
+    }
 }
 
 // The same calls on each kind of server.

@@ -44,6 +44,7 @@ TEST_F(CalendarAccountStoreTest, ALockedKeyringIsReportedAndTheAccountKept)
     EXPECT_EQ(store->calendarConnectionState().kind, Kind::failed);
     EXPECT_TRUE(store->calendarConnectionState().detail.startsWith(utf8("退出日历账户失败：")));
     EXPECT_EQ(store->calendarAccountServerURL(), QUrl(server.baseURL()));
+    EXPECT_EQ(store->calendarAuthorizationStatus(), CalendarAuthorizationStatus::fullAccess);
 }
 
 } // namespace

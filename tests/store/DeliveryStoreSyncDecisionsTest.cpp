@@ -220,6 +220,70 @@ TEST(ReevaluationTest, UserChosenFolderStandsWhileIndexedAndReindexCountsRealCha
     EXPECT_EQ(outcome.tasks.at(3), locked);
 }
 
+// A delivery waiting for its download whose folder the matching found follows each new index, as one
+// without a folder does; it stays downloadable. A folder the user chose stays through any index.
+TEST(ReevaluationTest, AFoundFolderWaitingForItsDownloadFollowsTheNewIndex)
+{
+    const CaseCandidate folder = folderFor(QStringLiteral("甲"));
+    const CaseCandidate withoutNumber {.id = folder.id, .folderName = QStringLiteral("甲"), .path = QStringLiteral("/cases/甲")};
+    CaseCandidate renamed = folderFor(QStringLiteral("甲（已结）"));
+    renamed.id = folder.id;
+    // Another case's folder holding a document that names this case.
+    const auto naming = [](const QString &name) {
+        return CaseCandidate {.id = QUuid::createUuid(),
+                              .folderName = name,
+                              .path = QStringLiteral("/cases/") + name,
+                              .caseNumbers = {matchedNumber}};
+    };
+
+    DeliveryTask waiting = makeTask(1);
+    waiting.caseNumber = matchedNumber;
+    waiting.matchedCasePath = folder.path;
+    waiting.matchBasis = CaseMatchBasis::caseNumber;
+    waiting.auditNote = QStringLiteral("同步导入：案号唯一匹配，等待用户确认下载。");
+
+    const QString stillUnique = QStringLiteral("案件目录重新索引后形成唯一匹配；尚未下载或归档。");
+    const QString notUnique = QStringLiteral("案件目录重新索引后仍未形成唯一匹配；法院链接仍可安全下载。");
+    struct Row {
+        const char *name;
+        QList<CaseCandidate> index;
+        std::optional<QString> path;
+        std::optional<QString> reason;
+        QString note;
+        int changed;
+    };
+    const Row rows[] = {
+        {"unchanged", {folder}, folder.path, std::nullopt, waiting.auditNote, 0},
+        {"secondFolder", {folder, naming(QStringLiteral("乙"))}, std::nullopt,
+         QStringLiteral("案件目录中存在 2 个相同案号候选"), notUnique, 1},
+        {"thirdFolder", {folder, naming(QStringLiteral("乙")), naming(QStringLiteral("丙"))}, std::nullopt,
+         QStringLiteral("案件目录中存在 3 个相同案号候选"), notUnique, 1},
+        {"numberRemoved", {withoutNumber}, std::nullopt,
+         CaseMatchEvaluation::evaluate(matchedNumber, {}, {withoutNumber}).result.reason, notUnique, 1},
+        {"renamed", {renamed}, renamed.path, std::nullopt, stillUnique, 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const DeliveryStore::ReindexOutcome outcome = DeliveryStore::reevaluateAfterReindex({waiting}, row.index);
+        const DeliveryTask &decided = outcome.tasks.first();
+        EXPECT_EQ(decided.status, DeliveryTaskStatus::readyToDownload);
+        EXPECT_EQ(decided.matchedCasePath, row.path);
+        EXPECT_EQ(decided.matchBasis.has_value(), row.path.has_value());
+        EXPECT_EQ(decided.reviewReason, row.reason);
+        EXPECT_EQ(decided.auditNote, row.note);
+        EXPECT_EQ(outcome.changedCount, row.changed);
+    }
+
+    DeliveryTask chosen = waiting;
+    chosen.matchBasis = CaseMatchBasis::manualSelection;
+    DeliveryTask ownFolder = waiting;
+    ownFolder.matchBasis = CaseMatchBasis::manualArchiveDirectory;
+    const QList<CaseCandidate> elsewhere {folderFor(QStringLiteral("乙")), folderFor(QStringLiteral("丙"))};
+    const DeliveryStore::ReindexOutcome outcome = DeliveryStore::reevaluateAfterReindex({chosen, ownFolder}, elsewhere);
+    EXPECT_EQ(outcome.tasks, (QList<DeliveryTask> {chosen, ownFolder}));
+    EXPECT_EQ(outcome.changedCount, 0);
+}
+
 TEST(ReconcileTest, ReviewTaskWithoutAnythingToFetchIsSetAsideAndBackfillNeverOverwrites)
 {
     DeliveryTask review = makeTask(1, DeliveryTaskStatus::pendingReview);

@@ -54,9 +54,8 @@ struct StaleMatchRow {
     // Changes the case folders after case A's delivery was matched to its folder; `store` holds that
     // delivery and another one, of case B. Gives the folders the index then offers for case A.
     std::function<QStringList(StaleCaseMatchDownloadTest &, DeliveryStore &, const DeliveryTask &caseB)> arrange;
-    // The match the detail then shows: a folder with its basis label, or the reason there is none.
-    bool keepsAFolder;
-    QString reasonOrLabel;
+    // Why the detail then shows no folder.
+    QString reason;
     // The button that lets the user settle the folder, if any.
     std::optional<QString> candidatesButton;
 };
@@ -75,22 +74,14 @@ const StaleMatchRow staleMatchRows[] = {
          EXPECT_TRUE(QFile::exists(test.caseFolder(2) + QStringLiteral("/民事裁定书.pdf")));
          return QStringList{test.caseFolder(1), test.caseFolder(2)};
      },
-     false, QStringLiteral("案件目录中存在 2 个相同案号候选"), QStringLiteral("选择候选案件")},
+     QStringLiteral("案件目录中存在 2 个相同案号候选"), QStringLiteral("选择候选案件")},
     // The folder was renamed and its name no longer gives the case number.
     {"theFolderLostTheNumber",
      [](StaleCaseMatchDownloadTest &test, DeliveryStore &, const DeliveryTask &) {
          EXPECT_TRUE(QDir().rename(test.caseFolder(1), test.caseRoot() + QStringLiteral("/张三诉李四")));
          return QStringList{};
      },
-     false, QStringLiteral("案件目录中未找到该案号；短信中未识别到可用于补充匹配的当事人"), std::nullopt},
-    // The folder was renamed and still names the case alone: the delivery follows it.
-    {"theFolderWasRenamed",
-     [](StaleCaseMatchDownloadTest &test, DeliveryStore &, const DeliveryTask &) {
-         const QString renamed = test.caseRoot() + QLatin1Char('/') + *makeTask(1).caseNumber + QStringLiteral("借款合同");
-         EXPECT_TRUE(QDir().rename(test.caseFolder(1), renamed));
-         return QStringList{renamed};
-     },
-     true, QStringLiteral("案号唯一匹配"), std::nullopt},
+     QStringLiteral("案件目录中未找到该案号；短信中未识别到可用于补充匹配的当事人"), std::nullopt},
 };
 
 class StaleCaseMatchDownloadRowTest : public StaleCaseMatchDownloadTest,
@@ -117,8 +108,12 @@ TEST_P(StaleCaseMatchDownloadRowTest, TheWaitingDeliveryShowsWhatTheCurrentIndex
         candidatePaths.append(candidate.path);
     std::sort(candidatePaths.begin(), candidatePaths.end());
     ASSERT_EQ(candidatePaths, offered);
-    // A delivery still waiting for its download keeps the folder it was matched to.
-    ASSERT_EQ(current(*store, caseA.id).matchedCasePath, caseFolder(1));
+    // Before its download the delivery already carries what the current index says, and stays downloadable.
+    const DeliveryTask beforeDownload = current(*store, caseA.id);
+    EXPECT_EQ(beforeDownload.status, DeliveryTaskStatus::readyToDownload);
+    EXPECT_TRUE(store->canDownload(beforeDownload));
+    EXPECT_FALSE(beforeDownload.matchedCasePath || beforeDownload.matchBasis);
+    EXPECT_EQ(beforeDownload.reviewReason, GetParam().reason);
 
     downloadOne(*store, caseA, QStringLiteral("起诉状.pdf"), textPdf(QStringLiteral("complaint.pdf"),
                                                                     {QStringLiteral("民事起诉状"), *caseA.caseNumber}));
@@ -130,16 +125,10 @@ TEST_P(StaleCaseMatchDownloadRowTest, TheWaitingDeliveryShowsWhatTheCurrentIndex
     QDirIterator filed(caseRoot(), {QStringLiteral("起诉状.pdf")}, QDir::Files, QDirIterator::Subdirectories);
     EXPECT_FALSE(filed.hasNext()) << filed.next().toStdString();
 
-    // The case-match section: a folder with its basis, or the reason there is none.
-    EXPECT_EQ(waiting.matchedCasePath.has_value(), GetParam().keepsAFolder);
-    if (GetParam().keepsAFolder) {
-        EXPECT_EQ(waiting.matchedCasePath, offered.first());
-        EXPECT_EQ(caseMatchBasisLabel(waiting.matchBasis), GetParam().reasonOrLabel);
-    } else {
-        EXPECT_FALSE(waiting.matchBasis.has_value());
-        EXPECT_EQ(caseMatchBasisLabel(waiting.matchBasis), std::nullopt);
-        EXPECT_EQ(unmatchedReason(waiting), GetParam().reasonOrLabel);
-    }
+    // The case-match section: no folder, and the reason there is none.
+    EXPECT_FALSE(waiting.matchedCasePath || waiting.matchBasis);
+    EXPECT_EQ(caseMatchBasisLabel(waiting.matchBasis), std::nullopt);
+    EXPECT_EQ(unmatchedReason(waiting), GetParam().reason);
     // The action bar lets the user choose among the folders that claim the number.
     const DetailActionBarRules::Content bar =
         DetailActionBarRules::content(DetailActions::inputFor(*store, waiting, std::nullopt));
@@ -150,7 +139,7 @@ TEST_P(StaleCaseMatchDownloadRowTest, TheWaitingDeliveryShowsWhatTheCurrentIndex
     EXPECT_EQ(candidatesButton == bar.items.cend() ? std::nullopt : std::optional(candidatesButton->title),
               GetParam().candidatesButton);
 
-    // The counts: a downloaded delivery waits among those to be filed, archivable only with a folder the
+    // The counts: a downloaded delivery waits among those to be filed, not archivable without a folder the
     // index confirms; the review queue and its count hold the tasks still in review, not downloaded ones.
     const DashboardCounts counts = dashboardCounts(
         store->tasks(), [&](const DeliveryTask &task) { return store->canDownload(task); },
@@ -158,7 +147,7 @@ TEST_P(StaleCaseMatchDownloadRowTest, TheWaitingDeliveryShowsWhatTheCurrentIndex
     EXPECT_EQ(counts.pendingReview, 0);
     EXPECT_EQ(counts.pendingArchive, 1);
     EXPECT_EQ(store->pendingArchiveTasks().size(), 1);
-    EXPECT_EQ(store->archivableTasks().size(), GetParam().keepsAFolder ? 1 : 0);
+    EXPECT_TRUE(store->archivableTasks().isEmpty());
     EXPECT_TRUE(store->pendingReviewTasks().isEmpty());
 
     // The task file holds the same match, so a restart shows it too.
@@ -174,5 +163,28 @@ TEST_P(StaleCaseMatchDownloadRowTest, TheWaitingDeliveryShowsWhatTheCurrentIndex
 
 INSTANTIATE_TEST_SUITE_P(Rows, StaleCaseMatchDownloadRowTest, testing::ValuesIn(staleMatchRows),
                          [](const testing::TestParamInfo<StaleMatchRow> &info) { return info.param.name; });
+
+// The folder was renamed and still names the case alone: the delivery follows it before its download and
+// is filed there once downloaded, as a delivery the index matched at import is.
+TEST_F(StaleCaseMatchDownloadTest, ADeliveryFollowsItsRenamedFolderAndIsFiledThere)
+{
+    const DeliveryTask caseA = makeTask(1);
+    makeCaseFolder(1);
+    const auto store = makeDownloadStore({caseA});
+    authorizeCaseRoot(*store);
+    const QString renamed = caseRoot() + QLatin1Char('/') + *caseA.caseNumber + QStringLiteral("借款合同");
+    ASSERT_TRUE(QDir().rename(caseFolder(1), renamed));
+
+    awaitTask(store->rematchWithCurrentIndex());
+    const DeliveryTask beforeDownload = current(*store, caseA.id);
+    EXPECT_EQ(beforeDownload.matchedCasePath, renamed);
+    EXPECT_EQ(caseMatchBasisLabel(beforeDownload.matchBasis), QStringLiteral("案号唯一匹配"));
+    EXPECT_TRUE(store->canDownload(beforeDownload));
+
+    downloadOne(*store, caseA, QStringLiteral("起诉状.pdf"), textPdf(QStringLiteral("complaint.pdf"),
+                                                                    {QStringLiteral("民事起诉状"), *caseA.caseNumber}));
+    EXPECT_EQ(current(*store, caseA.id).status, DeliveryTaskStatus::completed);
+    EXPECT_TRUE(QFile::exists(renamed + QStringLiteral("/起诉状.pdf")));
+}
 
 } // namespace

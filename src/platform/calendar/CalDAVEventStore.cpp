@@ -297,11 +297,31 @@ QCoro::Task<CalendarAuthorizationStatus> CalDAVEventStore::recheck()
 
 QCoro::Task<> CalDAVEventStore::signOut()
 {
-    const std::optional<CalDAVAccount> remembered = CalendarAccountSettings(*m_settings).account();
-    // The password goes first: an account forgotten while its password stayed could not be cleaned up.
-    if (remembered)
-        co_await m_tasks.bound(m_credentials->removePassword(credentialKey(*remembered)));
-    co_await m_tasks.bound(CalendarAccountSettings(*m_settings).forgetAccount());
+    const CalendarAccountSettings accountSettings(*m_settings);
+    const std::optional<CalDAVAccount> remembered = accountSettings.account();
+    if (remembered) {
+        // The authorisation goes before the password and the account after it, so an end at any step
+        // leaves either the account with its password or an account no longer called authorised, whose
+        // remembered name still finds its password.
+        const CalendarAuthorizationStatus status = accountSettings.authorizationStatus();
+        const bool authorized =
+            status != CalendarAuthorizationStatus::notDetermined && status != CalendarAuthorizationStatus::denied;
+        if (authorized)
+            co_await m_tasks.bound(accountSettings.forgetAuthorization());
+        std::exception_ptr failure;
+        try {
+            co_await m_tasks.bound(m_credentials->removePassword(credentialKey(*remembered)));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            // The password stays, so the account stays as it was.
+            if (authorized)
+                co_await m_tasks.bound(accountSettings.rememberAccount(*remembered, status));
+            std::rethrow_exception(failure);
+        }
+    }
+    co_await m_tasks.bound(accountSettings.forgetAccount());
     m_session.reset();
 }
 

@@ -13,17 +13,30 @@ constexpr int rounds = 8;
 
 const QString applicationName = QStringLiteral("tessarune-accessible-window");
 
-// Waits for a line starting with `prefix` on the program's output; false once it ended or the bound passed.
-bool awaitLine(QProcess &process, const QByteArray &prefix)
+// Waits for a line starting with `prefix` on the program's output, and gives the rest of it to `rest`;
+// false once it ended or the bound passed.
+bool awaitLine(QProcess &process, const QByteArray &prefix, QByteArray *rest = nullptr)
 {
     for (;;) {
         while (process.canReadLine()) {
-            if (process.readLine().startsWith(prefix))
+            const QByteArray line = process.readLine();
+            if (line.startsWith(prefix)) {
+                if (rest)
+                    *rest = line.mid(prefix.size()).trimmed();
                 return true;
+            }
         }
         if (process.state() == QProcess::NotRunning || !process.waitForReadyRead(stepBound))
             return false;
     }
+}
+
+// Starts `program` on the test's desktop.
+void startOn(const AccessibilityDesktop &desktop, QProcess &process, const QString &program,
+             const QStringList &arguments = {})
+{
+    process.setProcessEnvironment(desktop.environment());
+    process.start(program, arguments);
 }
 
 bool ended(QProcess &process)
@@ -37,6 +50,23 @@ bool hasSanitizerReport(const QByteArray &errors)
     return errors.contains("ERROR: AddressSanitizer") || errors.contains("runtime error:");
 }
 
+// A display and buses of the test's own for the client and the window it reads.
+class AccessibilityClientTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+#if !defined(TESSARUNE_TEST_ACCESSIBILITY_WALKER) || !defined(TESSARUNE_TEST_ACCESSIBLE_WINDOW) \
+    || !defined(TESSARUNE_TEST_ACCESSIBLE_VIEWS)
+        GTEST_SKIP() << "built without libatspi (libatspi2.0-dev, scripts/install-deps)";
+#endif
+        if (!desktop.failure().isEmpty())
+            GTEST_SKIP() << desktop.failure().toStdString();
+    }
+
+    const AccessibilityDesktop desktop;
+};
+
 // The inbox with an open detail beside the settings, as a launch sets them up, on a display and buses
 // of the test's own. Two real AT-SPI clients read it: one walks the whole window again and again; the
 // other counts every element's children, lets a round of rebuilds pass (another task selected, its
@@ -44,26 +74,18 @@ bool hasSanitizerReport(const QByteArray &errors)
 // for each child by the number it counted, as a screen reader's request that arrives after the window
 // changed. Some rounds hide the detail's scroll bar, so such a request names a child no longer there.
 // The window stays up through every round and the sanitizers find nothing.
-TEST(AccessibilityClientTest, ClientsReadTheWindowWhileTheDetailAndTheSettingsAreRebuilt)
+TEST_F(AccessibilityClientTest, ClientsReadTheWindowWhileTheDetailAndTheSettingsAreRebuilt)
 {
-#if !defined(TESSARUNE_TEST_ACCESSIBILITY_WALKER) || !defined(TESSARUNE_TEST_ACCESSIBLE_WINDOW)
-    GTEST_SKIP() << "built without libatspi (libatspi2.0-dev, scripts/install-deps)";
-#else
-    const AccessibilityDesktop desktop;
-    if (!desktop.failure().isEmpty())
-        GTEST_SKIP() << desktop.failure().toStdString();
-
+#ifdef TESSARUNE_TEST_ACCESSIBLE_WINDOW
     QProcess window;
-    window.setProcessEnvironment(desktop.environment());
-    window.start(QStringLiteral(TESSARUNE_TEST_ACCESSIBLE_WINDOW), {});
+    startOn(desktop, window, QStringLiteral(TESSARUNE_TEST_ACCESSIBLE_WINDOW));
     ASSERT_TRUE(awaitLine(window, "tessarune-accessible-window: window up")) << window.readAllStandardError().toStdString();
 
     QProcess freeWalker;
-    freeWalker.setProcessEnvironment(desktop.environment());
-    freeWalker.start(QStringLiteral(TESSARUNE_TEST_ACCESSIBILITY_WALKER), {applicationName, QStringLiteral("free")});
+    startOn(desktop, freeWalker, QStringLiteral(TESSARUNE_TEST_ACCESSIBILITY_WALKER), {applicationName, QStringLiteral("free")});
     QProcess steppedWalker;
-    steppedWalker.setProcessEnvironment(desktop.environment());
-    steppedWalker.start(QStringLiteral(TESSARUNE_TEST_ACCESSIBILITY_WALKER), {applicationName, QStringLiteral("stepped")});
+    startOn(desktop, steppedWalker, QStringLiteral(TESSARUNE_TEST_ACCESSIBILITY_WALKER),
+            {applicationName, QStringLiteral("stepped")});
     ASSERT_TRUE(awaitLine(freeWalker, "walked")) << freeWalker.readAllStandardError().toStdString();
 
     int roundsDone = 0;
@@ -87,6 +109,42 @@ TEST(AccessibilityClientTest, ClientsReadTheWindowWhileTheDetailAndTheSettingsAr
 
     EXPECT_EQ(roundsDone, rounds) << windowErrors.toStdString();
     ASSERT_TRUE(windowEnded);
+    EXPECT_EQ(window.exitStatus(), QProcess::NormalExit) << windowErrors.toStdString();
+    EXPECT_EQ(window.exitCode(), 0) << windowErrors.toStdString();
+    EXPECT_FALSE(hasSanitizerReport(windowErrors)) << windowErrors.toStdString();
+#endif
+}
+
+// A tree and a list of the program's kind and Qt's file chooser, opened as the program opens one, read
+// cell by cell by a client walking the whole application; then the chooser is cancelled and the views
+// deleted while the client reads on, and the program ends through the application object's teardown.
+// No cell interface of a view that went is left in Qt's accessibility cache, where it would outlive its
+// model, and the end is clean.
+TEST_F(AccessibilityClientTest, CellsReadInViewsAndAChooserGoWithThem)
+{
+#ifdef TESSARUNE_TEST_ACCESSIBLE_VIEWS
+    QProcess window;
+    startOn(desktop, window, QStringLiteral(TESSARUNE_TEST_ACCESSIBLE_VIEWS));
+    ASSERT_TRUE(awaitLine(window, "tessarune-accessible-views: window up")) << window.readAllStandardError().toStdString();
+
+    QProcess walker;
+    startOn(desktop, walker, QStringLiteral(TESSARUNE_TEST_ACCESSIBILITY_WALKER),
+            {QStringLiteral("tessarune-accessible-views"), QStringLiteral("free")});
+    // The first walk may begin before the chooser is up; the second reads it whole.
+    EXPECT_TRUE(awaitLine(walker, "walked")) << walker.readAllStandardError().toStdString();
+    EXPECT_TRUE(awaitLine(walker, "walked"));
+    window.write("close\n");
+    EXPECT_TRUE(awaitLine(window, "tessarune-accessible-views: closed"));
+    EXPECT_TRUE(awaitLine(walker, "walked"));
+    walker.closeWriteChannel();
+    EXPECT_TRUE(ended(walker));
+
+    window.closeWriteChannel();
+    QByteArray cellsLeft;
+    EXPECT_TRUE(awaitLine(window, "tessarune-accessible-views: cells left ", &cellsLeft));
+    EXPECT_EQ(cellsLeft, "0");
+    ASSERT_TRUE(ended(window));
+    const QByteArray windowErrors = window.readAllStandardError();
     EXPECT_EQ(window.exitStatus(), QProcess::NormalExit) << windowErrors.toStdString();
     EXPECT_EQ(window.exitCode(), 0) << windowErrors.toStdString();
     EXPECT_FALSE(hasSanitizerReport(windowErrors)) << windowErrors.toStdString();
