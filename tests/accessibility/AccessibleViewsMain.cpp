@@ -1,7 +1,9 @@
 // A window with a tree and a list over one model and Qt's file chooser opened over it as the program
 // opens its choosers, with the look a launch sets, for an assistive-technology client to read. It says
 // "window up" once shown. The first line on its standard input closes the chooser as a cancel does and
-// deletes the views as a page going deletes them; it says "closed" once all three are gone. When its
+// deletes the views as a page going deletes them, the tree first: once the tree is gone it says whether
+// the list still answers with the cell it gave before ("list keeps its cells yes"), and "closed" once all
+// three are gone. When its
 // input ends it says "cells left <number>", the cell interfaces Qt's accessibility cache still holds for
 // views that are gone, and ends with 0 through the application object's teardown.
 //
@@ -89,8 +91,17 @@ int main(int argc, char **argv)
     if (!input.open(0, QIODevice::ReadOnly | QIODevice::Unbuffered))
         return 4;
     QSocketNotifier commands(input.handle(), QSocketNotifier::Read);
+    // The list goes after the tree: the cells released as the tree goes are none of those the list keeps.
+    QAccessibleInterface *listCell = nullptr;
     QTimer goneCheck;
     QObject::connect(&goneCheck, &QTimer::timeout, [&] {
+        if (list && !tree) {
+            const QAccessibleInterface *listReading = QAccessible::queryAccessibleInterface(list);
+            say(QByteArray("list keeps its cells ") + (listReading->child(0) == listCell ? "yes" : "no"));
+            list->deleteLater();
+            list.clear();
+            return;
+        }
         if (chooser || tree || list)
             return;
         goneCheck.stop();
@@ -105,10 +116,8 @@ int main(int argc, char **argv)
         }
         if (chooser)
             chooser->reject();
-        if (tree)
-            tree->deleteLater();
-        if (list)
-            list->deleteLater();
+        listCell = QAccessible::queryAccessibleInterface(list)->child(0);
+        tree->deleteLater();
         goneCheck.start(50);
     });
     return QApplication::exec();

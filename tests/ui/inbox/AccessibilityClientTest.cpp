@@ -117,9 +117,9 @@ TEST_F(AccessibilityClientTest, ClientsReadTheWindowWhileTheDetailAndTheSettings
 
 // A tree and a list of the program's kind and Qt's file chooser, opened as the program opens one, read
 // cell by cell by a client walking the whole application; then the chooser is cancelled and the views
-// deleted while the client reads on, and the program ends through the application object's teardown.
-// No cell interface of a view that went is left in Qt's accessibility cache, where it would outlive its
-// model, and the end is clean.
+// deleted, the tree first, while the client reads on, and the program ends through the application
+// object's teardown. The list keeps the cells it keeps while the tree's go; no cell interface of a view
+// that went is left in Qt's accessibility cache, where it would outlive its model; the end is clean.
 TEST_F(AccessibilityClientTest, CellsReadInViewsAndAChooserGoWithThem)
 {
 #ifdef TESSARUNE_TEST_ACCESSIBLE_VIEWS
@@ -134,6 +134,7 @@ TEST_F(AccessibilityClientTest, CellsReadInViewsAndAChooserGoWithThem)
     EXPECT_TRUE(awaitLine(walker, "walked")) << walker.readAllStandardError().toStdString();
     EXPECT_TRUE(awaitLine(walker, "walked"));
     window.write("close\n");
+    EXPECT_TRUE(awaitLine(window, "tessarune-accessible-views: list keeps its cells yes"));
     EXPECT_TRUE(awaitLine(window, "tessarune-accessible-views: closed"));
     EXPECT_TRUE(awaitLine(walker, "walked"));
     walker.closeWriteChannel();
