@@ -122,9 +122,14 @@ TEST_F(CalendarAccountControlTest, ALockedKeyringKeepsTheAccount)
 {
     const auto store = makeStore(std::make_shared<FakeAccountPrompt>(account()));
     ASSERT_TRUE(awaitTask(store->requestFullAccessToEvents()));
-    credentials->setUnavailable(true);
+    credentials->setLocked(true);
 
-    EXPECT_THROW(awaitTask(store->signOut()), CalendarStoreError);
+    try {
+        awaitTask(store->signOut());
+        ADD_FAILURE() << "the sign-out reported success";
+    } catch (const CalendarStoreError &error) {
+        EXPECT_EQ(error.errorCase(), CalendarStoreError::Case::keyringLockedForRemoval);
+    }
     EXPECT_EQ(store->authorizationStatus(), CalendarAuthorizationStatus::fullAccess);
     EXPECT_EQ(store->accountServerURL(), QUrl(server.baseURL()));
 }

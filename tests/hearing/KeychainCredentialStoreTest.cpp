@@ -1,9 +1,15 @@
 #include "common/AwaitTask.h"
 
 #include "common/TestSupport.h"
+#include "platform/calendar/CalendarStoreError.h"
 #include "platform/calendar/KeychainCredentialStore.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDirIterator>
 #include <QProcess>
 #include <QStandardPaths>
@@ -17,9 +23,11 @@
 namespace {
 
 const char sessionVariable[] = "TESSARUNE_PRIVATE_KEYRING_SESSION";
+const char unlockVariable[] = "TESSARUNE_KEYRING_UNLOCK";
 
 // Inside a private session bus: a keyring daemon unlocked with a throw-away password, then this
-// test program again, limited to the session test. Exit status 77 means the daemon never appeared.
+// test program again, limited to the session tests. Exit status 77 means the daemon never appeared.
+// With no display the keyring's prompts cannot be shown, so each one ends as a dismissed prompt would.
 const char sessionScript[] = R"(
 printf '%s' "$TESSARUNE_KEYRING_UNLOCK" | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
 daemon=$!
@@ -37,6 +45,55 @@ wait $daemon
 exit $status
 )";
 
+const QString secretService = QStringLiteral("org.freedesktop.secrets");
+const QString servicePath = QStringLiteral("/org/freedesktop/secrets");
+const QString serviceInterface = QStringLiteral("org.freedesktop.Secret.Service");
+const QString loginCollection = QStringLiteral("/org/freedesktop/secrets/collection/login");
+
+QDBusMessage callKeyring(const QString &interface, const QString &method, const QVariantList &arguments)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(secretService, servicePath, interface, method);
+    call.setArguments(arguments);
+    return QDBusConnection::sessionBus().call(call);
+}
+
+// What the desktop's "lock keyring" does.
+void lockLoginKeyring()
+{
+    const QDBusMessage reply = callKeyring(serviceInterface, QStringLiteral("Lock"),
+                                           {QVariant::fromValue(QList<QDBusObjectPath> {QDBusObjectPath(loginCollection)})});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+}
+
+// What typing the password into the keyring's unlock window does, through the daemon's own interface.
+void unlockLoginKeyring()
+{
+    const QDBusMessage opened = callKeyring(serviceInterface, QStringLiteral("OpenSession"),
+                                            {QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))});
+    ASSERT_EQ(opened.type(), QDBusMessage::ReplyMessage) << opened.errorMessage().toStdString();
+    QDBusArgument secret;
+    secret.beginStructure();
+    secret << qdbus_cast<QDBusObjectPath>(opened.arguments().at(1)) << QByteArray() << qgetenv(unlockVariable)
+           << QStringLiteral("text/plain");
+    secret.endStructure();
+    const QDBusMessage reply =
+        callKeyring(QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
+                    QStringLiteral("UnlockWithMasterPassword"),
+                    {QVariant::fromValue(QDBusObjectPath(loginCollection)), QVariant::fromValue(secret)});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+}
+
+template<typename Call>
+std::optional<CalendarStoreError::Case> failureOf(Call call)
+{
+    try {
+        call();
+    } catch (const CalendarStoreError &error) {
+        return error.errorCase();
+    }
+    return std::nullopt;
+}
+
 TEST(KeychainCredentialStoreTest, StoresAndReadsThroughARealKeyringDaemon)
 {
     for (const char *tool : {"dbus-run-session", "dbus-send", "gnome-keyring-daemon"}) {
@@ -45,7 +102,9 @@ TEST(KeychainCredentialStoreTest, StoresAndReadsThroughARealKeyringDaemon)
     }
     QProcess session;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TESSARUNE_KEYRING_UNLOCK"), QUuid::createUuid().toString(QUuid::Id128));
+    environment.insert(QString::fromLatin1(unlockVariable), QUuid::createUuid().toString(QUuid::Id128));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     session.setProcessEnvironment(environment);
     session.setProcessChannelMode(QProcess::MergedChannels);
     session.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
@@ -62,7 +121,7 @@ TEST(KeychainCredentialStoreTest, StoresAndReadsThroughARealKeyringDaemon)
     if (session.exitCode() == 77)
         GTEST_SKIP() << "the keyring daemon did not start on the private bus";
     EXPECT_EQ(session.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 2 tests")) << output.toStdString();
 }
 
 TEST(KeychainCredentialStoreSession, StoresAndReadsThePassword)
@@ -88,6 +147,34 @@ TEST(KeychainCredentialStoreSession, StoresAndReadsThePassword)
         const QString path = files.next();
         EXPECT_FALSE(readTestFile(path).contains(password.toUtf8())) << path.toStdString();
     }
+}
+
+TEST(KeychainCredentialStoreSession, ALockedKeyringIsNeitherReadNorClearedUntilItIsUnlocked)
+{
+    if (qgetenv(sessionVariable) != "1")
+        GTEST_SKIP() << "runs only on the private keyring bus that StoresAndReadsThroughARealKeyringDaemon starts";
+    using Case = CalendarStoreError::Case;
+    KeychainCredentialStore store(QStringLiteral("Tessarune Calendar Test"));
+    const QString account = QStringLiteral("bob@caldav.example.com");
+    const QString password = QStringLiteral("qrst-uvwx-yzab-cdef");
+    awaitTask(store.storePassword(account, password));
+    lockLoginKeyring();
+
+    // Each call asks for the unlock window, which cannot show here.
+    EXPECT_EQ(failureOf([&] { awaitTask(store.removePassword(account)); }), Case::keyringLockedForRemoval);
+    EXPECT_EQ(failureOf([&] { awaitTask(store.readPassword(account)); }), Case::keyringLockedForRead);
+    EXPECT_NE(failureOf([&] { awaitTask(store.storePassword(account, QStringLiteral("replaced"))); }), std::nullopt);
+
+    unlockLoginKeyring();
+    EXPECT_EQ(awaitTask(store.readPassword(account)), password);
+    awaitTask(store.removePassword(account));
+    EXPECT_EQ(awaitTask(store.readPassword(account)), std::nullopt);
+
+    // Nothing is left to unlock for: with the keyring locked again, its absence reads as absence.
+    lockLoginKeyring();
+    EXPECT_EQ(awaitTask(store.readPassword(account)), std::nullopt);
+    awaitTask(store.removePassword(account));
+    unlockLoginKeyring();
 }
 
 } // namespace

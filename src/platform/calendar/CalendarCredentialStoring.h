@@ -13,6 +13,6 @@ public:
     virtual QCoro::Task<> storePassword(QString account, QString password) = 0;
     // No value when nothing is stored for the account.
     virtual QCoro::Task<std::optional<QString>> readPassword(QString account) = 0;
-    // Nothing stored for the account is not an error.
+    // Done only once the store holds nothing for the account; nothing stored is not an error.
     virtual QCoro::Task<> removePassword(QString account) = 0;
 };

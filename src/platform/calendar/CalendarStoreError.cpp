@@ -28,6 +28,14 @@ QString CalendarStoreError::messageFor(Case errorCase, const QString &detail)
         return QStringLiteral("日历服务器的回应无法识别：%1").arg(detail);
     case Case::keyringUnavailable:
         return QStringLiteral("无法使用系统密钥环保存日历密码：%1").arg(detail);
+    case Case::keyringReadFailed:
+        return QStringLiteral("无法从系统密钥环读取日历密码：%1").arg(detail);
+    case Case::keyringRemovalFailed:
+        return QStringLiteral("无法从系统密钥环删除日历密码：%1").arg(detail);
+    case Case::keyringLockedForRead:
+        return QStringLiteral("系统密钥环已锁定，未能读取日历密码；请解锁密钥环后重试。");
+    case Case::keyringLockedForRemoval:
+        return QStringLiteral("系统密钥环已锁定，日历密码仍在其中，未能删除；请解锁密钥环后重试。");
     case Case::notFound:
         return QStringLiteral("日历服务器上找不到该项目：%1").arg(detail);
     }

@@ -16,7 +16,13 @@ public:
         timedOut,
         serverRefused,
         invalidResponse,
+        // The keyring did not take the password.
         keyringUnavailable,
+        keyringReadFailed,
+        keyringRemovalFailed,
+        // Locked, and not unlocked when asked: the password is neither read nor removed.
+        keyringLockedForRead,
+        keyringLockedForRemoval,
         notFound,
     };
 

@@ -14,9 +14,12 @@ public:
 
     // Makes every later call fail as a missing keyring would.
     void setUnavailable(bool unavailable) { m_unavailable = unavailable; }
+    // Makes every later call fail as a locked keyring that stays locked would; what it holds stays.
+    void setLocked(bool locked) { m_locked = locked; }
     QHash<QString, QString> passwords() const { return m_passwords; }
 
 private:
     QHash<QString, QString> m_passwords;
     bool m_unavailable = false;
+    bool m_locked = false;
 };
