@@ -1,3 +1,5 @@
+#include "CalendarErrorCase.h"
+
 #include "common/AwaitTask.h"
 #include "common/CalDAVServerTest.h"
 #include "common/CalDAVTestServer.h"
@@ -17,17 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-CalendarStoreError::Case errorCaseOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const CalendarStoreError &error) {
-        return error.errorCase();
-    }
-    ADD_FAILURE() << "no CalendarStoreError was thrown";
-    return CalendarStoreError::Case::notFound;
-}
 
 class CalDAVEventStoreTest : public testing::Test
 {

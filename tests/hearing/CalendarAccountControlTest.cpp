@@ -1,3 +1,5 @@
+#include "CalendarErrorCase.h"
+
 #include "common/AwaitTask.h"
 #include "common/FakeAccountPrompt.h"
 #include "common/HeldFlushes.h"
@@ -124,12 +126,7 @@ TEST_F(CalendarAccountControlTest, ALockedKeyringKeepsTheAccount)
     ASSERT_TRUE(awaitTask(store->requestFullAccessToEvents()));
     credentials->setLocked(true);
 
-    try {
-        awaitTask(store->signOut());
-        ADD_FAILURE() << "the sign-out reported success";
-    } catch (const CalendarStoreError &error) {
-        EXPECT_EQ(error.errorCase(), CalendarStoreError::Case::keyringLockedForRemoval);
-    }
+    EXPECT_EQ(errorCaseOf([&] { awaitTask(store->signOut()); }), CalendarStoreError::Case::keyringLockedForRemoval);
     EXPECT_EQ(store->authorizationStatus(), CalendarAuthorizationStatus::fullAccess);
     EXPECT_EQ(store->accountServerURL(), QUrl(server.baseURL()));
 }

@@ -1,3 +1,5 @@
+#include "CalendarErrorCase.h"
+
 #include "common/AwaitTask.h"
 
 #include "common/TestSupport.h"
@@ -83,17 +85,6 @@ void unlockLoginKeyring()
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
 }
 
-template<typename Call>
-std::optional<CalendarStoreError::Case> failureOf(Call call)
-{
-    try {
-        call();
-    } catch (const CalendarStoreError &error) {
-        return error.errorCase();
-    }
-    return std::nullopt;
-}
-
 TEST(KeychainCredentialStoreTest, StoresAndReadsThroughARealKeyringDaemon)
 {
     for (const char *tool : {"dbus-run-session", "dbus-send", "gnome-keyring-daemon"}) {
@@ -141,6 +132,17 @@ TEST(KeychainCredentialStoreSession, StoresAndReadsThePassword)
     awaitTask(store.removePassword(account));
     awaitTask(store.storePassword(account, password));
 
+    // A removal or a read whose store goes while the keyring answers still ends as it would have.
+    auto going = std::make_unique<KeychainCredentialStore>(QStringLiteral("Tessarune Calendar Test"));
+    QCoro::Task<> removing = going->removePassword(account);
+    going.reset();
+    awaitTask(std::move(removing));
+    going = std::make_unique<KeychainCredentialStore>(QStringLiteral("Tessarune Calendar Test"));
+    QCoro::Task<std::optional<QString>> reading = going->readPassword(account);
+    going.reset();
+    EXPECT_EQ(awaitTask(std::move(reading)), std::nullopt);
+    awaitTask(store.storePassword(account, password));
+
     // The keyring holds it; nothing under this process's home has it in the clear.
     QDirIterator files(QDir::homePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {
@@ -161,9 +163,10 @@ TEST(KeychainCredentialStoreSession, ALockedKeyringIsNeitherReadNorClearedUntilI
     lockLoginKeyring();
 
     // Each call asks for the unlock window, which cannot show here.
-    EXPECT_EQ(failureOf([&] { awaitTask(store.removePassword(account)); }), Case::keyringLockedForRemoval);
-    EXPECT_EQ(failureOf([&] { awaitTask(store.readPassword(account)); }), Case::keyringLockedForRead);
-    EXPECT_NE(failureOf([&] { awaitTask(store.storePassword(account, QStringLiteral("replaced"))); }), std::nullopt);
+    EXPECT_EQ(errorCaseOf([&] { awaitTask(store.removePassword(account)); }), Case::keyringLockedForRemoval);
+    EXPECT_EQ(errorCaseOf([&] { awaitTask(store.readPassword(account)); }), Case::keyringLockedForRead);
+    EXPECT_EQ(errorCaseOf([&] { awaitTask(store.storePassword(account, QStringLiteral("replaced"))); }),
+              Case::keyringUnavailable);
 
     unlockLoginKeyring();
     EXPECT_EQ(awaitTask(store.readPassword(account)), password);

@@ -47,6 +47,8 @@ QCoro::Task<> KeychainCredentialStore::storePassword(QString account, QString pa
 
 QCoro::Task<std::optional<QString>> KeychainCredentialStore::readPassword(QString account)
 {
+    // Made before the first wait: the store may be gone by the time the keyring answers.
+    const SecretServiceItems items(itemAttributes(m_serviceName, account), Case::keyringReadFailed);
     QKeychain::ReadPasswordJob job(m_serviceName);
     job.setAutoDelete(false);
     job.setInsecureFallback(false);
@@ -58,7 +60,6 @@ QCoro::Task<std::optional<QString>> KeychainCredentialStore::readPassword(QStrin
         throw CalendarStoreError(Case::keyringReadFailed, job.errorString());
     // The library asked the keyring to unlock a locked item; one that stayed locked reads as missing to it,
     // which would forget an account whose password is still there.
-    const SecretServiceItems items(itemAttributes(m_serviceName, account), Case::keyringReadFailed);
     const SecretServiceItems::Found found = co_await items.find();
     if (!found.locked.isEmpty())
         throw CalendarStoreError(Case::keyringLockedForRead);
@@ -69,17 +70,18 @@ QCoro::Task<> KeychainCredentialStore::removePassword(QString account)
 {
     // The library's removal passes over locked items and calls that done. So locked items are unlocked
     // first, through the keyring's own prompt, and the removal is done only once the keyring holds none.
+    // Nothing of the store is read after the first wait: it may be gone while the prompt is open.
     const SecretServiceItems items(itemAttributes(m_serviceName, account), Case::keyringRemovalFailed);
+    QKeychain::DeletePasswordJob job(m_serviceName);
+    job.setAutoDelete(false);
+    job.setInsecureFallback(false);
+    job.setKey(account);
     const SecretServiceItems::Found before = co_await items.find();
     if (!before.locked.isEmpty()) {
         const bool unlocked = co_await items.unlock(before.locked);
         if (!unlocked)
             throw CalendarStoreError(Case::keyringLockedForRemoval);
     }
-    QKeychain::DeletePasswordJob job(m_serviceName);
-    job.setAutoDelete(false);
-    job.setInsecureFallback(false);
-    job.setKey(account);
     co_await runJob(job);
     if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound)
         throw CalendarStoreError(Case::keyringRemovalFailed, job.errorString());

@@ -38,8 +38,7 @@ QCoro::Task<bool> SecretServicePrompt::run()
     // Woken from the event loop, never from inside the bus's delivery of the answer.
     while (!m_accepted)
         co_await m_waiters.wait();
-    m_bus.disconnect(m_service, m_path.path(), promptInterface, QStringLiteral("Completed"), this,
-                     SLOT(completed(bool, QDBusVariant)));
+    // The signal's hook needs no disconnect: the bus drops it when this object goes.
     co_return *m_accepted;
 }
 
